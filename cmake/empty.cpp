@@ -1,0 +1,1 @@
+// Placeholder source for a folder whose library has no code yet.

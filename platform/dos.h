@@ -1,0 +1,170 @@
+// DOS drives and files on a Linux host.
+//
+// The program addresses every file by a DOS path: a drive letter, ":", and a
+// "\"-separated directory path in upper case ("C:\HOME\ANN\FORMS\FORM1.FMS"),
+// or a name relative to the current directory of the start-up drive
+// ("KS.INI"). A DriveMap gives each drive letter a host directory; this layer
+// turns DOS paths into host paths (names matched case-insensitively, exact
+// match first), lists directories through the 8.3 filter with DOS wildcards,
+// and maps every host failure onto the program's error codes, which it
+// throws as DosError. Nothing above this layer calls the operating system
+// for files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kestra {
+
+// The program's error codes (the operating-system failures mapped onto them).
+namespace ErrorCodes {
+inline constexpr int NoFileFirst = 2;     // a search found nothing at all
+inline constexpr int NoMoreFiles = 18;    // a search found no further file
+inline constexpr int OutOfMemory = 7;
+inline constexpr int PrinterTimeout = 24;
+inline constexpr int DeviceFault = 25;
+inline constexpr int OutOfPaper = 27;
+inline constexpr int FileNotFound = 53;
+inline constexpr int BadFileName = 64;
+inline constexpr int DeviceUnavailable = 68;  // no such drive
+inline constexpr int PermissionDenied = 70;   // in particular a write-protected disk
+inline constexpr int DiskNotReady = 71;
+inline constexpr int PathNotFound = 76;
+// Host failures the program does not act on by code, kept distinct so the
+// error handler can name them.
+inline constexpr int DiskFull = 61;
+inline constexpr int DeviceIoError = 57;
+inline constexpr int FileAlreadyOpen = 55;
+}  // namespace ErrorCodes
+
+// A failed DOS-level operation. `code` is one of ErrorCodes; `detail` is a
+// short host-side explanation for diagnostics (never shown in place of the
+// program's own messages).
+struct DosError : std::runtime_error {
+    int code;
+    explicit DosError(int c, const std::string& detail = {})
+        : std::runtime_error(detail.empty() ? "DOS error " + std::to_string(c) : detail), code(c) {}
+};
+
+enum class DriveState { Normal, ReadOnly, NotReady };
+
+struct DriveMapping {
+    std::filesystem::path hostRoot;  // empty for a not-ready drive
+    DriveState state = DriveState::Normal;
+};
+
+// Drive letter (upper case) to host directory.
+class DriveMap {
+public:
+    void map(char letter, std::filesystem::path hostRoot, DriveState state = DriveState::Normal);
+    void mapNotReady(char letter);
+    const DriveMapping* find(char letter) const;  // nullptr for an unmapped letter
+    bool empty() const { return drives_.empty(); }
+    // `kestra` itself: drive C is the host root.
+    static DriveMap hostDefault();
+
+private:
+    std::map<char, DriveMapping> drives_;
+};
+
+// Injected failures for tests: the operation kinds that can be made to fail.
+enum class DosOp { Create, Write, Rename, Remove, Open, Read };
+struct FaultPlan {
+    DosOp op = DosOp::Write;
+    int afterCount = 0;  // fail the (afterCount + 1)-th operation of that kind
+    int code = ErrorCodes::DiskFull;
+};
+
+// One open search (find-first / find-next). Names are returned upper-cased,
+// 8.3 only, ordinary files only, in host directory order.
+struct FindState {
+    std::vector<std::string> names;
+    size_t next = 0;
+};
+
+class DosFileSystem {
+public:
+    // `startupDir` is the DOS directory the program starts in, e.g. "C:\FORMS"
+    // or "C:\"; it must lie on a mapped drive.
+    DosFileSystem(DriveMap drives, std::string startupDir);
+
+    // The drive current at start-up, as 0 for A, 1 for B and so on.
+    int currentDriveNumber() const;
+    // The current directory of a drive (letter), at most 64 characters,
+    // without the drive and the leading "\" ("" for the root).
+    std::string currentDirectory(char drive) const;
+
+    // DOS path to host path. A relative name is taken in the current directory
+    // of the start-up drive; "A:NAME" in the current directory of drive A
+    // (its root). Existing components are matched case-insensitively (an exact
+    // match first); a missing last component keeps the upper-case name typed.
+    // Throws DosError 68 (unmapped drive), 71 (not ready), 76 (missing
+    // directory), 64 (a name that cannot exist).
+    std::filesystem::path toHost(const std::string& dosPath) const;
+
+    // Whole-file operations; each throws DosError on failure.
+    std::vector<uint8_t> readFile(const std::string& dosPath) const;  // 53 when missing
+    uint64_t fileSize(const std::string& dosPath) const;
+    bool exists(const std::string& dosPath) const;  // never throws for a missing file
+    // Opens for reading and closes again: 53 for a missing file in an existing
+    // directory, 76 for a missing directory, 71 for a drive that is not ready.
+    void probe(const std::string& dosPath) const;
+    // Creates or overwrites, writing all bytes (not atomic).
+    void writeFile(const std::string& dosPath, const std::vector<uint8_t>& bytes);
+    // Writes to a temporary file in the same directory, flushes it, then
+    // renames it over the target. On any failure the target is untouched and
+    // the temporary file is removed.
+    void writeFileAtomic(const std::string& dosPath, const std::vector<uint8_t>& bytes);
+    void remove(const std::string& dosPath);  // 53 when missing
+    void rename(const std::string& fromDosPath, const std::string& toDosPath);
+
+    // Directory search. `pattern` is a DOS path whose last component holds the
+    // wildcards ("C:\FORMS\*.FM?"). Returns 0 and the first name, or 2 when
+    // nothing matches, or another error code (76, 71, 68 ...).
+    int findFirst(const std::string& pattern, FindState& state, std::string& name) const;
+    // Returns 0 and the next name, or 18 when no further file exists.
+    int findNext(FindState& state, std::string& name) const;
+
+    // Test hook: make an operation kind fail once after a number of successes.
+    void injectFault(FaultPlan plan) { fault_ = plan; }
+    void clearFault() { fault_.reset(); }
+
+private:
+    const DriveMapping& drive(char letter) const;  // throws 68 / 71
+    void checkWritable(char letter) const;         // throws 70 for a read-only drive
+    void maybeFail(DosOp op);
+
+    DriveMap drives_;
+    char startupDrive_ = 'C';
+    std::string startupDir_;  // without drive and leading "\"
+    std::optional<FaultPlan> fault_;
+    std::map<DosOp, int> opCounts_;
+};
+
+// Pure helpers, exposed for tests.
+namespace dosname {
+// True for a name that fits 8.3: base 1 to 8 characters, extension 0 to 3,
+// one dot at most, no blanks or characters illegal in DOS names.
+bool fits83(const std::string& name);
+// DOS wildcard match of an (upper-case) 8.3 name against a pattern:
+// "*" any run, "?" one character, or none at the end of the base or extension.
+bool matches(const std::string& pattern, const std::string& name);
+// Upper-cases ASCII letters.
+std::string upper(std::string s);
+// True for a character a DOS file name may not contain.
+bool illegalChar(unsigned char c);
+}  // namespace dosname
+
+// The DOS form of a host directory through the drive map (the drive whose
+// root holds it, the deepest root first): with C mapped to "/",
+// "/home/ann/forms" -> "C:\HOME\ANN\FORMS". Empty when no drive holds it.
+std::string hostToDos(const DriveMap& drives, const std::filesystem::path& hostDir);
+
+}  // namespace kestra

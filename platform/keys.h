@@ -1,0 +1,118 @@
+// Keys as the host delivers them, and their translation into the program's
+// PC key codes.
+//
+// A HostKey is what a terminal decoder or a key script produces: a key name
+// (or a character) plus the modifiers held. toKeyCode() turns it into the
+// program's KeyCode (a key string of one character for a plain key, or
+// character 0 followed by the PC scan code for an extended key) and the shift
+// state reported for that key. Pure; no I/O.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kestra {
+
+enum class Key : uint8_t {
+    Char,  // a character: `ch` holds its code page 437 code (letters in lower
+           // case when Ctrl or Alt is held)
+    Enter,
+    Escape,
+    Tab,
+    BackTab,  // Shift+Tab
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+};
+
+struct Mods {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool operator==(const Mods&) const = default;
+};
+
+struct HostKey {
+    Key key = Key::Char;
+    uint8_t ch = 0;  // for Key::Char
+    Mods mods{};
+    bool operator==(const HostKey&) const = default;
+};
+
+inline HostKey charKey(uint8_t c, Mods m = {}) { return HostKey{Key::Char, c, m}; }
+inline HostKey namedKey(Key k, Mods m = {}) { return HostKey{k, 0, m}; }
+inline int functionKeyNumber(Key k) {  // 1..10, or 0 when k is no function key
+    return (k >= Key::F1 && k <= Key::F10) ? static_cast<int>(k) - static_cast<int>(Key::F1) + 1
+                                           : 0;
+}
+
+// The shift state reported for the key just read: 1 when held.
+struct ShiftState {
+    int ctrlHeld = 0;
+    int shiftHeld = 0;
+    int altHeld = 0;
+    bool operator==(const ShiftState&) const = default;
+};
+
+// The result of the key wait: the key string of one or two characters and
+// its code (the character for a plain key, the scan code for an extended
+// key). Always look at the length first: 77 is both "M" and Right.
+struct KeyCode {
+    std::string keyString;
+    uint8_t code = 0;
+    bool extended() const { return keyString.size() == 2; }
+    bool plain() const { return keyString.size() == 1; }
+    bool isPlain(uint8_t c) const { return plain() && code == c; }
+    bool isExtended(uint8_t scan) const { return extended() && code == scan; }
+    static KeyCode plainKey(uint8_t c) { return KeyCode{std::string(1, static_cast<char>(c)), c}; }
+    static KeyCode extendedKey(uint8_t scan) {
+        return KeyCode{std::string{'\0', static_cast<char>(scan)}, scan};
+    }
+    bool operator==(const KeyCode&) const = default;
+};
+
+struct DosKey {
+    KeyCode key;
+    ShiftState shift;
+};
+
+// Scan codes the program reacts to.
+namespace Scan {
+inline constexpr uint8_t ShiftTab = 15, AltH = 35, AltF = 33, AltC = 46, AltP = 25;
+inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79,
+                         Down = 80, PgDn = 81, Ins = 82, Del = 83;
+inline constexpr uint8_t F1 = 59, ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104;
+inline constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118,
+                         CtrlHome = 119, CtrlPgUp = 132;
+inline constexpr uint8_t Alt1 = 120, Alt0 = 129, AltMinus = 130, AltEquals = 131;
+}  // namespace Scan
+
+// The PC scan code of Alt + a letter (a-z, either case), or 0.
+uint8_t altLetterScan(uint8_t letter);
+
+// Translates a host key into the PC key code and shift state. A key with no
+// PC meaning (e.g. Ctrl+Alt+letter) gives std::nullopt and is dropped.
+// Alt+Enter stands in for Shift+Enter. Function keys arrive as extended keys
+// here; the programmed assignments are applied by the key wait.
+std::optional<DosKey> toKeyCode(const HostKey& key);
+
+}  // namespace kestra
