@@ -1,0 +1,48 @@
+// The console of the tests and the replay tool: keys come from a queue
+// (a key script), tones are recorded, nothing is drawn anywhere. When the
+// program waits for a key and the queue is empty, readKey() throws
+// ScriptExhausted, which the caller turns into the "waiting" end state.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace kestra {
+
+struct ScriptKey {
+    HostKey key;
+    bool typedAhead = false;  // "!" in a script: already waiting at a check
+};
+
+struct ScriptExhausted {};
+
+class HeadlessConsole : public Console {
+public:
+    explicit HeadlessConsole(bool mono = false) : mono_(mono) {}
+
+    void queue(const std::vector<ScriptKey>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+    void queue(const ScriptKey& key) { keys_.push_back(key); }
+    size_t unread() const { return keys_.size(); }
+    const std::vector<Tone>& tones() const { return tones_; }
+    void clearTones() { tones_.clear(); }
+    int presents() const { return presents_; }
+
+    bool monochrome() const override { return mono_; }
+    void present(const ScreenView&) override { ++presents_; }
+    HostKey readKey() override;
+    std::optional<HostKey> pollKey() override;
+    void tone(Tone t) override { tones_.push_back(t); }
+
+private:
+    bool mono_;
+    std::deque<ScriptKey> keys_;
+    std::vector<Tone> tones_;
+    int presents_ = 0;
+};
+
+const char* toneName(Tone t);
+
+}  // namespace kestra

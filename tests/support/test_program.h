@@ -1,0 +1,79 @@
+// A fresh program for a test: a temporary host directory mapped as drive C
+// (the program starts in C:\FORMS unless told otherwise), the headless
+// console fed from key scripts, a printer port that keeps its bytes, and
+// readers for the video pages.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/headless_console.h"
+#include "platform/printer_port.h"
+#include "shell/program.h"
+
+namespace kestra::test {
+
+struct RunEnd {
+    bool waiting = false;  // the script ran out while the program waited for a key
+    int exitCode = 0;      // when the program ended
+};
+
+class TestProgram {
+public:
+    // `startDir` is the DOS directory to start in, below drive C (the temp root).
+    explicit TestProgram(std::string startDir = "C:\\FORMS", bool mono = false);
+    ~TestProgram();
+
+    // Host paths inside the temporary drive C.
+    std::filesystem::path root() const { return root_; }
+    std::filesystem::path hostPath(const std::string& relative) const { return root_ / relative; }
+    std::filesystem::path startDir() const;  // host directory of the start-up directory
+    void writeFile(const std::string& name, const std::string& bytes);  // in the start-up dir
+    std::string readFile(const std::string& name) const;                 // in the start-up dir
+    bool fileExists(const std::string& name) const;
+
+    // Queues the keys of a script (testing.md notation).
+    void keys(const std::string& script);
+    size_t unreadKeys() const { return console_.unread(); }
+
+    // Runs the whole program from start-up until it waits with no key left
+    // or ends.
+    RunEnd runProgram();
+    // Runs any piece of the program the same way.
+    RunEnd run(const std::function<void()>& body);
+
+    // Screen readers: row text as UTF-8 through code page 437 (80 characters),
+    // raw bytes, attributes. Page -1 means the visible page.
+    std::string row(int r, int page = -1) const;
+    std::string text(int r, int c, int len, int page = -1) const;  // raw bytes
+    uint8_t attr(int r, int c, int page = -1) const;
+    uint8_t ch(int r, int c, int page = -1) const;
+    // Tones since the last call, as the replay names ("error pickup alert").
+    std::string takeTones();
+
+    Program& program() { return *program_; }
+    Screen& screen() { return program_->screen; }
+    HeadlessConsole& console() { return console_; }
+    DosFileSystem& dos() { return *dos_; }
+    MemoryPrinterPort& printer() { return port_; }
+
+private:
+    std::filesystem::path root_;
+    HeadlessConsole console_;
+    std::unique_ptr<DosFileSystem> dos_;
+    MemoryPrinterPort port_;
+    std::unique_ptr<Program> program_;
+};
+
+// Runs the replay tool's whole path in `dir` (as its current directory,
+// with drive C mapped to "/" unless options name drives) and returns what
+// kestra-replay prints. `args` are its options, e.g. {"--attrs"}.
+std::string replay(const std::filesystem::path& dir, const std::string& script,
+                   const std::vector<std::string>& args = {});
+
+}  // namespace kestra::test
