@@ -25,8 +25,8 @@ namespace kestra {
 
 // The program's error codes (the operating-system failures mapped onto them).
 namespace ErrorCodes {
-inline constexpr int NoFileFirst = 2;     // a search found nothing at all
-inline constexpr int NoMoreFiles = 18;    // a search found no further file
+inline constexpr int NoFileFirst = 2;   // a search found nothing at all
+inline constexpr int NoMoreFiles = 18;  // a search found no further file
 inline constexpr int OutOfMemory = 7;
 inline constexpr int PrinterTimeout = 24;
 inline constexpr int DeviceFault = 25;
@@ -42,6 +42,11 @@ inline constexpr int PathNotFound = 76;
 inline constexpr int DiskFull = 61;
 inline constexpr int DeviceIoError = 57;
 inline constexpr int FileAlreadyOpen = 55;
+inline constexpr int FileAlreadyExists = 58;  // the new name of a rename is taken
+inline constexpr int TooManyFiles = 67;       // EMFILE, ENFILE
+inline constexpr int RenameAcrossDisks = 74;  // a rename between two drives
+inline constexpr int PathFileAccess = 75;     // a directory or device where a file was meant
+inline constexpr int HostError = 51;          // any other host failure
 }  // namespace ErrorCodes
 
 // A failed DOS-level operation. `code` is one of ErrorCodes; `detail` is a
@@ -62,7 +67,7 @@ struct DriveMapping {
 
 // Drive letter (upper case) to host directory.
 class DriveMap {
-public:
+  public:
     void map(char letter, std::filesystem::path hostRoot, DriveState state = DriveState::Normal);
     void mapNotReady(char letter);
     const DriveMapping* find(char letter) const;  // nullptr for an unmapped letter
@@ -70,11 +75,17 @@ public:
     // `kestra` itself: drive C is the host root.
     static DriveMap hostDefault();
 
-private:
+  private:
     std::map<char, DriveMapping> drives_;
 };
 
 // Injected failures for tests: the operation kinds that can be made to fail.
+// Create: making or truncating a file for writing (writeFile, and the
+// temporary file of writeFileAtomic). Write: writing a whole file's bytes
+// (one per writeFile / writeFileAtomic; the failure comes after part of the
+// data is written). Rename: rename, and the final rename of writeFileAtomic.
+// Remove: remove. Open: opening a file for reading (readFile, fileSize,
+// probe). Read: reading a file's bytes (readFile).
 enum class DosOp { Create, Write, Rename, Remove, Open, Read };
 struct FaultPlan {
     DosOp op = DosOp::Write;
@@ -90,7 +101,7 @@ struct FindState {
 };
 
 class DosFileSystem {
-public:
+  public:
     // `startupDir` is the DOS directory the program starts in, e.g. "C:\FORMS"
     // or "C:\"; it must lie on a mapped drive.
     DosFileSystem(DriveMap drives, std::string startupDir);
@@ -132,20 +143,34 @@ public:
     // Returns 0 and the next name, or 18 when no further file exists.
     int findNext(FindState& state, std::string& name) const;
 
-    // Test hook: make an operation kind fail once after a number of successes.
-    void injectFault(FaultPlan plan) { fault_ = plan; }
+    // Test hook: make an operation kind fail once after a number of successes,
+    // counted from this call.
+    void injectFault(FaultPlan plan) {
+        fault_ = plan;
+        opCounts_.clear();
+    }
     void clearFault() { fault_.reset(); }
 
-private:
-    const DriveMapping& drive(char letter) const;  // throws 68 / 71
-    void checkWritable(char letter) const;         // throws 70 for a read-only drive
-    void maybeFail(DosOp op);
+  private:
+    const DriveMapping& drive(char letter) const;    // throws 68 / 71
+    void checkWritable(char letter) const;           // throws 70 for a read-only drive
+    void maybeFail(DosOp op) const;                  // throws the injected failure when it is due
+    std::optional<int> takeFault(DosOp op) const;    // the injected code when it is due
+    char driveOf(const std::string& dosPath) const;  // the drive letter a path names
+    // The host path of a DOS path split into drive and components from the
+    // root; `lastIsFile` lets the last component be missing (a new file).
+    std::filesystem::path resolve(char letter, const std::vector<std::string>& components,
+                                  bool lastIsFile) const;
+    // Splits a DOS path into its drive and its components from the root.
+    std::vector<std::string> split(const std::string& dosPath, char& letter) const;
+    void writeAll(int fd, const std::vector<uint8_t>& bytes, const std::filesystem::path& host);
 
     DriveMap drives_;
     char startupDrive_ = 'C';
     std::string startupDir_;  // without drive and leading "\"
-    std::optional<FaultPlan> fault_;
-    std::map<DosOp, int> opCounts_;
+    // Reads are const operations but still count towards an injected fault.
+    mutable std::optional<FaultPlan> fault_;
+    mutable std::map<DosOp, int> opCounts_;
 };
 
 // Pure helpers, exposed for tests.

@@ -1,0 +1,662 @@
+// DOS drives and files on the host file system.
+//
+// A DOS path is resolved component by component from the host root of its
+// drive: each component is looked up in the host directory reached so far,
+// the exact (upper-case) name first and then any name equal to it ignoring
+// ASCII case. Every host failure becomes a DosError with the program's error
+// code; the errno table is codeForErrno below.
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+namespace kestra {
+
+namespace fs = std::filesystem;
+
+namespace dosname {
+
+std::string upper(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+bool illegalChar(unsigned char c) {
+    if (c < 32 || c == 127) return true;
+    return std::strchr(" \"*+,/:;<=>?[\\]|", c) != nullptr;
+}
+
+bool fits83(const std::string& name) {
+    size_t dot = std::string::npos;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '.') {
+            if (dot != std::string::npos) return false;
+            dot = i;
+            continue;
+        }
+        // Host names are UTF-8: a byte above 127 would show as some other
+        // code page 437 character, so such names are not offered.
+        if (c >= 128 || illegalChar(c)) return false;
+    }
+    size_t baseLen = dot == std::string::npos ? name.size() : dot;
+    if (baseLen < 1 || baseLen > 8) return false;
+    if (dot == std::string::npos) return true;
+    // "A." is the same name as "A" to DOS, so a host file called "A." has no
+    // DOS name of its own.
+    size_t extLen = name.size() - dot - 1;
+    return extLen >= 1 && extLen <= 3;
+}
+
+namespace {
+
+// True when the rest of a pattern field can match nothing at all: "?" may
+// stand for no character at the end of a field, "*" for an empty run.
+bool restOptional(const char* p) {
+    for (; *p; ++p) {
+        if (*p != '?' && *p != '*') return false;
+    }
+    return true;
+}
+
+bool fieldMatches(const char* p, const char* s) {
+    if (*p == '\0') return *s == '\0';
+    if (*p == '*') {
+        for (;; ++s) {
+            if (fieldMatches(p + 1, s)) return true;
+            if (*s == '\0') return false;
+        }
+    }
+    if (*p == '?') {
+        if (*s != '\0' && fieldMatches(p + 1, s + 1)) return true;
+        return *s == '\0' && restOptional(p);
+    }
+    return *p == *s && fieldMatches(p + 1, s + 1);
+}
+
+void splitName(const std::string& name, std::string& base, std::string& ext) {
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) {
+        base = name;
+        ext.clear();
+    } else {
+        base = name.substr(0, dot);
+        ext = name.substr(dot + 1);
+    }
+}
+
+}  // namespace
+
+bool matches(const std::string& pattern, const std::string& name) {
+    std::string pb, pe, nb, ne;
+    splitName(upper(pattern), pb, pe);
+    splitName(upper(name), nb, ne);
+    return fieldMatches(pb.c_str(), nb.c_str()) && fieldMatches(pe.c_str(), ne.c_str());
+}
+
+}  // namespace dosname
+
+namespace {
+
+using dosname::upper;
+
+// Host errno to the program's error code. `missing` is the code for ENOENT,
+// which depends on what was missing (a file 53, a directory 76).
+int codeForErrno(int err, int missing = ErrorCodes::FileNotFound) {
+    switch (err) {
+        case ENOENT:
+            return missing;
+        case ENOTDIR:
+            return ErrorCodes::PathNotFound;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return ErrorCodes::PermissionDenied;
+        case ENOMEDIUM:
+            return ErrorCodes::DiskNotReady;
+        case ENOMEM:
+            return ErrorCodes::OutOfMemory;
+        case ENOSPC:
+        case EDQUOT:
+            return ErrorCodes::DiskFull;
+        case EIO:
+            return ErrorCodes::DeviceIoError;
+        case ENAMETOOLONG:
+            return ErrorCodes::BadFileName;
+        case EEXIST:
+        case ENOTEMPTY:
+            return ErrorCodes::FileAlreadyExists;
+        case EMFILE:
+        case ENFILE:
+            return ErrorCodes::TooManyFiles;
+        case EXDEV:
+            return ErrorCodes::RenameAcrossDisks;
+        case EISDIR:
+        case EBUSY:
+        case ETXTBSY:
+        case ELOOP:
+        case ENXIO:
+        case ENODEV:
+            return ErrorCodes::PathFileAccess;
+        default:
+            return ErrorCodes::HostError;
+    }
+}
+
+[[noreturn]] void throwErrno(int err, const char* what, const fs::path& host,
+                             int missing = ErrorCodes::FileNotFound) {
+    throw DosError(codeForErrno(err, missing),
+                   std::string(what) + " " + host.string() + ": " + std::strerror(err));
+}
+
+// An open host file descriptor, closed when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    // Closes now and reports the result (a delayed write error shows here).
+    int closeNow() {
+        int r = ::close(fd);
+        fd = -1;
+        return r;
+    }
+};
+
+// Opens a host file for reading. Non-blocking, so that a FIFO left in a
+// forms directory cannot hang the program; anything but an ordinary file is
+// refused.
+int openForRead(const fs::path& host) {
+    int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throwErrno(errno, "open", host);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw DosError(ErrorCodes::PathFileAccess, "not an ordinary file: " + host.string());
+    }
+    ::fcntl(fd, F_SETFL, 0);
+    return fd;
+}
+
+// A component of a DOS path that no host entry can have or be looked up by.
+bool impossibleComponent(const std::string& c) {
+    if (c.empty() || c == "." || c == ".." || c.size() > 255) return true;
+    for (unsigned char ch : c) {
+        if (ch < 32 || ch == 127 || ch == '/' || ch == '*' || ch == '?') return true;
+    }
+    return false;
+}
+
+bool isDirectory(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The host entry in `dir` for a DOS component: the exact name first, then a
+// name equal to it ignoring case (the first in byte order, a directory
+// preferred when one is wanted). Empty when there is none.
+std::optional<std::string> findEntry(const fs::path& dir, const std::string& component,
+                                     bool wantDir) {
+    struct stat st {};
+    if (::lstat((dir / component).c_str(), &st) == 0 &&
+        (!wantDir || isDirectory(dir / component))) {
+        return component;
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return std::nullopt;
+    std::vector<std::string> found;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != ".." && upper(n) == component) found.push_back(n);
+    }
+    ::closedir(d);
+    if (found.empty()) return std::nullopt;
+    std::sort(found.begin(), found.end());
+    if (wantDir) {
+        for (const auto& n : found) {
+            if (isDirectory(dir / n)) return n;
+        }
+    }
+    return found.front();
+}
+
+std::vector<std::string> splitComponents(const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find('\\', start);
+        if (end == std::string::npos) end = s.size();
+        out.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- DriveMap
+
+void DriveMap::map(char letter, fs::path hostRoot, DriveState state) {
+    if (!hostRoot.empty()) {
+        hostRoot = fs::absolute(hostRoot).lexically_normal();
+        if (hostRoot.has_relative_path() && !hostRoot.has_filename()) {
+            hostRoot = hostRoot.parent_path();  // "dir/" -> "dir"
+        }
+    }
+    drives_[upper(std::string(1, letter))[0]] = DriveMapping{std::move(hostRoot), state};
+}
+
+void DriveMap::mapNotReady(char letter) {
+    map(letter, {}, DriveState::NotReady);
+}
+
+const DriveMapping* DriveMap::find(char letter) const {
+    auto it = drives_.find(upper(std::string(1, letter))[0]);
+    return it == drives_.end() ? nullptr : &it->second;
+}
+
+DriveMap DriveMap::hostDefault() {
+    DriveMap m;
+    m.map('C', "/");
+    return m;
+}
+
+std::string hostToDos(const DriveMap& drives, const fs::path& hostDir) {
+    auto canonical = [](const fs::path& p) {
+        std::error_code ec;
+        fs::path c = fs::weakly_canonical(fs::absolute(p), ec);
+        return ec ? fs::absolute(p).lexically_normal() : c;
+    };
+    fs::path dir = canonical(hostDir);
+    std::string best;
+    size_t bestDepth = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const DriveMapping* m = drives.find(letter);
+        if (m == nullptr || m->hostRoot.empty()) continue;
+        fs::path root = canonical(m->hostRoot);
+        fs::path rel = dir.lexically_relative(root);
+        if (rel.empty() || *rel.begin() == "..") continue;
+        size_t depth = std::distance(root.begin(), root.end());
+        if (!best.empty() && depth <= bestDepth) continue;
+        std::string dos = std::string(1, letter) + ":\\";
+        bool first = true;
+        for (const auto& part : rel) {
+            if (part == "." || part.empty()) continue;
+            if (!first) dos += '\\';
+            dos += upper(part.string());
+            first = false;
+        }
+        best = dos;
+        bestDepth = depth;
+    }
+    return best;
+}
+
+// ----------------------------------------------------------- DosFileSystem
+
+DosFileSystem::DosFileSystem(DriveMap drives, std::string startupDir) : drives_(std::move(drives)) {
+    std::string s = upper(std::move(startupDir));
+    if (s.size() < 2 || s[1] != ':' || s[0] < 'A' || s[0] > 'Z' || !drives_.find(s[0])) {
+        throw DosError(ErrorCodes::DeviceUnavailable, "start-up directory not on a mapped drive");
+    }
+    startupDrive_ = s[0];
+    std::string rest = s.substr(2);
+    while (!rest.empty() && rest.front() == '\\') rest.erase(rest.begin());
+    while (!rest.empty() && rest.back() == '\\') rest.pop_back();
+    startupDir_ = rest;
+}
+
+int DosFileSystem::currentDriveNumber() const {
+    return startupDrive_ - 'A';
+}
+
+std::string DosFileSystem::currentDirectory(char drive) const {
+    return upper(std::string(1, drive))[0] == startupDrive_ ? startupDir_ : std::string();
+}
+
+const DriveMapping& DosFileSystem::drive(char letter) const {
+    const DriveMapping* m = drives_.find(letter);
+    if (m == nullptr) {
+        throw DosError(ErrorCodes::DeviceUnavailable, std::string("no drive ") + letter);
+    }
+    // A drive whose host directory is gone is treated like a removable drive
+    // without its disk.
+    if (m->state == DriveState::NotReady || m->hostRoot.empty() || !isDirectory(m->hostRoot)) {
+        throw DosError(ErrorCodes::DiskNotReady, std::string("drive not ready ") + letter);
+    }
+    return *m;
+}
+
+void DosFileSystem::checkWritable(char letter) const {
+    if (drive(letter).state == DriveState::ReadOnly) {
+        throw DosError(ErrorCodes::PermissionDenied, std::string("write-protected ") + letter);
+    }
+}
+
+std::optional<int> DosFileSystem::takeFault(DosOp op) const {
+    if (!fault_ || fault_->op != op) return std::nullopt;
+    int done = opCounts_[op]++;
+    if (done != fault_->afterCount) return std::nullopt;
+    int code = fault_->code;
+    fault_.reset();
+    return code;
+}
+
+void DosFileSystem::maybeFail(DosOp op) const {
+    if (auto code = takeFault(op)) throw DosError(*code, "injected failure");
+}
+
+char DosFileSystem::driveOf(const std::string& dosPath) const {
+    if (dosPath.size() >= 2 && dosPath[1] == ':') return upper(dosPath.substr(0, 1))[0];
+    return startupDrive_;
+}
+
+std::vector<std::string> DosFileSystem::split(const std::string& dosPath, char& letter) const {
+    std::string s = upper(dosPath);
+    letter = startupDrive_;
+    if (s.size() >= 2 && s[1] == ':') {
+        letter = s[0];
+        if (letter < 'A' || letter > 'Z') {
+            throw DosError(ErrorCodes::DeviceUnavailable, "no drive " + s.substr(0, 2));
+        }
+        s.erase(0, 2);
+    }
+    std::vector<std::string> comps;
+    if (!s.empty() && s.front() == '\\') {
+        s.erase(s.begin());
+    } else if (letter == startupDrive_ && !startupDir_.empty()) {
+        comps = splitComponents(startupDir_);
+    }
+    if (!s.empty() && s.back() == '\\') s.pop_back();  // "C:\FORMS\" names the directory
+    if (!s.empty()) {
+        for (auto& c : splitComponents(s)) {
+            // "C:\A\\B": an empty directory name in the middle
+            if (c.empty()) throw DosError(ErrorCodes::PathNotFound, "empty directory name");
+            comps.push_back(std::move(c));
+        }
+    }
+    return comps;
+}
+
+fs::path DosFileSystem::resolve(char letter, const std::vector<std::string>& components,
+                                bool lastIsFile) const {
+    fs::path cur = drive(letter).hostRoot;
+    for (size_t i = 0; i < components.size(); ++i) {
+        const std::string& c = components[i];
+        bool isFile = lastIsFile && i + 1 == components.size();
+        if (impossibleComponent(c)) throw DosError(ErrorCodes::BadFileName, "bad name " + c);
+        auto entry = findEntry(cur, c, !isFile);
+        if (isFile) {
+            // A new file takes the upper-case name typed, which must be a
+            // proper DOS name.
+            if (!entry && !dosname::fits83(c)) {
+                throw DosError(ErrorCodes::BadFileName, "bad file name " + c);
+            }
+            return cur / (entry ? *entry : c);
+        }
+        if (!entry) {
+            bool legal = std::none_of(c.begin(), c.end(), [](char ch) {
+                return dosname::illegalChar(static_cast<unsigned char>(ch));
+            });
+            throw DosError(legal ? ErrorCodes::PathNotFound : ErrorCodes::BadFileName,
+                           "no directory " + c);
+        }
+        cur /= *entry;
+        struct stat st {};
+        if (::stat(cur.c_str(), &st) != 0) throwErrno(errno, "stat", cur, ErrorCodes::PathNotFound);
+        if (!S_ISDIR(st.st_mode)) {
+            throw DosError(ErrorCodes::PathNotFound, "not a directory " + cur.string());
+        }
+    }
+    return cur;
+}
+
+fs::path DosFileSystem::toHost(const std::string& dosPath) const {
+    char letter = 'C';
+    auto comps = split(dosPath, letter);
+    return resolve(letter, comps, !comps.empty());
+}
+
+std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath) const {
+    fs::path host = toHost(dosPath);
+    maybeFail(DosOp::Open);
+    Fd fd(openForRead(host));
+    maybeFail(DosOp::Read);
+    std::vector<uint8_t> out;
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno, "read", host);
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+}
+
+uint64_t DosFileSystem::fileSize(const std::string& dosPath) const {
+    fs::path host = toHost(dosPath);
+    maybeFail(DosOp::Open);
+    Fd fd(openForRead(host));
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) throwErrno(errno, "stat", host);
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool DosFileSystem::exists(const std::string& dosPath) const {
+    fs::path host;
+    try {
+        host = toHost(dosPath);
+    } catch (const DosError& e) {
+        if (e.code == ErrorCodes::PathNotFound || e.code == ErrorCodes::BadFileName) return false;
+        throw;
+    }
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) == 0) return true;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throwErrno(errno, "stat", host);
+}
+
+void DosFileSystem::probe(const std::string& dosPath) const {
+    fs::path host = toHost(dosPath);
+    maybeFail(DosOp::Open);
+    Fd fd(openForRead(host));
+}
+
+void DosFileSystem::writeAll(int fd, const std::vector<uint8_t>& bytes, const fs::path& host) {
+    size_t limit = bytes.size();
+    std::optional<int> fault = takeFault(DosOp::Write);
+    // An injected failure models a disk that fills up: half the data gets
+    // written first.
+    if (fault) limit = bytes.size() / 2;
+    size_t done = 0;
+    while (done < limit) {
+        ssize_t n = ::write(fd, bytes.data() + done, limit - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno, "write", host);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fault) throw DosError(*fault, "injected write failure");
+}
+
+void DosFileSystem::writeFile(const std::string& dosPath, const std::vector<uint8_t>& bytes) {
+    checkWritable(driveOf(dosPath));
+    fs::path host = toHost(dosPath);
+    maybeFail(DosOp::Create);
+    // Non-blocking open: a FIFO without a reader fails instead of hanging.
+    Fd fd(::open(host.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (fd.fd < 0) throwErrno(errno, "create", host, ErrorCodes::PathNotFound);
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        throw DosError(ErrorCodes::PathFileAccess, "not an ordinary file: " + host.string());
+    }
+    ::fcntl(fd.fd, F_SETFL, 0);
+    if (::ftruncate(fd.fd, 0) != 0) throwErrno(errno, "truncate", host);
+    writeAll(fd.fd, bytes, host);
+    if (fd.closeNow() != 0) throwErrno(errno, "close", host);
+}
+
+void DosFileSystem::writeFileAtomic(const std::string& dosPath, const std::vector<uint8_t>& bytes) {
+    checkWritable(driveOf(dosPath));
+    fs::path target = toHost(dosPath);
+    struct stat st {};
+    bool existed = false;
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            // Replace the file the link points to, not the link itself.
+            std::error_code ec;
+            fs::path real = fs::canonical(target, ec);
+            if (!ec) target = real;
+        }
+        if (::stat(target.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) {
+                throw DosError(ErrorCodes::PathFileAccess,
+                               "not an ordinary file: " + target.string());
+            }
+            existed = true;
+        }
+    }
+    fs::path dir = target.parent_path();
+
+    maybeFail(DosOp::Create);
+    // The temporary name starts with a dot and holds two more, so it is never
+    // an 8.3 name and never shows in a directory search.
+    static unsigned counter = 0;
+    fs::path temp;
+    Fd fd;
+    for (int attempt = 0; fd.fd < 0; ++attempt) {
+        temp =
+            dir / (".~ks" + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp");
+        fd.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd.fd < 0 && (errno != EEXIST || attempt > 100)) {
+            throwErrno(errno, "create", temp, ErrorCodes::PathNotFound);
+        }
+    }
+    try {
+        writeAll(fd.fd, bytes, temp);
+        if (::fsync(fd.fd) != 0) throwErrno(errno, "sync", temp);
+        if (existed) (void)::fchmod(fd.fd, st.st_mode & 07777);
+        if (fd.closeNow() != 0) throwErrno(errno, "close", temp);
+        maybeFail(DosOp::Rename);
+        if (::rename(temp.c_str(), target.c_str()) != 0) throwErrno(errno, "rename", target);
+    } catch (...) {
+        if (fd.fd >= 0) fd.closeNow();
+        ::unlink(temp.c_str());
+        throw;
+    }
+    // Make the rename itself durable; a failure here loses nothing already
+    // written, so it is not reported.
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.fd >= 0) (void)::fsync(dirFd.fd);
+}
+
+void DosFileSystem::remove(const std::string& dosPath) {
+    checkWritable(driveOf(dosPath));
+    fs::path host = toHost(dosPath);
+    maybeFail(DosOp::Remove);
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) != 0) throwErrno(errno, "remove", host);
+    if (S_ISDIR(st.st_mode)) {
+        throw DosError(ErrorCodes::PathFileAccess, "is a directory: " + host.string());
+    }
+    if (::unlink(host.c_str()) != 0) throwErrno(errno, "remove", host);
+}
+
+void DosFileSystem::rename(const std::string& fromDosPath, const std::string& toDosPath) {
+    char from = driveOf(fromDosPath);
+    char to = driveOf(toDosPath);
+    checkWritable(from);
+    if (from != to) {
+        drive(to);
+        throw DosError(ErrorCodes::RenameAcrossDisks, "rename across drives");
+    }
+    fs::path src = toHost(fromDosPath);
+    fs::path dst = toHost(toDosPath);
+    maybeFail(DosOp::Rename);
+    struct stat st {};
+    if (::lstat(src.c_str(), &st) != 0) throwErrno(errno, "rename", src);
+    if (S_ISDIR(st.st_mode)) {
+        throw DosError(ErrorCodes::PathFileAccess, "is a directory: " + src.string());
+    }
+    if (src == dst) return;  // the same host file under both names
+    // Like DOS, a rename never replaces an existing file.
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (errno != EINVAL && errno != ENOSYS) throwErrno(errno, "rename", src);
+    if (::lstat(dst.c_str(), &st) == 0) {
+        throw DosError(ErrorCodes::FileAlreadyExists, "exists: " + dst.string());
+    }
+    if (::rename(src.c_str(), dst.c_str()) != 0) throwErrno(errno, "rename", src);
+}
+
+int DosFileSystem::findFirst(const std::string& pattern, FindState& state,
+                             std::string& name) const {
+    state = FindState{};
+    try {
+        std::string s = upper(pattern);
+        std::string prefix;
+        if (s.size() >= 2 && s[1] == ':') {
+            prefix = s.substr(0, 2);
+            s.erase(0, 2);
+        }
+        size_t slash = s.rfind('\\');
+        std::string wild = slash == std::string::npos ? s : s.substr(slash + 1);
+        std::string dirPart = slash == std::string::npos ? "" : s.substr(0, slash);
+        if (slash == 0) dirPart = "\\";
+        char letter = 'C';
+        auto comps = split(prefix + dirPart, letter);
+        fs::path dir = resolve(letter, comps, false);
+        if (wild.empty()) return ErrorCodes::NoFileFirst;
+
+        DIR* d = ::opendir(dir.c_str());
+        if (d == nullptr) return codeForErrno(errno, ErrorCodes::PathNotFound);
+        std::set<std::string> seen;
+        errno = 0;
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            std::string u = upper(n);
+            if (dosname::fits83(n) && dosname::matches(wild, u) && !seen.count(u)) {
+                struct stat st {};
+                if (::stat((dir / n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                    seen.insert(u);
+                    state.names.push_back(u);
+                }
+            }
+            errno = 0;
+        }
+        int err = errno;
+        ::closedir(d);
+        if (err != 0) return codeForErrno(err, ErrorCodes::PathNotFound);
+    } catch (const DosError& e) {
+        return e.code;
+    }
+    if (state.names.empty()) return ErrorCodes::NoFileFirst;
+    name = state.names[0];
+    state.next = 1;
+    return 0;
+}
+
+int DosFileSystem::findNext(FindState& state, std::string& name) const {
+    if (state.next >= state.names.size()) return ErrorCodes::NoMoreFiles;
+    name = state.names[state.next++];
+    return 0;
+}
+
+}  // namespace kestra
