@@ -14,6 +14,10 @@
 
 namespace kestra {
 
+// Style codes the model itself relies on.
+inline constexpr uint16_t NormalStyle = 2;
+inline constexpr uint16_t LineStyle = 3;  // drawn lines and field positions
+
 enum class StyleFamily {
     Normal,
     Italic,

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "form/cell_style.h"
+
 namespace kestra {
 
 inline constexpr int FormRows = 63;
@@ -38,10 +40,6 @@ inline constexpr uint16_t BlankChar = 32;
 inline constexpr uint16_t UnderscoreChar = 95;
 inline constexpr uint16_t WideFiller = 249;  // right half of a double-width character
 inline constexpr uint16_t BoldBlank = 255;   // a blank typed in a bold style
-
-// Style codes the model itself needs (the full table is in cell_style.h).
-inline constexpr uint16_t NormalStyle = 2;
-inline constexpr uint16_t LineStyle = 3;  // drawn lines and field positions
 
 // One grid with its margin: rows 0 to 64, columns 0 to 138.
 template <typename T>
