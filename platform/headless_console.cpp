@@ -19,9 +19,12 @@ std::optional<HostKey> HeadlessConsole::pollKey() {
 
 const char* toneName(Tone t) {
     switch (t) {
-        case Tone::Error: return "error";
-        case Tone::Pickup: return "pickup";
-        case Tone::Alert: return "alert";
+        case Tone::Error:
+            return "error";
+        case Tone::Pickup:
+            return "pickup";
+        case Tone::Alert:
+            return "alert";
     }
     return "?";
 }

@@ -20,10 +20,12 @@ struct ScriptKey {
 struct ScriptExhausted {};
 
 class HeadlessConsole : public Console {
-public:
+  public:
     explicit HeadlessConsole(bool mono = false) : mono_(mono) {}
 
-    void queue(const std::vector<ScriptKey>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+    void queue(const std::vector<ScriptKey>& keys) {
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
+    }
     void queue(const ScriptKey& key) { keys_.push_back(key); }
     size_t unread() const { return keys_.size(); }
     const std::vector<Tone>& tones() const { return tones_; }
@@ -36,7 +38,7 @@ public:
     std::optional<HostKey> pollKey() override;
     void tone(Tone t) override { tones_.push_back(t); }
 
-private:
+  private:
     bool mono_;
     std::deque<ScriptKey> keys_;
     std::vector<Tone> tones_;

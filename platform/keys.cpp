@@ -12,27 +12,39 @@ struct NavCodes {
     uint8_t plain, ctrl, alt;
 };
 constexpr NavCodes navTable[] = {
-    {Key::Home, 71, 119, 151},     {Key::Up, 72, 141, 152},      {Key::PageUp, 73, 132, 153},
-    {Key::Left, 75, 115, 155},     {Key::Right, 77, 116, 157},   {Key::End, 79, 117, 159},
-    {Key::Down, 80, 145, 160},     {Key::PageDown, 81, 118, 161}, {Key::Insert, 82, 146, 162},
+    {Key::Home, 71, 119, 151},   {Key::Up, 72, 141, 152},       {Key::PageUp, 73, 132, 153},
+    {Key::Left, 75, 115, 155},   {Key::Right, 77, 116, 157},    {Key::End, 79, 117, 159},
+    {Key::Down, 80, 145, 160},   {Key::PageDown, 81, 118, 161}, {Key::Insert, 82, 146, 162},
     {Key::Delete, 83, 147, 163},
 };
 
 // Alt + punctuation on the main block.
 uint8_t altPunctuationScan(uint8_t c) {
     switch (c) {
-        case '-': return 130;
-        case '=': return 131;
-        case '[': return 26;
-        case ']': return 27;
-        case ';': return 39;
-        case '\'': return 40;
-        case '`': return 41;
-        case '\\': return 43;
-        case ',': return 51;
-        case '.': return 52;
-        case '/': return 53;
-        default: return 0;
+        case '-':
+            return 130;
+        case '=':
+            return 131;
+        case '[':
+            return 26;
+        case ']':
+            return 27;
+        case ';':
+            return 39;
+        case '\'':
+            return 40;
+        case '`':
+            return 41;
+        case '\\':
+            return 43;
+        case ',':
+            return 51;
+        case '.':
+            return 52;
+        case '/':
+            return 53;
+        default:
+            return 0;
     }
 }
 
@@ -40,16 +52,24 @@ uint8_t altPunctuationScan(uint8_t c) {
 std::optional<KeyCode> ctrlPunctuation(uint8_t c) {
     switch (c) {
         case '2':
-        case '@': return KeyCode::extendedKey(3);  // the NUL character
-        case '[': return KeyCode::plainKey(27);
-        case '\\': return KeyCode::plainKey(28);
-        case ']': return KeyCode::plainKey(29);
+        case '@':
+            return KeyCode::extendedKey(3);  // the NUL character
+        case '[':
+            return KeyCode::plainKey(27);
+        case '\\':
+            return KeyCode::plainKey(28);
+        case ']':
+            return KeyCode::plainKey(29);
         case '6':
-        case '^': return KeyCode::plainKey(30);
+        case '^':
+            return KeyCode::plainKey(30);
         case '-':
-        case '_': return KeyCode::plainKey(31);
-        case ' ': return KeyCode::plainKey(32);
-        default: return std::nullopt;
+        case '_':
+            return KeyCode::plainKey(31);
+        case ' ':
+            return KeyCode::plainKey(32);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -106,7 +126,8 @@ std::optional<DosKey> toKeyCode(const HostKey& k) {
             }
             if (m.ctrl) return plain(10);
             return plain(13);
-        case Key::Escape: return plain(27);
+        case Key::Escape:
+            return plain(27);
         case Key::Tab:
             if (m.ctrl) return ext(148);
             if (m.shift) return ext(Scan::ShiftTab);
@@ -120,10 +141,14 @@ std::optional<DosKey> toKeyCode(const HostKey& k) {
             if (m.alt) return ext(14);
             if (m.ctrl) return plain(127);
             return plain(8);
-        default: break;
+        default:
+            break;
     }
     if (int n = functionKeyNumber(k.key)) {
-        uint8_t base = m.alt ? Scan::AltF1 : m.ctrl ? Scan::CtrlF1 : m.shift ? Scan::ShiftF1 : Scan::F1;
+        uint8_t base = m.alt     ? Scan::AltF1
+                       : m.ctrl  ? Scan::CtrlF1
+                       : m.shift ? Scan::ShiftF1
+                                 : Scan::F1;
         return ext(static_cast<uint8_t>(base + n - 1));
     }
     for (const NavCodes& n : navTable) {

@@ -58,8 +58,12 @@ struct HostKey {
     bool operator==(const HostKey&) const = default;
 };
 
-inline HostKey charKey(uint8_t c, Mods m = {}) { return HostKey{Key::Char, c, m}; }
-inline HostKey namedKey(Key k, Mods m = {}) { return HostKey{k, 0, m}; }
+inline HostKey charKey(uint8_t c, Mods m = {}) {
+    return HostKey{Key::Char, c, m};
+}
+inline HostKey namedKey(Key k, Mods m = {}) {
+    return HostKey{k, 0, m};
+}
 inline int functionKeyNumber(Key k) {  // 1..10, or 0 when k is no function key
     return (k >= Key::F1 && k <= Key::F10) ? static_cast<int>(k) - static_cast<int>(Key::F1) + 1
                                            : 0;
@@ -98,8 +102,8 @@ struct DosKey {
 // Scan codes the program reacts to.
 namespace Scan {
 inline constexpr uint8_t ShiftTab = 15, AltH = 35, AltF = 33, AltC = 46, AltP = 25;
-inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79,
-                         Down = 80, PgDn = 81, Ins = 82, Del = 83;
+inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
+                         PgDn = 81, Ins = 82, Del = 83;
 inline constexpr uint8_t F1 = 59, ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104;
 inline constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118,
                          CtrlHome = 119, CtrlPgUp = 132;

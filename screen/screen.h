@@ -52,14 +52,14 @@ struct FormatValue {
     bool isText = false;
     long number = 0;
     std::string text;
-    FormatValue(long n) : number(n) {}                        // NOLINT
-    FormatValue(int n) : number(n) {}                         // NOLINT
+    FormatValue(long n) : number(n) {}                                // NOLINT
+    FormatValue(int n) : number(n) {}                                 // NOLINT
     FormatValue(std::string s) : isText(true), text(std::move(s)) {}  // NOLINT
-    FormatValue(const char* s) : isText(true), text(s) {}     // NOLINT
+    FormatValue(const char* s) : isText(true), text(s) {}             // NOLINT
 };
 
 class Screen {
-public:
+  public:
     explicit Screen(Console& console);
 
     // Page and cursor control.
@@ -131,7 +131,7 @@ public:
 
     Console& console() { return console_; }
 
-private:
+  private:
     uint8_t* cellPtr(int page, int row, int col) {
         return &memory_[page * PageBytes + 160 * (row - 1) + 2 * (col - 1)];
     }

@@ -24,7 +24,7 @@ struct RunEnd {
 };
 
 class TestProgram {
-public:
+  public:
     // `startDir` is the DOS directory to start in, below drive C (the temp root).
     explicit TestProgram(std::string startDir = "C:\\FORMS", bool mono = false);
     ~TestProgram();
@@ -34,7 +34,7 @@ public:
     std::filesystem::path hostPath(const std::string& relative) const { return root_ / relative; }
     std::filesystem::path startDir() const;  // host directory of the start-up directory
     void writeFile(const std::string& name, const std::string& bytes);  // in the start-up dir
-    std::string readFile(const std::string& name) const;                 // in the start-up dir
+    std::string readFile(const std::string& name) const;                // in the start-up dir
     bool fileExists(const std::string& name) const;
 
     // Queues the keys of a script (testing.md notation).
@@ -62,12 +62,13 @@ public:
     DosFileSystem& dos() { return *dos_; }
     MemoryPrinterPort& printer() { return port_; }
 
-private:
+  private:
     std::filesystem::path root_;
     HeadlessConsole console_;
     std::unique_ptr<DosFileSystem> dos_;
     MemoryPrinterPort port_;
     std::unique_ptr<Program> program_;
+    std::string startDirDos_;
 };
 
 // Runs the replay tool's whole path in `dir` (as its current directory,

@@ -1,0 +1,111 @@
+// The main menu and the dispatch to the modes.
+#include "shell/main_menu.h"
+
+#include <string>
+
+#include "shell/program.h"
+
+namespace kestra {
+
+namespace {
+
+std::string field(const std::string& text, size_t width) {
+    std::string s = text.substr(0, width);
+    s.resize(width, ' ');
+    return s;
+}
+
+// The dispatch step, entered after every mode.
+void dispatchMenuChoice(Program& p) {
+    Screen& s = p.screen;
+    p.workPage = 0;
+    s.setPages(0, 0);
+    p.doc.width = 80;
+    p.flags.cancelRequested = 0;
+    menuKeyLoop(p);
+    p.editor.style.fg = 2;
+    p.editor.style.bg = 0;
+    switch (p.menuChoice) {
+        case 5:
+            s.setCursorShape(UnderlineStart);
+            s.setColours(7, 0);
+            s.clearPage();
+            endProgram(0);
+        default:
+            // The form modes and Delete a Form come with their own screens.
+            break;
+    }
+}
+
+}  // namespace
+
+void drawMenuItem(Program& p, int n, bool selected) {
+    Screen& s = p.screen;
+    if (selected)
+        s.setColours(7, 1);
+    else
+        s.setColours(9, 0);
+    s.moveCursor(n + 3, 28);
+    s.writeText(field(MenuTexts[n - 1], 18));
+}
+
+void drawMainMenu(Program& p) {
+    Screen& s = p.screen;
+    p.workPage = 0;
+    s.setPages(0, 0);
+    s.setCursorVisible(false);
+    s.writeAt(1, 30, " KESTRA ", 14, 6);
+    for (int n = 1; n <= 5; ++n) drawMenuItem(p, n, n == p.menuChoice);
+}
+
+void drawAltBar(Program& p) {
+    Screen& s = p.screen;
+    const bool allFilesShown = p.browser.mode == BrowserMode::AllFiles;
+    std::string modeWord = allFilesShown ? " KS" : "All";
+    s.writeAt(25, 1,
+              " Alt-   HELP    Alt-   Change Path    Alt-   " + modeWord +
+                  " Files    Alt-   Select Printer ",
+              0, 6);
+    const uint8_t bar = attributeFor(0, 6);
+    const uint8_t key = attributeFor(1, 6);
+    for (int c : {15, 37, 57}) s.putCell(s.activePage(), 25, c, 221, bar);
+    s.putCell(s.activePage(), 25, 6, 'H', key);
+    s.putCell(s.activePage(), 25, 21, 'C', key);
+    s.putCell(s.activePage(), 25, 43, 'F', key);
+    s.putCell(s.activePage(), 25, 63, 'P', key);
+}
+
+void menuKeyLoop(Program& p) {
+    Screen& s = p.screen;
+    for (;;) {
+        KeyCode k = s.waitKey();
+        if (k.isPlain(13)) return;
+        if (!k.extended()) continue;
+        switch (k.code) {
+            case Scan::Up:
+                if (p.menuChoice > 1) {
+                    drawMenuItem(p, p.menuChoice, false);
+                    --p.menuChoice;
+                    drawMenuItem(p, p.menuChoice, true);
+                }
+                break;
+            case Scan::Down:
+                if (p.menuChoice < 5) {
+                    drawMenuItem(p, p.menuChoice, false);
+                    ++p.menuChoice;
+                    drawMenuItem(p, p.menuChoice, true);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void runMainMenu(Program& p) {
+    drawMainMenu(p);
+    drawAltBar(p);
+    for (;;) dispatchMenuChoice(p);
+}
+
+}  // namespace kestra
