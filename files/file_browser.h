@@ -54,6 +54,13 @@ void clearListArea(Program& p);
 // on Esc and Alt-C returns nothing and sets cancelRequested.
 std::optional<ChosenFile> chooseFile(Program& p);
 
+// The highlight on the cell at (highlightRow, highlightColumn): a blank at
+// column c - 1, then the cell text in 13 columns, light grey on blue.
+// Removing it writes the blank and the cell text in 14 columns, cyan on black.
+// The cell text is read back from page 0.
+void drawHighlight(Program& p);
+void removeHighlight(Program& p);
+
 // Pure helpers, exposed for tests.
 
 // The 12-character list cell of a directory name ("A.B" -> "A       .B  "),

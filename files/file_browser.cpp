@@ -1,0 +1,454 @@
+// The file list of the main menu screen: directory search, sorting, paging,
+// drawing and the highlight key loop. Everything is drawn on the active page,
+// which is page 0 whenever the list is shown.
+#include "files/file_browser.h"
+
+#include <algorithm>
+#include <string>
+
+#include "files/help_viewer.h"
+#include "files/paths.h"
+#include "platform/dos.h"
+#include "shell/main_menu.h"
+#include "shell/program.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr int ListTop = 14;     // first row of the entries
+constexpr int ListBottom = 23;  // last row of the entries
+constexpr int PerColumn = 10;
+constexpr int PerPage = 50;
+constexpr int ColumnsPerPage = 5;
+const std::string BlankCell(12, ' ');
+
+// Colours of the list.
+constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Brown = 6, LightGrey = 7,
+              LightBlue = 9, LightRed = 12;
+
+std::string field(const std::string& text, size_t width) {
+    std::string s = text.substr(0, width);
+    s.resize(width, ' ');
+    return s;
+}
+
+std::string rightAligned(int value, size_t width) {
+    std::string s = std::to_string(value);
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+bool listsForms(const FileBrowser& b) {
+    return b.mode != BrowserMode::Printers;
+}
+
+// The path line and the count, row 12 (Forms and AllFiles only).
+void drawPathLine(Program& p) {
+    p.screen.writeAt(12, 1, field(p.paths.currentPath, 36), Cyan, Black);
+}
+
+void drawCount(Program& p) {
+    const FileBrowser& b = p.browser;
+    p.screen.writeAt(12, 68, b.overflow ? ">" : " ", b.overflow ? LightRed : Cyan, Black);
+    p.screen.writeAt(12, 69, rightAligned(b.count, 3) + "  Files", b.overflow ? LightRed : Cyan,
+                     Black);
+}
+
+// Row 24: the all-files warning, or a blank row.
+void drawWarningRow(Program& p) {
+    if (p.browser.mode == BrowserMode::AllFiles) {
+        p.screen.writeAt(24, 1, std::string(80, ' '), Black, Cyan);
+        p.screen.writeAt(24, 23, "All Files Showing   -   Be Careful", Black, Cyan);
+    } else {
+        p.screen.writeAt(24, 1, std::string(80, ' '), LightBlue, Black);
+    }
+}
+
+// The paging hint of row 12, columns 50 to 63. Not drawn while a printer is
+// chosen: the printer panel owns that part of row 12 then.
+void drawPagingHint(Program& p) {
+    const FileBrowser& b = p.browser;
+    if (!listsForms(b)) return;
+    std::string hint;
+    if (b.count > PerPage) hint = std::string(b.page == 1 ? "PgDn" : "PgUp") + "  For More";
+    p.screen.writeAt(12, 50, field(hint, 14), Cyan, Black);
+}
+
+// Draws the current page: row 24, the hint, then the entries column by
+// column. `oneFurther` also draws the cell just past the last entry (blanked
+// after a deletion) when it lies on this page.
+void drawPage(Program& p, bool clearFirst, bool oneFurther) {
+    FileBrowser& b = p.browser;
+    if (clearFirst) clearListArea(p);
+    b.columnsUsed = columnsFor(entriesOnPage(b.page, b.count));
+    b.highlightColumn = std::clamp(b.highlightColumn, 1, std::max(1, b.columnsUsed));
+    b.highlightRow = std::clamp(b.highlightRow, ListTop, ListBottom);
+    drawWarningRow(p);
+    drawPagingHint(p);
+    const int first = firstEntryOfPage(b.page);
+    int last = first + entriesOnPage(b.page, b.count) - 1;
+    if (oneFurther && b.count + 1 <= FileBrowser::MaxTaken && b.count + 1 - first < PerPage) {
+        b.entries[b.count + 1] = BlankCell;
+        last = b.count + 1;
+    }
+    for (int n = first; n <= last; ++n) {
+        p.screen.writeAt(rowOfEntry(b.page, n), screenColumnOf(columnIndexOfEntry(b.page, n)),
+                         field(b.entries[n], 12), Cyan, Black);
+    }
+}
+
+// The messages of a search that found nothing or failed.
+void showNoFiles(Program& p) {
+    const bool forms = p.browser.mode == BrowserMode::Forms;
+    p.screen.errorTone();
+    clearListArea(p);
+    p.screen.writeAt(24, 1, std::string(80, ' '), Red, Black);
+    p.screen.writeAt(12, 50, std::string(29, ' '), Red, Black);
+    p.screen.writeAt(
+        17, forms ? 19 : 25,
+        std::string("No") + (forms ? " Kestra" : "") + " Files Found in this Directory", Red,
+        Black);
+    p.screen.writeAt(19, 29, "New Forms May be Opened", Cyan, Black);
+}
+
+void showSearchFailure(Program& p, int code) {
+    p.screen.errorTone();
+    if (listsForms(p.browser)) {
+        // The names of an earlier listing must not stay on screen under a
+        // path they do not belong to.
+        clearListArea(p);
+        p.screen.writeAt(12, 50, std::string(29, ' '), Red, Black);
+    }
+    p.screen.writeAt(17, 30, "Unknown Error - " + std::to_string(code) + " ", Red, Black);
+}
+
+// Takes in the names of the search, sorted, until none is left or the 101st
+// has been taken in.
+void takeNames(Program& p, FindState& state, std::string name) {
+    FileBrowser& b = p.browser;
+    bool firstTaken = false;
+    while (true) {
+        if (auto entry = fileEntryFor(name)) {
+            b.entries[++b.count] = *entry;
+            if (firstTaken) insertSorted(b);
+            firstTaken = true;
+            if (b.count >= FileBrowser::MaxTaken) break;
+        }
+        int code = 0;
+        try {
+            code = p.dos.findNext(state, name);
+        } catch (const DosError& e) {
+            code = e.code;
+        }
+        if (code != 0) break;
+    }
+}
+
+bool blankCell(const std::string& cell) {
+    return std::all_of(cell.begin(), cell.end(), [](char ch) { return ch == ' ' || ch == '\0'; });
+}
+
+}  // namespace
+
+// ---- pure helpers ----
+
+std::optional<std::string> fileEntryFor(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return std::nullopt;
+    const std::string base = name.substr(0, dot);
+    const std::string ext = name.substr(dot + 1);
+    if (ext.empty() || ext.size() > 3 || base.size() > 8 || base.find('.') != std::string::npos)
+        return std::nullopt;
+    return field(base, 8) + "." + field(ext, 3);
+}
+
+void insertSorted(FileBrowser& b) {
+    if (b.count < 2) return;
+    const std::string name = b.entries[b.count];
+    int low = 1, high = b.count - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        if (b.entries[middle] < name) {
+            low = middle + 1;
+        } else if (b.entries[middle] > name) {
+            high = middle - 1;
+        } else {
+            high = middle - 1;
+            break;
+        }
+    }
+    for (int n = b.count - 1; n >= high + 1; --n) b.entries[n + 1] = b.entries[n];
+    b.entries[high + 1] = name;
+}
+
+ChosenFile chosenFromCell(const std::string& cellText) {
+    ChosenFile f;
+    f.cellText = cellText;
+    for (char ch : cellText)
+        if (ch != ' ' && ch != '\0') f.fileName += ch;
+    // The base name is what stands before the dot, so that a short extension
+    // ("A.B") does not cut into it.
+    const size_t dot = f.fileName.rfind('.');
+    f.baseName = dot == std::string::npos ? f.fileName : f.fileName.substr(0, dot);
+    return f;
+}
+
+int firstEntryOfPage(int page) {
+    return page == 2 ? PerPage + 1 : 1;
+}
+
+int entriesOnPage(int page, int count) {
+    if (page == 2) return std::clamp(count - PerPage, 0, PerPage);
+    return std::clamp(count, 0, PerPage);
+}
+
+int columnsFor(int entries) {
+    return (std::max(entries, 0) + PerColumn - 1) / PerColumn;
+}
+
+int screenColumnOf(int columnIndex) {
+    return 16 * columnIndex - 14;
+}
+
+int rowOfEntry(int page, int n) {
+    return ListTop + (n - firstEntryOfPage(page)) % PerColumn;
+}
+
+int columnIndexOfEntry(int page, int n) {
+    return (n - firstEntryOfPage(page)) / PerColumn + 1;
+}
+
+// ---- drawing and listing ----
+
+void clearListArea(Program& p) {
+    p.screen.setColours(Blue, Black);
+    p.screen.clearRows(13, 23);
+}
+
+void showFilePage(Program& p, ListingKind kind) {
+    FileBrowser& b = p.browser;
+    switch (kind) {
+        case ListingKind::Paging: {
+            if (b.count <= PerPage) return;
+            const KeyCode& key = p.screen.lastKey();
+            if (key.isExtended(Scan::PgDn) && b.page == 1) {
+                b.page = 2;
+            } else if (key.isExtended(Scan::PgUp) && b.page == 2) {
+                b.page = 1;
+            } else {
+                return;
+            }
+            drawPage(p, true, false);
+            return;
+        }
+        case ListingKind::Initial:
+            b.page = 1;
+            drawPage(p, false, false);
+            return;
+        case ListingKind::Fresh:
+            b.page = 1;
+            drawPage(p, true, false);
+            return;
+        case ListingKind::AfterDeletion:
+            if (b.page == 2 && b.count <= PerPage) {
+                b.page = 1;
+                drawPage(p, true, false);
+            } else {
+                drawPage(p, false, true);
+            }
+            return;
+    }
+}
+
+void listFiles(Program& p, ListingKind kind) {
+    if (kind == ListingKind::Paging) {
+        showFilePage(p, kind);
+        return;
+    }
+    if (p.workPage != 0) {
+        p.screen.writeAt(25, 33, field(p.paths.currentPath, 36), LightBlue, Black);
+        return;
+    }
+    FileBrowser& b = p.browser;
+    b.count = 0;
+    b.overflow = false;
+    p.flags.lastFindResult = 0;
+    p.screen.setCursorVisible(false);
+
+    std::string pattern;
+    if (b.mode == BrowserMode::Printers) {
+        pattern = p.paths.startupFile("*.PRT");
+        b.entries[1] = PlainPrinterFile;
+        b.count = 1;
+    } else {
+        if (b.forceForms) {
+            b.forceForms = false;
+            b.mode = BrowserMode::Forms;
+        }
+        pattern = p.paths.file(b.mode == BrowserMode::AllFiles ? "*.*" : "*.FM?");
+        drawPathLine(p);
+    }
+    // A fresh listing starts from an empty area, so that a message of the
+    // search below stays visible.
+    if (kind == ListingKind::Fresh) clearListArea(p);
+
+    FindState state;
+    std::string name;
+    int code = 0;
+    try {
+        code = p.dos.findFirst(pattern, state, name);
+    } catch (const DosError& e) {
+        code = e.code;
+    }
+    if (code != 0) {
+        p.flags.lastFindResult = code;
+        const bool noFile = code == ErrorCodes::NoFileFirst || code == ErrorCodes::NoMoreFiles;
+        if (listsForms(b)) {
+            if (noFile) {
+                showNoFiles(p);
+            } else {
+                showSearchFailure(p, code);
+            }
+            b.count = 0;
+            b.columnsUsed = 0;
+            return;
+        }
+        if (!noFile) showSearchFailure(p, code);
+    } else {
+        takeNames(p, state, name);
+    }
+
+    if (b.count > FileBrowser::MaxListed) {
+        b.count = FileBrowser::MaxListed;
+        b.overflow = true;
+    }
+    showFilePage(p, kind == ListingKind::Fresh ? ListingKind::Initial : kind);
+    if (listsForms(b)) drawCount(p);
+}
+
+void toggleAllFiles(Program& p) {
+    FileBrowser& b = p.browser;
+    if (b.mode == BrowserMode::Printers) return;
+    b.mode = b.mode == BrowserMode::Forms ? BrowserMode::AllFiles : BrowserMode::Forms;
+    p.screen.writeAt(25, 46, b.mode == BrowserMode::AllFiles ? " KS" : "All", Black, Brown);
+}
+
+// ---- choosing ----
+
+void drawHighlight(Program& p) {
+    const FileBrowser& b = p.browser;
+    const int c = screenColumnOf(b.highlightColumn);
+    const std::string cell = p.screen.readText(ScreenPage::Shell, b.highlightRow, c, 12);
+    p.screen.writeAt(b.highlightRow, c - 1, " " + field(cell, 13), LightGrey, Blue);
+}
+
+void removeHighlight(Program& p) {
+    const FileBrowser& b = p.browser;
+    const int c = screenColumnOf(b.highlightColumn);
+    const std::string cell = p.screen.readText(ScreenPage::Shell, b.highlightRow, c, 12);
+    p.screen.writeAt(b.highlightRow, c - 1, " " + field(cell, 14), Cyan, Black);
+}
+
+std::optional<ChosenFile> chooseFile(Program& p) {
+    FileBrowser& b = p.browser;
+    const bool printers = b.mode == BrowserMode::Printers;
+    if (p.flags.cancelRequested != 0) {
+        // A notice has just refused the previous choice; the highlight is
+        // still on screen.
+        p.flags.cancelRequested = 0;
+    } else {
+        if (!printers) {
+            b.highlightRow = ListTop;
+            b.highlightColumn = 1;
+        }
+        b.highlightRow = std::clamp(b.highlightRow, ListTop, ListBottom);
+        b.highlightColumn = std::clamp(b.highlightColumn, 1, std::max(1, b.columnsUsed));
+        drawHighlight(p);
+    }
+    p.screen.setCursorVisible(false);
+
+    while (true) {
+        const KeyCode key = p.screen.waitKey();
+        if (key.isPlain(13)) {
+            const std::string cell = p.screen.readText(ScreenPage::Shell, b.highlightRow,
+                                                       screenColumnOf(b.highlightColumn), 12);
+            if (blankCell(cell)) {
+                p.screen.errorTone();
+                continue;
+            }
+            if (p.formMode != FormMode::ChoosingFile) removeHighlight(p);
+            return chosenFromCell(cell);
+        }
+        if (key.isPlain(27)) {
+            removeHighlight(p);
+            p.flags.cancelRequested = 1;
+            return std::nullopt;
+        }
+        if (!key.extended()) continue;
+        switch (key.code) {
+            case Scan::Up:
+                removeHighlight(p);
+                b.highlightRow = b.highlightRow == ListTop ? ListBottom : b.highlightRow - 1;
+                drawHighlight(p);
+                break;
+            case Scan::Down:
+                removeHighlight(p);
+                b.highlightRow = b.highlightRow == ListBottom ? ListTop : b.highlightRow + 1;
+                drawHighlight(p);
+                break;
+            case Scan::Left:
+                removeHighlight(p);
+                if (b.highlightColumn > 1) {
+                    --b.highlightColumn;
+                } else {
+                    b.highlightColumn = std::max(1, b.columnsUsed);
+                    b.highlightRow = b.highlightRow == ListTop ? ListBottom : b.highlightRow - 1;
+                }
+                drawHighlight(p);
+                break;
+            case Scan::Right:
+                removeHighlight(p);
+                if (b.highlightColumn < b.columnsUsed) {
+                    ++b.highlightColumn;
+                } else {
+                    b.highlightColumn = 1;
+                    b.highlightRow = b.highlightRow == ListBottom ? ListTop : b.highlightRow + 1;
+                }
+                drawHighlight(p);
+                break;
+            case Scan::PgUp:
+            case Scan::PgDn: {
+                const int pageBefore = b.page;
+                showFilePage(p, ListingKind::Paging);
+                if (b.page != pageBefore) drawHighlight(p);
+                break;
+            }
+            case Scan::AltF:
+                // The printer list has no second mode.
+                if (printers) break;
+                toggleAllFiles(p);
+                listFiles(p, ListingKind::Fresh);
+                drawHighlight(p);
+                break;
+            case Scan::AltC:
+                // The path belongs to the forms; while a printer is chosen it
+                // is the start-up directory and stays so.
+                if (printers) break;
+                removeHighlight(p);
+                changePathDialog(p);
+                editPath(p, PathPlace::MainMenu);
+                drawAltBar(p);
+                p.flags.cancelRequested = 1;
+                return std::nullopt;
+            case Scan::AltH:
+                if (printers) break;
+                showHelp(p, HelpTopics::FileList);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace kestra
