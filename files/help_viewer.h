@@ -58,6 +58,10 @@ inline constexpr HelpTopic FillArea{496, 15, 1};
 // the caller restores its cursor.
 void showHelp(Program& program, HelpTopic topic);
 
+// The topic shown last (the main menu's before any help was shown): the
+// topic of a yes/no question that names none of its own.
+HelpTopic lastHelpTopic(const Program& program);
+
 // True when `drive` (a letter) answers. Only a drive that is mapped but not
 // ready fails; a drive that does not exist counts as answering, as on the
 // real hardware the read that tests it gives no time-out for it.

@@ -1,0 +1,123 @@
+// The help viewer on video page 3.
+//
+// Screen layout of page 3: row 1 the topic's title (light cyan on magenta)
+// with "n" of the page at column 74 and the page count at columns 78-80;
+// rows 3 onwards the page's records in cyan; row 24 a double line; row 25
+// "Page Up / Page Down    for more" (only for a topic of several pages) and
+// "ESC to Return" at column 68.
+#include "files/help_viewer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "files/help_file.h"
+#include "platform/dos.h"
+#include "shell/error_handler.h"
+#include "shell/program.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr const char* HelpFileName = "KSHELP.HLP";
+// The location the fatal screen names for a help file that cannot be read.
+constexpr int HelpFileLocation = 7400;
+// The probe name opened on a drive to see whether it answers.
+constexpr const char* ProbeName = "~C&I{A^O";
+
+// The copy of the help file installed with the program, or nothing. It lies
+// on the host, outside the user's DOS drives, so it is read directly.
+std::vector<uint8_t> readInstalledHelpFile(const std::string& dir) {
+    if (dir.empty()) return {};
+    std::ifstream in(dir + "/" + HelpFileName, std::ios::binary);
+    if (!in) return {};
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+// The help file of the start-up directory, else the installed copy, else
+// nothing (the topic then shows empty pages). A missing file is never
+// created: the user's directory is left as it was.
+std::vector<uint8_t> loadHelpFile(Program& p) {
+    try {
+        return p.dos.readFile(p.paths.startupFile(HelpFileName));
+    } catch (const DosError& e) {
+        if (e.code != ErrorCodes::FileNotFound) showFatalError(p, e.code, HelpFileLocation);
+    }
+    return readInstalledHelpFile(p.installedDataDir);
+}
+
+void showPage(Screen& s, const std::vector<uint8_t>& file, const HelpTopic& t, int page) {
+    const int rows = std::clamp(t.lastLine + 1, 0, 21);  // rows 3..23 at most
+    s.setColours(3, 0);
+    for (int i = 0; i < rows; ++i) s.writeAt(3 + i, 1, helpRecord(file, t.pageStart(page) + i));
+}
+
+void diskNotReady(Screen& s, char drive) {
+    s.errorTone();
+    s.writeAt(12, 28, std::string("Disk Not Ready     Drive ") + drive + "       ", 4, 0);
+    s.writeAt(14, 31, "Any Key to Continue", 3, 0);
+    s.waitKey();
+}
+
+}  // namespace
+
+bool checkDriveReady(Program& program, char drive) {
+    try {
+        program.dos.probe(std::string(1, drive) + ":\\" + ProbeName);
+    } catch (const DosError& e) {
+        return e.code != ErrorCodes::DiskNotReady;
+    }
+    return true;
+}
+
+HelpTopic lastHelpTopic(const Program& program) {
+    return HelpTopic{program.help.lastTopic, program.help.lastLines, program.help.lastPages};
+}
+
+void showHelp(Program& program, HelpTopic topic) {
+    Screen& s = program.screen;
+    topic.pages = std::max(topic.pages, 1);
+    program.help.lastTopic = topic.firstRecord;
+    program.help.lastLines = topic.lastLine;
+    program.help.lastPages = topic.pages;
+
+    s.setCursorVisible(false);
+    s.setPages(ScreenPage::Help, ScreenPage::Help);
+    s.clearPage();
+
+    const char drive = program.paths.startupDrive;
+    if (drive != 'C' && !checkDriveReady(program, drive)) {
+        diskNotReady(s, drive);
+        s.setPages(program.workPage, program.workPage);
+        return;
+    }
+
+    s.setColours(7, 0);
+    if (topic.pages > 1) s.writeAt(25, 1, "Page Up / Page Down    for more");
+    s.writeAt(24, 1, std::string(80, static_cast<char>(205)));
+    s.writeAt(25, 68, "ESC to Return");
+
+    const std::vector<uint8_t> file = loadHelpFile(program);
+    s.writeAt(1, 1, helpRecord(file, topic.firstRecord), 11, 5);
+    s.writeAt(1, 74, "1");
+    s.writeAt(1, 78, " " + std::to_string(topic.pages) + " ");
+    int page = 1;
+    showPage(s, file, topic, page);
+
+    for (;;) {
+        const KeyCode key = s.waitKey();
+        if (key.isPlain(27)) break;
+        int next = page;
+        if (key.isExtended(Scan::PgDn) && page < topic.pages) next = page + 1;
+        if (key.isExtended(Scan::PgUp) && page > 1) next = page - 1;
+        if (next == page) continue;
+        page = next;
+        s.writeAt(1, 73, " " + std::to_string(page) + " ", 11, 5);
+        showPage(s, file, topic, page);
+    }
+    s.setPages(program.workPage, program.workPage);
+}
+
+}  // namespace kestra
