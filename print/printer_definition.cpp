@@ -1,0 +1,232 @@
+// Printer definition files: the item reader, the load into a PrinterProfile
+// and the notice for a damaged file.
+#include "print/printer_definition.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+#include "shell/program.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr uint8_t Cr = 13;
+constexpr uint8_t Lf = 10;
+constexpr uint8_t EndOfFileMark = 0x1A;
+
+bool isBlank(int b) {
+    return b == ' ' || b == '\t';
+}
+
+// The decimal value of a number item; anything else reads as 0.
+int16_t decimalValue(const std::string& text) {
+    std::string_view s = text;
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return 0;
+    int value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size()) return 0;
+    if (value < -32768 || value > 32767) return 0;
+    return static_cast<int16_t>(value);
+}
+
+// The string members of items 2 to 31 in file order; nullptr marks the two
+// number items 7 and 8.
+using StringMember = std::string PrinterProfile::*;
+constexpr std::array<StringMember, 30> itemMembers = {
+    &PrinterProfile::initCodes,
+    &PrinterProfile::returnMethod,
+    &PrinterProfile::resetTailA,
+    &PrinterProfile::resetTailB,
+    &PrinterProfile::glyphPrefix,
+    nullptr,
+    nullptr,
+    &PrinterProfile::uniOn,
+    &PrinterProfile::biOn,
+    &PrinterProfile::pitch10,
+    &PrinterProfile::pitch12,
+    &PrinterProfile::pitch15,
+    &PrinterProfile::italicOn,
+    &PrinterProfile::italicOff,
+    &PrinterProfile::boldOnA,
+    &PrinterProfile::boldOffA,
+    &PrinterProfile::boldOnB,
+    &PrinterProfile::boldOffB,
+    &PrinterProfile::wideOn,
+    &PrinterProfile::wideOff,
+    &PrinterProfile::highOn,
+    &PrinterProfile::wideHighExtra,
+    &PrinterProfile::highOff,
+    &PrinterProfile::superOn,
+    &PrinterProfile::subOn,
+    &PrinterProfile::scriptOff,
+    &PrinterProfile::condensedOn,
+    &PrinterProfile::condensedOff,
+    &PrinterProfile::underlineOn,
+    &PrinterProfile::underlineOff,
+};
+
+// A file cannot hold a NUL the printer needs (NULs are dropped on reading),
+// so it writes 255 where the printer is to receive 0.
+void nulForFF(std::string& s) {
+    for (char& c : s)
+        if (static_cast<uint8_t>(c) == 255) c = 0;
+}
+
+}  // namespace
+
+DefinitionReader::DefinitionReader(const std::vector<uint8_t>& bytes)
+    : bytes_(bytes), end_(bytes.size()) {
+    // Editors of the time closed text files with a 0x1A mark.
+    if (end_ > 0 && bytes_[end_ - 1] == EndOfFileMark) --end_;
+}
+
+void DefinitionReader::consumeLineEnd() {
+    if (peek() == ',') {
+        ++pos_;
+    } else if (peek() == Cr) {
+        ++pos_;
+        if (peek() == Lf) ++pos_;
+    }
+}
+
+std::optional<std::string> DefinitionReader::nextString() {
+    return nextItem(false);
+}
+
+std::optional<int16_t> DefinitionReader::nextNumber() {
+    auto text = nextItem(true);
+    if (!text) return std::nullopt;
+    return decimalValue(*text);
+}
+
+std::optional<std::string> DefinitionReader::nextItem(bool number) {
+    // Blanks and tabs before the item; NUL and LF are dropped here as they are
+    // inside an item (an LF with a CR right after it as a pair).
+    for (;;) {
+        int b = peek();
+        if (isBlank(b) || b == 0) {
+            ++pos_;
+        } else if (b == Lf) {
+            ++pos_;
+            if (peek() == Cr) ++pos_;
+        } else {
+            break;
+        }
+    }
+    if (atEnd()) return std::nullopt;
+
+    std::string item;
+    if (peek() == '"') {
+        ++pos_;
+        while (!atEnd() && peek() != '"') {
+            if (peek() != 0) item += static_cast<char>(bytes_[pos_]);
+            ++pos_;
+        }
+        if (!atEnd()) ++pos_;  // the closing quote
+        while (!atEnd() && peek() != ',' && peek() != Cr) ++pos_;
+        consumeLineEnd();
+        return item;
+    }
+
+    while (!atEnd()) {
+        int b = peek();
+        if (b == ',' || b == Cr || (number && isBlank(b))) break;
+        ++pos_;
+        if (b == Lf) {
+            if (peek() == Cr) ++pos_;
+        } else if (b != 0) {
+            item += static_cast<char>(b);
+        }
+    }
+    if (number && isBlank(peek())) {
+        // A blank ended the number: it takes the rest of its field with it.
+        while (isBlank(peek()) || peek() == 0) ++pos_;
+    }
+    consumeLineEnd();
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    return item;
+}
+
+PrinterProfile plainPrinterProfile() {
+    return PrinterProfile{};
+}
+
+PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes,
+                                      const std::string& paddedFileName) {
+    DefinitionReader reader(bytes);
+    PrinterProfile profile;
+    profile.fileName = paddedFileName;
+
+    auto missing = [](int item) {
+        return DamagedDefinition(item, "the definition ends before item " + std::to_string(item));
+    };
+    auto name = reader.nextString();
+    if (!name) throw missing(1);
+    profile.name = *name;
+
+    for (int item = 2; item <= DefinitionItems; ++item) {
+        StringMember member = itemMembers[item - 2];
+        if (member == nullptr) {
+            auto value = reader.nextNumber();
+            if (!value) throw missing(item);
+            (item == 7 ? profile.glyphLow : profile.glyphHigh) = *value;
+            continue;
+        }
+        auto value = reader.nextString();
+        if (!value) throw missing(item);
+        nulForFF(*value);
+        profile.*member = std::move(*value);
+    }
+    if (profile.returnMethod.empty())
+        throw DamagedDefinition(3, "item 3, the return method, is empty");
+    profile.returnCode = static_cast<uint8_t>(profile.returnMethod[0]);
+
+    profile.pendingPitch = profile.pitch10;
+    profile.pitchLabel = " Off";
+    profile.pitchStep = 4;
+    return profile;
+}
+
+std::string definitionFileName(const std::string& paddedFileName) {
+    std::string name;
+    for (char c : paddedFileName)
+        if (c != ' ') name += c;
+    return name;
+}
+
+void installPrinterProfile(Program& p, PrinterProfile loaded) {
+    loaded.unidirectional = p.printerProfile.unidirectional;
+    p.printerName = loaded.name;
+    p.printerProfile = std::move(loaded);
+}
+
+void readActiveDefinition(Program& p) {
+    const std::string& padded = p.settings.printerFile;
+    if (padded == PrinterProfile{}.fileName) {
+        installPrinterProfile(p, plainPrinterProfile());
+        return;
+    }
+    std::vector<uint8_t> bytes = p.dos.readFile(p.paths.startupFile(definitionFileName(padded)));
+    installPrinterProfile(p, parsePrinterDefinition(bytes, padded));
+}
+
+void showDamagedDefinitionNotice(Program& p) {
+    Screen& s = p.screen;
+    s.setColours(4, 0);
+    s.clearPage();
+    const std::string line = "File  " + p.settings.printerFile + "  Is Damaged";
+    const int col = (ScreenCols - static_cast<int>(line.size())) / 2 + 1;
+    s.writeAt(10, col < 1 ? 1 : col, line, 4, 0);
+    s.writeAt(12, 27, "Defaulting to PLAIN PRINTER");
+    s.writeAt(24, 31, "Any Key to Continue", 8, 0);
+    s.alertBeep();
+    s.waitKey();
+    p.settings.printerFile = PrinterProfile{}.fileName;
+    installPrinterProfile(p, plainPrinterProfile());
+}
+
+}  // namespace kestra

@@ -1,0 +1,95 @@
+// Printer definition files (".PRT"): the sequential item reader, the load of
+// a definition into a PrinterProfile, and the notice for a damaged file.
+//
+// A definition is 31 items separated by commas or line ends (CR LF). The
+// reader and parsePrinterDefinition are pure: bytes in, profile out, so a
+// damaged or hostile file is tested without a disk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "print/printer_profile.h"
+
+namespace kestra {
+
+struct Program;
+
+inline constexpr int DefinitionItems = 31;
+
+// A definition that cannot be used: it ends before item 31, or item 3 (the
+// return method, which the print engine needs) is empty. `item` is the item
+// that was missing or empty.
+struct DamagedDefinition : std::runtime_error {
+    int item;
+    explicit DamagedDefinition(int i, const std::string& why) : std::runtime_error(why), item(i) {}
+};
+
+// Reads items one after another:
+// - blanks and tabs before an item are skipped;
+// - an item that starts with a double quote runs to the next double quote
+//   (commas, CR and LF inside belong to it); anything after the closing quote
+//   up to the next comma or line end is skipped;
+// - otherwise the item runs to the next comma or CR, LF bytes inside are
+//   dropped (an LF followed by a CR is dropped as a pair) and trailing blanks
+//   are removed;
+// - the comma or line end is consumed, a CR together with a following LF;
+// - NUL bytes are dropped everywhere.
+// A number item also ends at a blank; blanks after it and a following comma
+// or line end are consumed with it.
+class DefinitionReader {
+  public:
+    explicit DefinitionReader(const std::vector<uint8_t>& bytes);
+    // The next string item, or nothing when the file has no more items.
+    std::optional<std::string> nextString();
+    // The next number item, or nothing when the file has no more items. A
+    // text that is not a decimal number from -32768 to 32767 reads as 0.
+    std::optional<int16_t> nextNumber();
+    bool atEnd() const { return pos_ >= end_; }
+
+  private:
+    std::optional<std::string> nextItem(bool number);
+    int peek() const { return pos_ < end_ ? bytes_[pos_] : -1; }
+    void consumeLineEnd();
+
+    const std::vector<uint8_t>& bytes_;
+    size_t pos_ = 0;
+    size_t end_ = 0;  // a final 0x1A end-of-file mark is not data
+};
+
+// The built-in PLAIN printer: name "PLAIN", every string empty, printable
+// range 0 to 0, pitch " Off".
+PrinterProfile plainPrinterProfile();
+
+// Parses a whole definition. Bytes 255 in items 2 to 6 and 9 to 31 become 0
+// (the name keeps them). Pending pitch := pitch10, label " Off", step 4.
+// Throws DamagedDefinition.
+PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes,
+                                      const std::string& paddedFileName);
+
+// The name on disk of a padded settings-file name: "LASER   .PRT" -> "LASER.PRT".
+std::string definitionFileName(const std::string& paddedFileName);
+
+// Makes `loaded` the active profile; the print direction chosen in the print
+// dialog survives a change of printer.
+void installPrinterProfile(Program& p, PrinterProfile loaded);
+
+// Loads the definition named by p.settings.printerFile from the start-up
+// directory (nothing is read for "PLAIN   .PRT") and installs it, setting
+// p.printerName. Throws DosError when the file cannot be read (53 when it
+// does not exist) and DamagedDefinition; the active profile is unchanged then.
+void readActiveDefinition(Program& p);
+
+// The notice for a damaged definition, laid out as the notice for a missing
+// one: the screen cleared, "File  " + name + "  Is Damaged" on row 10,
+// "Defaulting to PLAIN PRINTER" on row 12 (red on black), "Any Key to
+// Continue" on row 24 in dark grey; alert beep; one key. Then the settings
+// name the PLAIN printer and the PLAIN profile is active. The caller rewrites
+// the settings file, so the damaged file is not named at the next start.
+void showDamagedDefinitionNotice(Program& p);
+
+}  // namespace kestra
