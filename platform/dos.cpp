@@ -110,8 +110,6 @@ namespace {
 
 using dosname::upper;
 
-// Host errno to the program's error code. `missing` is the code for ENOENT,
-// which depends on what was missing (a file 53, a directory 76).
 int codeForErrno(int err, int missing = ErrorCodes::FileNotFound) {
     switch (err) {
         case ENOENT:
@@ -247,6 +245,10 @@ std::vector<std::string> splitComponents(const std::string& s) {
 }
 
 }  // namespace
+
+int dosErrorCode(int hostErrno, int missingCode) {
+    return codeForErrno(hostErrno, missingCode);
+}
 
 // ---------------------------------------------------------------- DriveMap
 

@@ -187,6 +187,10 @@ std::string upper(std::string s);
 bool illegalChar(unsigned char c);
 }  // namespace dosname
 
+// The error code for a host errno; `missingCode` is the code for ENOENT,
+// which depends on what was missing (a file 53, a directory 76).
+int dosErrorCode(int hostErrno, int missingCode = ErrorCodes::FileNotFound);
+
 // The DOS form of a host directory through the drive map (the drive whose
 // root holds it, the deepest root first): with C mapped to "/",
 // "/home/ann/forms" -> "C:\HOME\ANN\FORMS". Empty when no drive holds it.

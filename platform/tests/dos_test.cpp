@@ -1,0 +1,476 @@
+// DOS drives and files over a temporary host tree: name mapping, the 8.3
+// filter and wildcards, directory search, error codes, atomic writes and
+// injected faults.
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <random>
+
+namespace kestra {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> bytesOf(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+// A fresh host tree per test: drive C is `root`, the program starts in
+// C:\FORMS (host "forms", lower case on purpose), drive A is a second
+// directory, B has no disk, D is write-protected.
+class DosTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device rd;
+        base = fs::temp_directory_path() /
+               ("kestra-dos-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        root = base / "c";
+        fs::create_directories(root / "forms");
+        fs::create_directories(base / "a");
+        fs::create_directories(base / "d");
+        DriveMap map;
+        map.map('C', root);
+        map.map('A', base / "a");
+        map.mapNotReady('B');
+        map.map('D', base / "d", DriveState::ReadOnly);
+        dos = std::make_unique<DosFileSystem>(map, "C:\\FORMS");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+
+    void put(const fs::path& p, const std::string& content) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+    }
+    std::string get(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::vector<std::string> hostNames(const fs::path& dir) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    template <typename F>
+    int codeOf(F&& f) {
+        try {
+            f();
+        } catch (const DosError& e) {
+            return e.code;
+        }
+        return 0;
+    }
+
+    fs::path base, root;
+    std::unique_ptr<DosFileSystem> dos;
+};
+
+TEST(DosName, Fits83) {
+    struct Case {
+        const char* name;
+        bool fits;
+    } cases[] = {
+        {"A.B", true},
+        {"FORM1.FMS", true},
+        {"ABCDEFGH.TXT", true},
+        {"NOEXT", true},
+        {"~C&I{A^O", true},
+        {"lower.fms", true},
+        {"ABCDEFGHI.TXT", false},
+        {"A.TEXT", false},
+        {"A B.TXT", false},
+        {".PROFILE", false},
+        {"A.B.C", false},
+        {"A.", false},
+        {"", false},
+        {"A+B.TXT", false},
+        {"A;B", false},
+        {"A[1].TXT", false},
+        {"\xC4RGER.TXT", false},
+        {".~ks12.3.tmp", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dosname::fits83(c.name), c.fits) << c.name;
+}
+
+TEST(DosName, WildcardMatch) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "TEST.EXE", true},
+        {"*.*", "NOEXT", true},
+        {"*.FM?", "A.FM_", true},
+        {"*.FM?", "A.FMS", true},
+        {"*.FM?", "A.FM", true},
+        {"*.FM?", "A.F", false},
+        {"*.FM?", "A.FMSX", false},
+        {"*.FM?", "A.TXT", false},
+        {"*.FM?", "NOEXT", false},
+        {"*.PRT", "EPSON.PRT", true},
+        {"*.PRT", "EPSON.PRN", false},
+        {"*", "NOEXT", true},
+        {"*", "A.TXT", false},
+        {"T?ST.*", "TEST.EXE", true},
+        {"T?ST.*", "TST.EXE", false},
+        {"TEST?.*", "TEST.EXE", true},
+        {"TEST?.*", "TEST1.EXE", true},
+        {"TEST?.*", "TEST12.EXE", false},
+        {"*.fm?", "a.fms", true},
+        {"A*.TXT", "B.TXT", false},
+        {"*1.TXT", "FORM1.TXT", true},
+        {"FORM1.FMS", "FORM1.FMS", true},
+        {"FORM1.FMS", "FORM2.FMS", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dosname::matches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    }
+}
+
+TEST(DosName, UpperTouchesOnlyAsciiLetters) {
+    EXPECT_EQ(dosname::upper("form1.fm_ ~{z}"), "FORM1.FM_ ~{Z}");
+    EXPECT_EQ(dosname::upper("\xe4x"), "\xe4X");
+}
+
+TEST(DosErrors, HostErrnoTable) {
+    struct Case {
+        int err;
+        int code;
+    } cases[] = {
+        {ENOENT, 53},
+        {ENOTDIR, 76},
+        {EROFS, 70},
+        {EACCES, 70},
+        {EPERM, 70},
+        {ENOMEDIUM, 71},
+        {ENOMEM, 7},
+        {ENOSPC, ErrorCodes::DiskFull},
+        {EDQUOT, ErrorCodes::DiskFull},
+        {EIO, ErrorCodes::DeviceIoError},
+        {ENAMETOOLONG, 64},
+        {EISDIR, ErrorCodes::PathFileAccess},
+        {EXDEV, ErrorCodes::RenameAcrossDisks},
+        {EMFILE, ErrorCodes::TooManyFiles},
+        {EPROTO, ErrorCodes::HostError},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dosErrorCode(c.err), c.code) << c.err;
+    EXPECT_EQ(dosErrorCode(ENOENT, ErrorCodes::PathNotFound), 76);
+}
+
+TEST_F(DosTest, StartupDriveAndDirectories) {
+    EXPECT_EQ(dos->currentDriveNumber(), 2);
+    EXPECT_EQ(dos->currentDirectory('C'), "FORMS");
+    EXPECT_EQ(dos->currentDirectory('c'), "FORMS");
+    EXPECT_EQ(dos->currentDirectory('A'), "");
+    EXPECT_EQ(codeOf([&] { DosFileSystem(DriveMap::hostDefault(), "Q:\\X"); }), 68);
+    EXPECT_EQ(codeOf([&] { DosFileSystem(DriveMap::hostDefault(), "FORMS"); }), 68);
+}
+
+TEST_F(DosTest, DosPathsToHostPaths) {
+    put(root / "forms" / "form1.fms", "x");
+    put(root / "forms" / "Mixed.TXT", "mixed");
+    put(root / "forms" / "MIXED.TXT", "exact");
+    fs::create_directories(root / "Data");
+    struct Case {
+        const char* dos;
+        fs::path host;
+    } cases[] = {
+        {"C:\\FORMS\\FORM1.FMS", root / "forms" / "form1.fms"},
+        {"c:\\Forms\\form1.fms", root / "forms" / "form1.fms"},
+        {"C:\\FORMS\\MIXED.TXT", root / "forms" / "MIXED.TXT"},  // exact match first
+        {"C:\\FORMS\\mixed.txt", root / "forms" / "MIXED.TXT"},
+        {"KS.INI", root / "forms" / "KS.INI"},  // start-up directory
+        {"C:KS.INI", root / "forms" / "KS.INI"},
+        {"C:\\KS.INI", root / "KS.INI"},
+        {"C:\\DATA\\new.fm_", root / "Data" / "NEW.FM_"},
+        {"A:X.TXT", base / "a" / "X.TXT"},  // root of another drive
+        {"A:\\X.TXT", base / "a" / "X.TXT"},
+        {"C:\\", root},
+        {"C:\\FORMS\\", root / "forms"},
+        {"C:\\FORMS\\~C&I{A^O", root / "forms" / "~C&I{A^O"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos->toHost(c.dos), c.host) << c.dos;
+}
+
+TEST_F(DosTest, PathsThatCannotBeMapped) {
+    put(root / "forms" / "form1.fms", "x");
+    struct Case {
+        const char* dos;
+        int code;
+    } cases[] = {
+        {"C:\\NODIR\\X.TXT", 76},
+        {"C:\\FORMS\\FORM1.FMS\\X", 76},
+        {"C:\\FORMS\\\\X", 76},
+        {"Q:\\X.TXT", 68},
+        {"1:X", 68},
+        {"B:\\X.TXT", 71},
+        {"C:\\FORMS\\..\\X.TXT", 64},
+        {"C:\\FORMS\\.\\X.TXT", 64},
+        {"..\\X.TXT", 64},
+        {"C:\\FORMS\\A*B.TXT", 64},
+        {"C:\\FORMS\\LONGNAMEX.TXT", 64},
+        {"C:\\FORMS\\A.TOOLONG", 64},
+        {"C:\\FORMS\\A/B", 64},
+        {"C:\\FORMS\\A B.TXT", 64},
+        {"C:\\NO DIR\\X.TXT", 64},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(codeOf([&] { dos->toHost(c.dos); }), c.code) << c.dos;
+    }
+}
+
+TEST_F(DosTest, DriveWhoseDirectoryIsGoneIsNotReady) {
+    fs::remove_all(base / "a");
+    EXPECT_EQ(codeOf([&] { dos->readFile("A:\\X.TXT"); }), 71);
+}
+
+TEST_F(DosTest, OperationErrorCodes) {
+    put(root / "forms" / "old.fms", "old");
+    put(base / "d" / "KEEP.TXT", "keep");
+    fs::create_directories(root / "forms" / "SUB.FMS");
+    ASSERT_EQ(::mkfifo((root / "forms" / "PIPE.FMS").c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> op;
+        int code;
+    } cases[] = {
+        {"read missing", [&] { dos->readFile("C:\\FORMS\\NONE.FMS"); }, 53},
+        {"read missing dir", [&] { dos->readFile("C:\\NONE\\A.FMS"); }, 76},
+        {"read unmapped", [&] { dos->readFile("E:\\A.FMS"); }, 68},
+        {"read not ready", [&] { dos->readFile("B:\\A.FMS"); }, 71},
+        {"read directory", [&] { dos->readFile("C:\\FORMS\\SUB.FMS"); }, 75},
+        {"read fifo", [&] { dos->readFile("C:\\FORMS\\PIPE.FMS"); }, 75},
+        {"size missing", [&] { dos->fileSize("C:\\FORMS\\NONE.FMS"); }, 53},
+        {"probe dir", [&] { dos->probe("C:\\FORMS\\~C&I{A^O"); }, 53},
+        {"probe root", [&] { dos->probe("C:\\~C&I{A^O"); }, 53},
+        {"probe drive", [&] { dos->probe("C:~C&I{A^O"); }, 53},
+        {"probe missing dir", [&] { dos->probe("C:\\NONE\\~C&I{A^O"); }, 76},
+        {"probe not ready", [&] { dos->probe("B:~C&I{A^O"); }, 71},
+        {"probe unmapped", [&] { dos->probe("E:~C&I{A^O"); }, 68},
+        {"write read-only", [&] { dos->writeFile("D:\\KEEP.TXT", bytesOf("x")); }, 70},
+        {"atomic read-only", [&] { dos->writeFileAtomic("D:\\KEEP.TXT", bytesOf("x")); }, 70},
+        {"remove read-only", [&] { dos->remove("D:\\KEEP.TXT"); }, 70},
+        {"rename read-only", [&] { dos->rename("D:\\KEEP.TXT", "D:\\K.BAK"); }, 70},
+        {"write not ready", [&] { dos->writeFile("B:\\X.TXT", bytesOf("x")); }, 71},
+        {"write missing dir", [&] { dos->writeFile("C:\\NONE\\X.TXT", bytesOf("x")); }, 76},
+        {"write fifo", [&] { dos->writeFile("C:\\FORMS\\PIPE.FMS", bytesOf("x")); }, 75},
+        {"write directory", [&] { dos->writeFileAtomic("C:\\FORMS\\SUB.FMS", bytesOf("x")); }, 75},
+        {"remove missing", [&] { dos->remove("C:\\FORMS\\NONE.FMS"); }, 53},
+        {"remove directory", [&] { dos->remove("C:\\FORMS\\SUB.FMS"); }, 75},
+        {"rename missing", [&] { dos->rename("C:\\FORMS\\NONE.FMS", "C:\\FORMS\\N.BAK"); }, 53},
+        {"rename across", [&] { dos->rename("C:\\FORMS\\OLD.FMS", "A:\\OLD.FMS"); }, 74},
+    };
+    for (const auto& c : cases) EXPECT_EQ(codeOf(c.op), c.code) << c.what;
+    // Nothing on the write-protected drive changed, and a read there works.
+    EXPECT_EQ(hostNames(base / "d"), std::vector<std::string>{"KEEP.TXT"});
+    EXPECT_EQ(dos->readFile("D:\\KEEP.TXT"), bytesOf("keep"));
+    EXPECT_TRUE(fs::is_directory(root / "forms" / "SUB.FMS"));
+}
+
+TEST_F(DosTest, ReadSizeExistsAndProbeOfExistingFiles) {
+    put(root / "forms" / "form1.fms", std::string("a\0b\x1a", 4));
+    EXPECT_EQ(dos->readFile("FORM1.FMS"), bytesOf(std::string("a\0b\x1a", 4)));
+    EXPECT_EQ(dos->fileSize("C:\\FORMS\\FORM1.FMS"), 4u);
+    EXPECT_NO_THROW(dos->probe("C:\\FORMS\\FORM1.FMS"));
+    EXPECT_TRUE(dos->exists("C:\\FORMS\\FORM1.FMS"));
+    EXPECT_FALSE(dos->exists("C:\\FORMS\\FORM2.FMS"));
+    EXPECT_FALSE(dos->exists("C:\\NONE\\FORM1.FMS"));
+    EXPECT_EQ(codeOf([&] { dos->exists("B:\\X"); }), 71);
+}
+
+TEST_F(DosTest, NewFilesTakeUpperCaseNamesUnlessAnotherCaseExists) {
+    put(root / "forms" / "notes.txt", "old");
+    dos->writeFile("C:\\FORMS\\NOTES.TXT", bytesOf("new"));
+    dos->writeFileAtomic("C:\\FORMS\\fresh.fms", bytesOf("f"));
+    dos->writeFile("KS.INI", bytesOf("k"));
+    EXPECT_EQ(hostNames(root / "forms"),
+              (std::vector<std::string>{"FRESH.FMS", "KS.INI", "notes.txt"}));
+    EXPECT_EQ(get(root / "forms" / "notes.txt"), "new");
+    dos->writeFileAtomic("C:\\FORMS\\Notes.Txt", bytesOf("newer"));
+    EXPECT_EQ(hostNames(root / "forms"),
+              (std::vector<std::string>{"FRESH.FMS", "KS.INI", "notes.txt"}));
+    EXPECT_EQ(get(root / "forms" / "notes.txt"), "newer");
+}
+
+TEST_F(DosTest, WriteFileReplacesLongerContent) {
+    put(root / "forms" / "A.FM@", std::string(100, 'x'));
+    dos->writeFile("A.FM@", bytesOf("short"));
+    EXPECT_EQ(get(root / "forms" / "A.FM@"), "short");
+}
+
+TEST_F(DosTest, AtomicWriteReplacesTargetKeepingModeAndLinks) {
+    fs::path target = root / "forms" / "FORM1.FM_";
+    put(target, "old content");
+    ::chmod(target.c_str(), 0640);
+    dos->writeFileAtomic("FORM1.FM_", bytesOf("new"));
+    EXPECT_EQ(get(target), "new");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    put(root / "elsewhere" / "real.fms", "linked");
+    fs::create_symlink(root / "elsewhere" / "real.fms", root / "forms" / "LINK.FMS");
+    dos->writeFileAtomic("LINK.FMS", bytesOf("via link"));
+    EXPECT_TRUE(fs::is_symlink(root / "forms" / "LINK.FMS"));
+    EXPECT_EQ(get(root / "elsewhere" / "real.fms"), "via link");
+    EXPECT_EQ(hostNames(root / "forms"), (std::vector<std::string>{"FORM1.FM_", "LINK.FMS"}));
+}
+
+TEST_F(DosTest, AtomicWriteFailureLeavesTargetAndNoTemporaryFile) {
+    fs::path target = root / "forms" / "FORM1.FM_";
+    struct Case {
+        DosOp op;
+        int code;
+    } cases[] = {
+        {DosOp::Create, 70},
+        {DosOp::Write, ErrorCodes::DiskFull},
+        {DosOp::Write, ErrorCodes::DeviceIoError},
+        {DosOp::Rename, 70},
+    };
+    std::vector<uint8_t> big(100000, 'n');
+    for (const auto& c : cases) {
+        put(target, "old content");
+        dos->injectFault({c.op, 0, c.code});
+        EXPECT_EQ(codeOf([&] { dos->writeFileAtomic("FORM1.FM_", big); }), c.code);
+        EXPECT_EQ(get(target), "old content");
+        EXPECT_EQ(hostNames(root / "forms"), std::vector<std::string>{"FORM1.FM_"});
+        // A new file that fails leaves nothing at all.
+        dos->injectFault({c.op, 0, c.code});
+        EXPECT_EQ(codeOf([&] { dos->writeFileAtomic("NEW.FM_", big); }), c.code);
+        EXPECT_EQ(hostNames(root / "forms"), std::vector<std::string>{"FORM1.FM_"});
+    }
+}
+
+TEST_F(DosTest, InjectedWriteFailureComesAfterPartOfTheData) {
+    dos->injectFault({DosOp::Write, 0, ErrorCodes::DiskFull});
+    EXPECT_EQ(codeOf([&] { dos->writeFile("PART.TXT", bytesOf("abcdefgh")); }),
+              ErrorCodes::DiskFull);
+    EXPECT_EQ(get(root / "forms" / "PART.TXT"), "abcd");
+}
+
+TEST_F(DosTest, InjectedFaultCountsFromTheCallAndFailsOnce) {
+    put(root / "forms" / "A.FM_", "a");
+    dos->rename("A.FM_", "B.FM_");  // before the injection: not counted
+    dos->injectFault({DosOp::Rename, 1, 70});
+    dos->rename("B.FM_", "C.FM_");
+    EXPECT_EQ(codeOf([&] { dos->rename("C.FM_", "D.FM_"); }), 70);
+    dos->rename("C.FM_", "D.FM_");
+    EXPECT_TRUE(fs::exists(root / "forms" / "D.FM_"));
+
+    // Writing is no Open: the read is the first Open, the probe the second.
+    dos->injectFault({DosOp::Open, 1, 71});
+    dos->writeFile("X.TXT", bytesOf("x"));
+    EXPECT_EQ(dos->readFile("X.TXT"), bytesOf("x"));
+    EXPECT_EQ(codeOf([&] { dos->probe("~C&I{A^O"); }), 71);
+    EXPECT_EQ(codeOf([&] { dos->probe("~C&I{A^O"); }), 53);
+
+    dos->injectFault({DosOp::Read, 0, 57});
+    EXPECT_EQ(codeOf([&] { dos->readFile("X.TXT"); }), 57);
+    dos->injectFault({DosOp::Remove, 0, 70});
+    EXPECT_EQ(codeOf([&] { dos->remove("X.TXT"); }), 70);
+    dos->clearFault();
+    dos->remove("X.TXT");
+    EXPECT_FALSE(fs::exists(root / "forms" / "X.TXT"));
+}
+
+TEST_F(DosTest, RenameNeverReplacesAndFollowsCase) {
+    put(root / "forms" / "form1.fm_", "new");
+    put(root / "forms" / "form1.bak", "older");
+    EXPECT_EQ(codeOf([&] { dos->rename("FORM1.FM_", "FORM1.BAK"); }), 58);
+    EXPECT_EQ(get(root / "forms" / "form1.bak"), "older");
+    dos->remove("FORM1.BAK");
+    dos->rename("FORM1.FM_", "FORM1.BAK");
+    EXPECT_EQ(hostNames(root / "forms"), std::vector<std::string>{"FORM1.BAK"});
+    EXPECT_EQ(get(root / "forms" / "FORM1.BAK"), "new");
+    dos->rename("C:\\FORMS\\FORM1.BAK", "C:\\FORMS\\form1.bak");  // the same file
+    EXPECT_EQ(hostNames(root / "forms"), std::vector<std::string>{"FORM1.BAK"});
+}
+
+TEST_F(DosTest, DirectorySearchListsOrdinary83FilesMatchingThePattern) {
+    fs::path f = root / "forms";
+    for (const char* n : {"A.FM_", "B.FMS", "C.FM", "D.TXT", "NOEXT", "lower.fms", "long name.fms",
+                          "ABCDEFGHI.FMS", ".hidden.fms", "X.FMSX"}) {
+        put(f / n, "x");
+    }
+    fs::create_directories(f / "SUB.FMS");
+    put(root / "target.txt", "t");
+    fs::create_symlink(root / "target.txt", f / "L.FMS");
+    fs::create_symlink(f / "SUB.FMS", f / "LD.FMS");
+    fs::create_symlink(root / "missing", f / "DEAD.FMS");
+
+    auto search = [&](const std::string& pattern, int& code) {
+        FindState st;
+        std::string name;
+        std::vector<std::string> names;
+        code = dos->findFirst(pattern, st, name);
+        if (code != 0) return names;
+        names.push_back(name);
+        int next = 0;
+        while ((next = dos->findNext(st, name)) == 0) names.push_back(name);
+        EXPECT_EQ(next, 18);
+        EXPECT_EQ(dos->findNext(st, name), 18);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    int code = -1;
+    EXPECT_EQ(search("C:\\FORMS\\*.FM?", code),
+              (std::vector<std::string>{"A.FM_", "B.FMS", "C.FM", "L.FMS", "LOWER.FMS"}));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(search("*.fm?", code),
+              (std::vector<std::string>{"A.FM_", "B.FMS", "C.FM", "L.FMS", "LOWER.FMS"}));
+    EXPECT_EQ(search("C:\\FORMS\\*.*", code),
+              (std::vector<std::string>{"A.FM_", "B.FMS", "C.FM", "D.TXT", "L.FMS", "LOWER.FMS",
+                                        "NOEXT"}));
+    EXPECT_EQ(search("C:\\FORMS\\*.TXT", code), std::vector<std::string>{"D.TXT"});
+    EXPECT_EQ(search("C:\\*.TXT", code), std::vector<std::string>{"TARGET.TXT"});
+
+    struct Failure {
+        const char* pattern;
+        int code;
+    } failures[] = {
+        {"C:\\FORMS\\*.PRT", 2}, {"A:*.*", 2},  {"A:\\*.*", 2},     {"C:\\NONE\\*.*", 76},
+        {"E:\\*.*", 68},         {"B:*.*", 71}, {"C:\\FORMS\\", 2}, {"C:\\..\\*.*", 64},
+    };
+    for (const auto& c : failures) {
+        EXPECT_TRUE(search(c.pattern, code).empty()) << c.pattern;
+        EXPECT_EQ(code, c.code) << c.pattern;
+    }
+}
+
+TEST_F(DosTest, SearchShowsAHostNameOnceWhatEverItsCase) {
+    put(root / "forms" / "dup.fms", "1");
+    put(root / "forms" / "DUP.FMS", "2");
+    FindState st;
+    std::string name;
+    ASSERT_EQ(dos->findFirst("*.FMS", st, name), 0);
+    EXPECT_EQ(name, "DUP.FMS");
+    EXPECT_EQ(dos->findNext(st, name), 18);
+}
+
+TEST(HostToDos, DeepestDriveRootWins) {
+    DriveMap map = DriveMap::hostDefault();
+    EXPECT_EQ(hostToDos(map, "/home/ann/forms"), "C:\\HOME\\ANN\\FORMS");
+    EXPECT_EQ(hostToDos(map, "/"), "C:\\");
+    fs::path tmp = fs::temp_directory_path() / ("kestra-h2d-" + std::to_string(::getpid()));
+    fs::create_directories(tmp / "Sub" / "deep");
+    map.map('D', tmp);
+    EXPECT_EQ(hostToDos(map, tmp / "Sub" / "deep"), "D:\\SUB\\DEEP");
+    EXPECT_EQ(hostToDos(map, tmp), "D:\\");
+    DriveMap onlyD;
+    onlyD.map('D', tmp / "Sub");
+    EXPECT_EQ(hostToDos(onlyD, tmp), "");
+    EXPECT_EQ(hostToDos(onlyD, tmp / "Sub" / "deep" / ".."), "D:\\");
+    fs::remove_all(tmp);
+}
+
+}  // namespace
+}  // namespace kestra
