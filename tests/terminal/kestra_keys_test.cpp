@@ -1,0 +1,251 @@
+// The keyboard layer in a real terminal: kestra-keys runs in a tmux session
+// of its own, keys go in with send-keys and the decoded codes are read back
+// from the pane with capture-pane.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a shell command; its standard output, and the exit status in `status`.
+std::string run(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    if (p == nullptr) {
+        if (status) *status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int rc = pclose(p);
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+std::string binary(const char* name) {
+    const char* dir = std::getenv("KESTRA_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/app/" + name;
+}
+
+// A tmux server of its own (own socket, no user configuration) running one
+// 80 x 25 session with the settings the program needs.
+class Tmux {
+  public:
+    explicit Tmux(const std::string& command) {
+        static int counter = 0;
+        socket_ = "kestra-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        dir_ = fs::current_path() / socket_;
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "tmux.conf") << "set -s extended-keys on\n"
+                                             "set -s escape-time 10\n"
+                                             "set -g remain-on-exit off\n";
+        int status = 0;
+        run(tmux() + " -f " + quote((dir_ / "tmux.conf").string()) +
+                " new-session -d -x 80 -y 25 -s main -c " + quote(dir_.string()) + " " +
+                quote(command),
+            &status);
+        started_ = status == 0;
+    }
+    ~Tmux() {
+        run(tmux() + " kill-server");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    bool started() const { return started_; }
+    const fs::path& dir() const { return dir_; }
+    std::string tmux() const { return "tmux -L " + socket_; }
+    void send(const std::string& keys) { run(tmux() + " send-keys -t main " + keys); }
+    std::vector<std::string> screen() const {
+        std::vector<std::string> rows;
+        std::istringstream in(run(tmux() + " capture-pane -p -t main"));
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        return rows;
+    }
+    bool alive() const {
+        int status = 0;
+        run(tmux() + " has-session -t main", &status);
+        return status == 0;
+    }
+
+  private:
+    std::string socket_;
+    fs::path dir_;
+    bool started_ = false;
+};
+
+std::vector<std::string> keyLines(const std::vector<std::string>& rows) {
+    std::vector<std::string> out;
+    for (const std::string& r : rows)
+        if (r.rfind("len=", 0) == 0) out.push_back(r.substr(0, r.find_last_not_of(' ') + 1));
+    return out;
+}
+
+TEST(TerminalKeys, TmuxIsInstalled) {
+    int status = 0;
+    std::string v = run("tmux -V", &status);
+    ASSERT_EQ(status, 0) << "tmux is needed for the terminal tests";
+    EXPECT_EQ(v.rfind("tmux ", 0), 0u) << v;
+}
+
+TEST(TerminalKeys, KeysArriveWithTheirPcCodesAndShiftState) {
+    ASSERT_TRUE(fs::exists(binary("kestra-keys"))) << binary("kestra-keys");
+    Tmux t(binary("kestra-keys"));
+    ASSERT_TRUE(t.started()) << "tmux could not start a session";
+    ASSERT_TRUE(waitFor([&] {
+        auto rows = t.screen();
+        return !rows.empty() && rows[0].rfind("kestra-keys:", 0) == 0;
+    })) << "kestra-keys did not start";
+
+    struct Case {
+        std::string keys;  // send-keys arguments
+        std::string line;
+    };
+    std::vector<Case> cases;
+    for (int n = 1; n <= 10; ++n)
+        cases.push_back({"C-F" + std::to_string(n),
+                         "len=2 code=" + std::to_string(93 + n) + " shift=0 ctrl=1 alt=0"});
+    const std::vector<Case> more = {
+        {"C-S-F9", "len=2 code=102 shift=1 ctrl=1 alt=0"},
+        {"C-S-F10", "len=2 code=103 shift=1 ctrl=1 alt=0"},
+        {"M-a", "len=2 code=30 shift=0 ctrl=0 alt=1"},
+        {"M-h", "len=2 code=35 shift=0 ctrl=0 alt=1"},
+        {"M-q", "len=2 code=16 shift=0 ctrl=0 alt=1"},
+        {"M-m", "len=2 code=50 shift=0 ctrl=0 alt=1"},
+        {"M-1", "len=2 code=120 shift=0 ctrl=0 alt=1"},
+        {"M-0", "len=2 code=129 shift=0 ctrl=0 alt=1"},
+        {"M--", "len=2 code=130 shift=0 ctrl=0 alt=1"},
+        {"M-=", "len=2 code=131 shift=0 ctrl=0 alt=1"},
+        {"Up", "len=2 code=72 shift=0 ctrl=0 alt=0"},
+        {"S-Up", "len=2 code=72 shift=1 ctrl=0 alt=0"},
+        {"S-Down", "len=2 code=80 shift=1 ctrl=0 alt=0"},
+        {"S-Left", "len=2 code=75 shift=1 ctrl=0 alt=0"},
+        {"S-Right", "len=2 code=77 shift=1 ctrl=0 alt=0"},
+        {"C-Left", "len=2 code=115 shift=0 ctrl=1 alt=0"},
+        {"C-Right", "len=2 code=116 shift=0 ctrl=1 alt=0"},
+        {"Home", "len=2 code=71 shift=0 ctrl=0 alt=0"},
+        {"End", "len=2 code=79 shift=0 ctrl=0 alt=0"},
+        {"PPage", "len=2 code=73 shift=0 ctrl=0 alt=0"},
+        {"NPage", "len=2 code=81 shift=0 ctrl=0 alt=0"},
+        {"IC", "len=2 code=82 shift=0 ctrl=0 alt=0"},
+        {"DC", "len=2 code=83 shift=0 ctrl=0 alt=0"},
+        {"C-Home", "len=2 code=119 shift=0 ctrl=1 alt=0"},
+        {"C-End", "len=2 code=117 shift=0 ctrl=1 alt=0"},
+        {"C-PPage", "len=2 code=132 shift=0 ctrl=1 alt=0"},
+        {"C-NPage", "len=2 code=118 shift=0 ctrl=1 alt=0"},
+        {"S-Home", "len=2 code=71 shift=1 ctrl=0 alt=0"},
+        {"S-End", "len=2 code=79 shift=1 ctrl=0 alt=0"},
+        {"S-PPage", "len=2 code=73 shift=1 ctrl=0 alt=0"},
+        {"S-NPage", "len=2 code=81 shift=1 ctrl=0 alt=0"},
+        {"S-IC", "len=2 code=82 shift=1 ctrl=0 alt=0"},
+        {"S-DC", "len=2 code=83 shift=1 ctrl=0 alt=0"},
+        {"BTab", "len=2 code=15 shift=1 ctrl=0 alt=0"},
+        {"M-Enter", "len=1 code=13 shift=1 ctrl=0 alt=0"},
+        {"S-Enter", "len=1 code=13 shift=1 ctrl=0 alt=0"},
+        {"Enter", "len=1 code=13 shift=0 ctrl=0 alt=0"},
+        {"Tab", "len=1 code=9 shift=0 ctrl=0 alt=0"},
+        {"BSpace", "len=1 code=8 shift=0 ctrl=0 alt=0"},
+        {"Escape", "len=1 code=27 shift=0 ctrl=0 alt=0"},
+        {"C-a", "len=1 code=1 shift=0 ctrl=1 alt=0"},
+        {"C-e", "len=1 code=5 shift=0 ctrl=1 alt=0"},
+        {"F1", "len=2 code=59 shift=0 ctrl=0 alt=0"},
+        {"F10", "len=2 code=68 shift=0 ctrl=0 alt=0"},
+        {"M", "len=1 code=77 shift=0 ctrl=0 alt=0"},
+        {"-l " + quote("\xC3\xA9"), "len=1 code=130 shift=0 ctrl=0 alt=0"},  // é
+    };
+    cases.insert(cases.end(), more.begin(), more.end());
+
+    // The list holds 23 lines and then starts again, so after k keys it
+    // holds (k - 1) % 23 + 1 of them: a key that gives no line, or two,
+    // shows as a wrong count.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        t.send(c.keys);
+        size_t want = i % 23 + 1;
+        std::vector<std::string> lines;
+        bool arrived = waitFor([&] {
+            lines = keyLines(t.screen());
+            return lines.size() == want;
+        });
+        ASSERT_TRUE(arrived) << c.keys << ": expected " << want << " lines, saw " << lines.size();
+        EXPECT_EQ(lines.back(), c.line) << "key " << c.keys;
+    }
+
+    // Esc twice ends it.
+    t.send("Escape Escape");
+    EXPECT_TRUE(waitFor([&] { return !t.alive(); })) << "kestra-keys did not end on Esc Esc";
+}
+
+// The terminal modes are given back on a normal end and when a signal ends
+// the program, a crash included.
+TEST(TerminalKeys, TerminalModesRestoredOnEveryWayOut) {
+    struct Case {
+        int signal;  // 0: end with Esc Esc
+        int status;
+    };
+    for (Case c : {Case{0, 0}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP},
+                   Case{SIGSEGV, 128 + SIGSEGV}}) {
+        SCOPED_TRACE("signal " + std::to_string(c.signal));
+        // The inner shell records its process id and becomes kestra-keys.
+        std::string script = "stty -g > before; sh -c 'echo $$ > pid; exec " +
+                             binary("kestra-keys") +
+                             "'; echo $? > status; stty -g > after; sleep 60";
+        Tmux t("sh -c " + quote(script));
+        ASSERT_TRUE(t.started());
+        fs::path d = t.dir();
+        ASSERT_TRUE(waitFor([&] {
+            auto rows = t.screen();
+            return !rows.empty() && rows[0].rfind("kestra-keys:", 0) == 0;
+        }));
+        if (c.signal == 0) {
+            t.send("Escape Escape");
+        } else {
+            std::ifstream pidFile(d / "pid");
+            pid_t pid = 0;
+            pidFile >> pid;
+            ASSERT_GT(pid, 0);
+            kill(pid, c.signal);
+        }
+        ASSERT_TRUE(waitFor(
+            [&] { return fs::exists(d / "after") && fs::file_size(d / "after") > 0; }, 10000));
+        std::ifstream statusFile(d / "status");
+        int status = -1;
+        statusFile >> status;
+        EXPECT_EQ(status, c.status);
+        std::string before, after;
+        std::ifstream(d / "before") >> before;
+        std::ifstream(d / "after") >> after;
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(before, after) << "terminal modes not restored";
+    }
+}
+
+}  // namespace
