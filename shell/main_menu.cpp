@@ -3,6 +3,10 @@
 
 #include <string>
 
+#include "files/delete_form.h"
+#include "files/file_browser.h"
+#include "files/help_viewer.h"
+#include "files/paths.h"
 #include "shell/program.h"
 
 namespace kestra {
@@ -25,7 +29,22 @@ void dispatchMenuChoice(Program& p) {
     menuKeyLoop(p);
     p.editor.style.fg = 2;
     p.editor.style.bg = 0;
+    // The modes that need a listed form refuse while the last listing found
+    // none or failed.
+    auto refused = [&] {
+        if (p.flags.lastFindResult == 0) return false;
+        s.errorTone();
+        return true;
+    };
     switch (p.menuChoice) {
+        case 1:
+        case 3:
+            if (refused()) return;
+            break;
+        case 4:
+            if (refused()) return;
+            deleteForm(p);
+            return;  // Delete redraws the Alt-key bar itself
         case 5:
             s.setCursorShape(UnderlineStart);
             s.setColours(7, 0);
@@ -82,6 +101,22 @@ void menuKeyLoop(Program& p) {
         if (k.isPlain(13)) return;
         if (!k.extended()) continue;
         switch (k.code) {
+            case Scan::AltH:
+                showHelp(p, HelpTopics::MainMenu);
+                break;
+            case Scan::PgUp:
+            case Scan::PgDn:
+                showFilePage(p, ListingKind::Paging);
+                break;
+            case Scan::AltF:
+                toggleAllFiles(p);
+                listFiles(p, ListingKind::Fresh);
+                break;
+            case Scan::AltC:
+                changePathDialog(p);
+                editPath(p, PathPlace::MainMenu);
+                drawAltBar(p);
+                break;
             case Scan::Up:
                 if (p.menuChoice > 1) {
                     drawMenuItem(p, p.menuChoice, false);
@@ -105,6 +140,7 @@ void menuKeyLoop(Program& p) {
 void runMainMenu(Program& p) {
     drawMainMenu(p);
     drawAltBar(p);
+    listFiles(p, ListingKind::Initial);
     for (;;) dispatchMenuChoice(p);
 }
 
