@@ -1,17 +1,92 @@
-// The editor's state: cursor, view origin, colours, modes and flags.
+// The editor's state: cursor, view origin, current style, modes and flags,
+// and the few facts about the drawing tools that the editor loop and the
+// status area read.
+//
+// The cursor stands at screen (curRow, curCol) of the work area (rows 1..23,
+// columns 1..80); its form cell is (viewRow + curRow, viewCol + curCol).
 #pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "form/cell_style.h"
+#include "platform/keys.h"
 
 namespace kestra {
 
+// The phase of an area operation.
+enum class AreaPhase { None = 0, Highlighting = 1, PlacingTarget = 2 };
+enum class AreaOperation { None, Move, Copy, Erase, Fill };
+
+// The area operation under way (the area tool fills in the rectangle).
+struct AreaSelection {
+    AreaPhase phase = AreaPhase::None;
+    AreaOperation operation = AreaOperation::None;
+    bool eraseChoice = false;
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+enum class LineKind { Single, Double };
+
+// The character and style that DUPLICATE stamps and FILL AREA fills with;
+// Shift+Enter picks it up from the cursor cell.
+struct CurrentChar {
+    uint16_t ch = 32;
+    uint16_t style = NormalStyle;
+};
+
+// What the tools show on the status area.
+struct ToolDisplay {
+    LineKind lineKind = LineKind::Single;
+    bool linePaused = false;    // the line tool waits with P
+    int eraseHighlight = 0;     // 0, or 14 while the line tool erases
+    int pauseHighlight = 0;     // 0, or 14 while it is paused
+    bool charSetShown = false;  // Alt+0: the function-key set on rows 24/25
+    int charSetNumber = 1;      // 1..15
+    std::array<uint8_t, 10> charSetCodes{1, 2, 3, 4, 5, 6, 14, 15, 16, 17};
+    const char* refusalTool = " DUPLICATE";  // named by the double-width refusal
+    int greyBarStart = 15;                   // start column of the grey bar segment
+    int greyBarExtra = 0;                    // characters beyond 22; 0 after every prompt
+};
+
 struct EditorState {
-    int curRow = 1;  // 1..23
-    int curCol = 1;  // 1..80
+    int curRow = 1;   // 1..23
+    int curCol = 1;   // 1..80 (a typing move may leave 0 or 81 until showPosition)
     int viewRow = 0;  // 0..40
     int viewCol = 0;  // 0..width-80
-    int fg = 2;
-    int bg = 0;
+
+    // The current print style; style.fg / style.bg are the current colours
+    // of typed output (the tab-setting screen and some tools change only
+    // those two for a while).
+    CurrentStyle style;
+
     bool insertMode = false;
+    bool tabSettingMode = false;
+    bool gridMode = false;
+    bool duplicateMode = false;
+    bool fillActive = false;
+    // 0, or the tool key (94..100) pressed inside a tool, run when it returns.
     int pendingCommand = 0;
+    // Progress of an 8-column Tab move; both 1 outside such a move.
+    int stepIndex = 1;
+    int stepCount = 1;
+    bool tabMoveActive = false;  // Tab to the right: double-width corrections wait
+    bool jumpActive = false;     // a jump key: no correction after a column scroll
+    bool quietRedraw = false;    // the next full redraw leaves the status line alone
+    bool blankTyped = false;     // the key being typed is a blank
+    // The key being handled: the last key read, after the loop's
+    // conversions (a blank over master text becomes Right) or the tool key
+    // taken from pendingCommand.
+    KeyCode key;
+
+    AreaSelection area;
+    ToolDisplay tools;
+    CurrentChar currentChar;
+
+    bool areaActive() const { return area.phase != AreaPhase::None; }
+    bool highlighting() const { return area.phase == AreaPhase::Highlighting; }
+    int formRow() const { return viewRow + curRow; }
+    int formCol() const { return viewCol + curCol; }
 };
 
 }  // namespace kestra

@@ -1,0 +1,67 @@
+// The form width dialog.
+#include "form/width_dialog.h"
+
+#include <string>
+
+#include "files/help_viewer.h"
+#include "shell/program.h"
+
+namespace kestra {
+
+namespace {
+
+void drawChoices(Program& p) {
+    Screen& s = p.screen;
+    for (int choice = 1; choice <= static_cast<int>(FormWidths.size()); ++choice) {
+        std::string label = " " + std::to_string(FormWidths[choice - 1]);
+        label.resize(5, ' ');
+        const bool current = choice == p.doc.widthChoice;
+        s.writeAt(4 + choice, 64, label, current ? 7 : 9, current ? 1 : 0);
+    }
+}
+
+void blank(Screen& s, int top, int bottom, int left, int right) {
+    for (int row = top; row <= bottom; ++row)
+        s.writeAt(row, left, std::string(static_cast<size_t>(right - left + 1), ' '));
+}
+
+}  // namespace
+
+WidthDialogResult widthDialog(Program& p, bool fromEditor) {
+    Screen& s = p.screen;
+    s.setCursorVisible(false);
+    if (fromEditor) {
+        s.setColours(0, 4);
+        blank(s, 2, 9, 60, 72);
+        s.setColours(Keep, 0);
+        blank(s, 3, 8, 62, 70);
+    }
+    s.writeAt(3, 63, "Columns", 2, 0);
+    drawChoices(p);
+
+    WidthDialogResult result = WidthDialogResult::Cancelled;
+    for (;;) {
+        const KeyCode key = s.waitKey();
+        if (key.isPlain(13)) {
+            result = WidthDialogResult::Accepted;
+            break;
+        }
+        if (key.isPlain(27)) break;
+        if (key.isExtended(Scan::AltH)) {
+            showHelp(p, HelpTopics::FormWidth);
+            s.setCursorVisible(false);
+        } else if (key.isExtended(Scan::Up) && p.doc.widthChoice > 1) {
+            p.doc.setWidth(p.doc.widthChoice - 1);
+            drawChoices(p);
+        } else if (key.isExtended(Scan::Down) && p.doc.widthChoice < 4) {
+            p.doc.setWidth(p.doc.widthChoice + 1);
+            drawChoices(p);
+        }
+    }
+    s.setColours(Keep, 0);
+    blank(s, 3, 8, 63, 69);
+    s.setColours(p.editor.style.fg, p.editor.style.bg);
+    return result;
+}
+
+}  // namespace kestra
