@@ -131,7 +131,7 @@ void takeNames(Program& p, FindState& state, std::string name) {
     while (true) {
         if (auto entry = fileEntryFor(name)) {
             b.entries[++b.count] = *entry;
-            if (firstTaken) insertSorted(b);
+            if (firstTaken) insertSorted(b, b.mode == BrowserMode::Printers ? 2 : 1);
             firstTaken = true;
             if (b.count >= FileBrowser::MaxTaken) break;
         }
@@ -163,10 +163,10 @@ std::optional<std::string> fileEntryFor(const std::string& name) {
     return field(base, 8) + "." + field(ext, 3);
 }
 
-void insertSorted(FileBrowser& b) {
-    if (b.count < 2) return;
+void insertSorted(FileBrowser& b, int firstSorted) {
+    if (b.count <= firstSorted) return;
     const std::string name = b.entries[b.count];
-    int low = 1, high = b.count - 1;
+    int low = firstSorted, high = b.count - 1;
     while (low <= high) {
         const int middle = (low + high) / 2;
         if (b.entries[middle] < name) {

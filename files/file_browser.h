@@ -68,8 +68,9 @@ void removeHighlight(Program& p);
 std::optional<std::string> fileEntryFor(const std::string& name);
 
 // Moves the name at position `count` into its sorted place among positions
-// 1 to count - 1 (which are sorted, apart from a fixed first entry).
-void insertSorted(FileBrowser& b);
+// firstSorted to count - 1, which are sorted. The printer list passes 2 so
+// that its fixed first entry "PLAIN   .PRT" stays in front.
+void insertSorted(FileBrowser& b, int firstSorted = 1);
 
 // The ChosenFile of a 12-character cell.
 ChosenFile chosenFromCell(const std::string& cellText);
