@@ -1,6 +1,8 @@
 // Encoding, decoding and the atomic save of form files and text exports.
 #include "form/form_file.h"
 
+#include <functional>
+
 namespace kestra {
 namespace {
 
@@ -80,9 +82,9 @@ void quietly(F&& step) {
 }
 
 // Writes `bytes` over `target`, first keeping the old file as `backup` when
-// asked. The new content is complete on disk before anything is renamed;
-// every rename that fails is rolled back, so on failure the target and the
-// backup are as they were.
+// asked. The new content is complete on disk before anything is renamed,
+// and every step done is undone when a later one fails, so on failure the
+// target and the backup are as they were.
 void writeReplacing(DosFileSystem& dos, const std::string& target, const std::string& backup,
                     const std::vector<uint8_t>& bytes, bool keepBackup) {
     if (!keepBackup) {
@@ -93,29 +95,26 @@ void writeReplacing(DosFileSystem& dos, const std::string& target, const std::st
     const std::string fresh = dir + NewContentName;
     const std::string held = dir + HeldBackupName;
 
-    dos.writeFileAtomic(fresh, bytes);
-    bool haveHeld = false;
+    std::vector<std::function<void()>> undo;
     try {
+        dos.writeFileAtomic(fresh, bytes);
+        undo.push_back([&] { dos.remove(fresh); });
         if (dos.exists(held)) dos.remove(held);  // left over from an interrupted save
-        if (dos.exists(backup)) {
+        const bool hadBackup = dos.exists(backup);
+        if (hadBackup) {
+            // Held aside rather than deleted, so that it can be put back.
             dos.rename(backup, held);
-            haveHeld = true;
+            undo.push_back([&] { dos.rename(held, backup); });
         }
         dos.rename(target, backup);
-        try {
-            dos.rename(fresh, target);
-        } catch (const DosError&) {
-            quietly([&] { dos.rename(backup, target); });
-            throw;
-        }
+        undo.push_back([&] { dos.rename(backup, target); });
+        dos.rename(fresh, target);
+        undo.push_back([&] { dos.rename(target, fresh); });
+        if (hadBackup) dos.remove(held);
     } catch (const DosError&) {
-        if (haveHeld) quietly([&] { dos.rename(held, backup); });
-        quietly([&] { dos.remove(fresh); });
+        for (auto step = undo.rbegin(); step != undo.rend(); ++step) quietly(*step);
         throw;
     }
-    // The older backup is no longer needed. If it cannot be removed now, the
-    // next save removes it.
-    if (haveHeld) quietly([&] { dos.remove(held); });
 }
 
 }  // namespace
@@ -246,31 +245,6 @@ FormDamage loadForm(DosFileSystem& dos, FormDocument& doc, const std::string& do
     doc.reset();
     const std::vector<uint8_t> bytes = dos.readFile(dosPath);
     return decodeForm(doc, bytes);
-}
-
-std::string saveFailureCause(int code) {
-    switch (code) {
-        case ErrorCodes::PermissionDenied:
-            return "DISK WRITE PROTECTED";
-        case ErrorCodes::DiskFull:
-            return "DISK FULL";
-        case ErrorCodes::DiskNotReady:
-            return "DISK NOT READY";
-        case ErrorCodes::PathNotFound:
-            return "PATH NOT FOUND";
-        case ErrorCodes::DeviceUnavailable:
-            return "NO SUCH DRIVE";
-        case ErrorCodes::BadFileName:
-            return "BAD FILE NAME";
-        case ErrorCodes::FileAlreadyOpen:
-            return "FILE IN USE";
-        default:
-            return "DISK ERROR";
-    }
-}
-
-std::string saveFailureMessage(int code) {
-    return saveFailureCause(code) + "  -  Drive  ";
 }
 
 std::string formDamageText(FormDamage damage) {

@@ -52,7 +52,8 @@ std::vector<uint8_t> encodeExport(const FormDocument& doc);
 
 // The result of a save: 0, or the error code of the failure (70 for a
 // write-protected disk, 61 disk full, 57 an I/O error, ...). A failed save
-// leaves the form in memory open and modified.
+// leaves the form in memory open and modified; the save flow shows the
+// failure with the error handler's save-failure message.
 struct SaveResult {
     int errorCode = 0;
     bool ok() const { return errorCode == 0; }
@@ -81,11 +82,6 @@ SaveResult exportText(DosFileSystem& dos, FormDocument& doc, FormMode& mode,
 // the document reset and usable. The identity is the open flow's business.
 FormDamage loadForm(DosFileSystem& dos, FormDocument& doc, const std::string& dosPath);
 
-// The cause of a failed save as the message names it, e.g. "DISK FULL".
-std::string saveFailureCause(int errorCode);
-// The row-25 message text for a failed save, to be followed by the drive
-// letter: for code 70 exactly "DISK WRITE PROTECTED  -  Drive  ".
-std::string saveFailureMessage(int errorCode);
 // A short text naming the damage of a form file that could not be loaded.
 std::string formDamageText(FormDamage damage);
 

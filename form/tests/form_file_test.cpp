@@ -1,0 +1,508 @@
+// Form files: exact bytes, decoding bounds, damaged files, and saves on a
+// real directory through the DOS drive layer, with injected failures.
+#include "form/form_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace kestra {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+void putWord(Bytes& b, uint16_t w) {
+    b.push_back(w & 0xFF);
+    b.push_back(w >> 8);
+}
+
+// A form file from its data words (marker included by the caller), with the
+// stated length taken from the words unless given.
+Bytes formFile(const std::vector<uint16_t>& words, int statedLength = -1) {
+    Bytes b{0xFD, 0x34, 0x12, 0x78, 0x56};
+    putWord(b, statedLength < 0 ? static_cast<uint16_t>(words.size() * 2) : statedLength);
+    for (uint16_t w : words) putWord(b, w);
+    return b;
+}
+
+// The data words of an empty form with `width`, with row 1 replaced by `row1`
+// (cell words only; the row end is added).
+std::vector<uint16_t> words(int width, const std::vector<uint16_t>& row1 = {}) {
+    std::vector<uint16_t> w{255};
+    w.insert(w.end(), row1.begin(), row1.end());
+    w.push_back(13);
+    for (int r = 2; r <= 63; ++r) w.push_back(13);
+    w.push_back(static_cast<uint16_t>(width));
+    return w;
+}
+
+// The bytes of row 1 in an encoded file: from after the marker up to and
+// including its row end.
+Bytes row1Bytes(const Bytes& file) {
+    Bytes out;
+    for (size_t i = 9; i + 1 < file.size(); i += 2) {
+        out.push_back(file[i]);
+        out.push_back(file[i + 1]);
+        if (file[i] == 13 && file[i + 1] == 0) break;
+    }
+    return out;
+}
+
+TEST(FormFile, EmptyFormOfWidth80) {
+    FormDocument doc;
+    doc.recomputeRowLengths();
+    const Bytes file = encodeForm(doc);
+    ASSERT_EQ(file.size(), 137u);
+    EXPECT_EQ(file[0], 0xFD);
+    EXPECT_EQ(file[5], 130);
+    EXPECT_EQ(file[6], 0);
+    EXPECT_EQ(file[7], 0xFF);
+    EXPECT_EQ(file[8], 0x00);
+    for (int r = 0; r < 63; ++r) {
+        EXPECT_EQ(file[9 + 2 * r], 0x0D) << r;
+        EXPECT_EQ(file[10 + 2 * r], 0x00) << r;
+    }
+    EXPECT_EQ(file[135], 0x50);
+    EXPECT_EQ(file[136], 0x00);
+}
+
+TEST(FormFile, CellWords) {
+    struct Case {
+        const char* what;
+        void (*setup)(FormDocument&);
+        Bytes row;
+    };
+    const Case cases[] = {
+        {"master text A",
+         [](FormDocument& d) {
+             d.ch(1, 1) = 'A';
+             d.kind(1, 1) = FieldKind::MasterText;
+         },
+         {0x41, 0x34, 0x0D, 0x00}},
+        {"tab stop on a blank in column 5",
+         [](FormDocument& d) { d.kind(1, 5) = FieldKind::TabStop; },
+         {0x20, 0x02, 0x20, 0x02, 0x20, 0x02, 0x20, 0x02, 0x20, 0x98, 0x0D, 0x00}},
+        {"three field underscores",
+         [](FormDocument& d) {
+             for (int c = 1; c <= 3; ++c) {
+                 d.ch(1, c) = '_';
+                 d.style(1, c) = 3;
+                 d.kind(1, c) = FieldKind::FieldPosition;
+             }
+         },
+         {0x5F, 0x67, 0x5F, 0x67, 0x5F, 0x67, 0x0D, 0x00}},
+        {"field tab stop, filled-in text, bold blank",
+         [](FormDocument& d) {
+             d.ch(1, 1) = '_';
+             d.style(1, 1) = 3;
+             d.kind(1, 1) = FieldKind::FieldTabStop;
+             d.ch(1, 2) = 'x';
+             d.style(1, 2) = 20;
+             d.kind(1, 2) = FieldKind::FilledIn;
+             d.ch(1, 3) = BoldBlank;
+             d.style(1, 3) = 18;
+         },
+         {0x5F, 0xCB, 0x78, 0x14, 0xFF, 0x12, 0x0D, 0x00}},
+    };
+    for (const Case& c : cases) {
+        FormDocument doc;
+        c.setup(doc);
+        doc.recomputeRowLengths();
+        EXPECT_EQ(row1Bytes(encodeForm(doc)), c.row) << c.what;
+    }
+}
+
+TEST(FormFile, CellsBeyondTheWidthAreNotSaved) {
+    FormDocument doc;
+    doc.ch(1, 81) = 'Q';
+    doc.kind(1, 90) = FieldKind::TabStop;
+    doc.recomputeRowLengths();
+    EXPECT_EQ(encodeForm(doc).size(), 137u);
+}
+
+TEST(FormFile, KindDecodingHasStrictBounds) {
+    struct Case {
+        uint8_t high;
+        uint16_t style;
+        FieldKind kind;
+    };
+    using K = FieldKind;
+    const Case cases[] = {
+        {2, 2, K::Blank},           {49, 49, K::Blank},          {50, 50, K::Blank},
+        {51, 1, K::MasterText},     {99, 49, K::MasterText},     {100, 100, K::Blank},
+        {101, 1, K::FieldPosition}, {149, 49, K::FieldPosition}, {150, 150, K::Blank},
+        {152, 2, K::TabStop},       {199, 49, K::TabStop},       {200, 200, K::Blank},
+        {201, 1, K::FieldTabStop},  {231, 31, K::FieldTabStop},  {255, 55, K::FieldTabStop},
+    };
+    for (const Case& c : cases) {
+        FormDocument doc;
+        const Bytes file = formFile(words(80, {static_cast<uint16_t>('K' | c.high << 8)}));
+        ASSERT_EQ(decodeForm(doc, file), FormDamage::None) << int(c.high);
+        EXPECT_EQ(doc.ch(1, 1), 'K');
+        EXPECT_EQ(doc.style(1, 1), c.style) << int(c.high);
+        EXPECT_EQ(doc.kind(1, 1), c.kind) << int(c.high);
+        EXPECT_EQ(doc.rowLength[1], 1);
+    }
+}
+
+TEST(FormFile, RoundTripKeepsFieldsAndTabStopsAndDropsFilledIn) {
+    FormDocument doc;
+    doc.setWidth(4);
+    doc.ch(1, 1) = 'M';
+    doc.kind(1, 1) = FieldKind::MasterText;
+    doc.style(1, 1) = 31;
+    doc.ch(1, 2) = 'f';
+    doc.style(1, 2) = 3;
+    doc.kind(1, 2) = FieldKind::FieldPosition;
+    doc.kind(1, 10) = FieldKind::TabStop;
+    doc.ch(63, 136) = 't';
+    doc.style(63, 136) = 3;
+    doc.kind(63, 136) = FieldKind::FieldTabStop;
+    doc.ch(30, 5) = 'u';
+    doc.style(30, 5) = 26;
+    doc.kind(30, 5) = FieldKind::FilledIn;
+    doc.ch(30, 6) = BoldBlank;
+    doc.style(30, 6) = 18;
+    doc.recomputeRowLengths();
+    const Bytes file = encodeForm(doc);
+
+    FormDocument back;
+    back.ch(50, 50) = 'J';  // stale content is cleared by the load
+    ASSERT_EQ(decodeForm(back, file), FormDamage::None);
+    EXPECT_EQ(back.width, 136);
+    EXPECT_EQ(back.widthChoice, 4);
+    for (int r = 1; r <= 63; ++r) {
+        EXPECT_EQ(back.rowLength[r], doc.rowLength[r]) << r;
+        for (int c = 1; c <= 136; ++c) {
+            ASSERT_EQ(back.ch(r, c), doc.ch(r, c)) << r << "," << c;
+            ASSERT_EQ(back.style(r, c), doc.style(r, c)) << r << "," << c;
+            const FieldKind want =
+                doc.kind(r, c) == FieldKind::FilledIn ? FieldKind::Blank : doc.kind(r, c);
+            ASSERT_EQ(back.kind(r, c), want) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(back.rowLength[63], 136);
+    EXPECT_EQ(back.rowLength[30], 6);
+    // The second save is byte for byte the first.
+    EXPECT_EQ(encodeForm(back), file);
+}
+
+TEST(FormFile, DamagedFilesLeaveAResetDocument) {
+    std::vector<uint16_t> longRow(137, 'x' | 2 << 8);
+    std::vector<uint16_t> fullRow(136, 'x' | 2 << 8);
+    std::vector<uint16_t> shortRows{255, 13, 13, 13, 80};
+    std::vector<uint16_t> noWidth = words(80);
+    noWidth.pop_back();
+    Bytes cut = formFile(words(80));
+    cut.resize(cut.size() - 1);
+    Bytes odd = formFile(words(80), 131);
+    odd.push_back(0);
+    Bytes tooLong = formFile(words(80), 17394);
+    tooLong.resize(7 + 17394, 0);
+    Bytes noSig = formFile(words(80));
+    noSig[0] = 0xFE;
+
+    struct Case {
+        const char* what;
+        Bytes file;
+        FormDamage damage;
+    };
+    const Case cases[] = {
+        {"empty file", {}, FormDamage::NoSignature},
+        {"header only", Bytes{0xFD, 0, 0, 0, 0, 0}, FormDamage::NoSignature},
+        {"no signature", noSig, FormDamage::NoSignature},
+        {"stated length above 17392", tooLong, FormDamage::TooLong},
+        {"shorter than stated", cut, FormDamage::Truncated},
+        {"odd length", odd, FormDamage::OddLength},
+        {"rows end early", formFile(shortRows), FormDamage::Truncated},
+        {"no width word", formFile(noWidth), FormDamage::Truncated},
+        {"row of 137 cells", formFile(words(136, longRow)), FormDamage::RowTooLong},
+        {"width 100", formFile(words(100)), FormDamage::BadWidth},
+        {"width 0", formFile(words(0)), FormDamage::BadWidth},
+        {"row of 136 cells", formFile(words(136, fullRow)), FormDamage::None},
+    };
+    for (const Case& c : cases) {
+        FormDocument doc;
+        doc.setWidth(3);
+        doc.ch(1, 1) = 'Z';
+        doc.kind(2, 2) = FieldKind::TabStop;
+        doc.rowLength[1] = 1;
+        EXPECT_EQ(decodeForm(doc, c.file), c.damage) << c.what;
+        if (c.damage == FormDamage::None) {
+            EXPECT_EQ(doc.rowLength[1], 136) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(formDamageText(c.damage).empty());
+        EXPECT_EQ(doc.width, 80) << c.what;
+        EXPECT_EQ(doc.widthChoice, 1) << c.what;
+        EXPECT_EQ(doc.ch(1, 1), BlankChar) << c.what;
+        EXPECT_EQ(doc.kind(2, 2), FieldKind::Blank) << c.what;
+        EXPECT_EQ(doc.rowLength[1], 0) << c.what;
+    }
+}
+
+TEST(FormFile, DataUpToTheReaderBufferIsAccepted) {
+    // Words after the width are never written, but a file that carries them
+    // within the 17392-byte buffer still reads.
+    std::vector<uint16_t> w = words(110);
+    w.resize(17392 / 2, 0x4141);
+    FormDocument doc;
+    EXPECT_EQ(decodeForm(doc, formFile(w)), FormDamage::None);
+    EXPECT_EQ(doc.width, 110);
+    EXPECT_EQ(doc.widthChoice, 2);
+}
+
+TEST(FormFile, ExportBytes) {
+    FormDocument doc;
+    doc.ch(2, 1) = 'A';
+    doc.ch(2, 2) = 'B';
+    doc.ch(2, 3) = BoldBlank;
+    doc.ch(5, 80) = 0xC4;
+    doc.recomputeRowLengths();
+    const Bytes text = encodeExport(doc);
+    Bytes want;
+    for (int r = 1; r <= 63; ++r) {
+        if (r == 2) want.insert(want.end(), {0x41, 0x42, 0x20});
+        if (r == 5) {
+            want.insert(want.end(), 79, 0x20);
+            want.push_back(0xC4);
+        }
+        want.insert(want.end(), {0x0D, 0x0A});
+    }
+    EXPECT_EQ(text, want);
+}
+
+TEST(FormFile, FileNameSplitting) {
+    std::string base, ext;
+    splitFileName("C:\\HOME\\FORMS\\FORM1.FM_", base, ext);
+    EXPECT_EQ(base, "FORM1");
+    EXPECT_EQ(ext, ".FM_");
+    splitFileName("A:INVOICE.FMS", base, ext);
+    EXPECT_EQ(base, "INVOICE");
+    EXPECT_EQ(ext, ".FMS");
+    splitFileName("NOEXT", base, ext);
+    EXPECT_EQ(base, "NOEXT");
+    EXPECT_EQ(ext, "");
+}
+
+// Saves and loads through the drive layer, on drive C mapped to a fresh
+// directory and drive A mapped read-only.
+class FormFileOnDisk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("kestra-form-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "c");
+        fs::create_directories(root_ / "a");
+        DriveMap drives;
+        drives.map('C', root_ / "c");
+        drives.map('A', root_ / "a", DriveState::ReadOnly);
+        dos_ = std::make_unique<DosFileSystem>(drives, "C:\\");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    Bytes read(const std::string& name) {
+        std::ifstream in(root_ / "c" / name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void write(const std::string& name, const Bytes& b) {
+        std::ofstream(root_ / "c" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    std::set<std::string> files() {
+        std::set<std::string> names;
+        for (auto& e : fs::directory_iterator(root_ / "c")) names.insert(e.path().filename());
+        return names;
+    }
+    // A document with one letter of master text in row 1.
+    static FormDocument letter(char c) {
+        FormDocument doc;
+        doc.ch(1, 1) = static_cast<uint8_t>(c);
+        doc.kind(1, 1) = FieldKind::MasterText;
+        doc.modified = true;
+        return doc;
+    }
+    static Bytes encoded(char c) {
+        FormDocument doc = letter(c);
+        doc.recomputeRowLengths();
+        return encodeForm(doc);
+    }
+
+    fs::path root_;
+    std::unique_ptr<DosFileSystem> dos_;
+};
+
+TEST_F(FormFileOnDisk, NewMasterSavedThenSavedAgainKeepsBackup) {
+    FormDocument doc = letter('A');
+    FormMode mode = FormMode::NewMaster;
+    ASSERT_TRUE(saveForm(*dos_, doc, mode, "C:\\FORM1.FM_").ok());
+    EXPECT_EQ(mode, FormMode::EditMaster);
+    EXPECT_EQ(doc.title, "FORM1   .FM_");
+    EXPECT_EQ(doc.lastFileName, "FORM1.FM_");
+    EXPECT_EQ(doc.baseName, "FORM1");
+    EXPECT_FALSE(doc.modified);
+    EXPECT_EQ(read("FORM1.FM_"), encoded('A'));
+    EXPECT_EQ(files(), (std::set<std::string>{"FORM1.FM_"}));
+
+    write("FORM1.BAK", {1, 2, 3});  // an older backup is replaced
+    doc.ch(1, 1) = 'B';
+    doc.modified = true;
+    ASSERT_TRUE(saveForm(*dos_, doc, mode, "C:\\FORM1.FM_").ok());
+    EXPECT_EQ(read("FORM1.FM_"), encoded('B'));
+    EXPECT_EQ(read("FORM1.BAK"), encoded('A'));
+    EXPECT_EQ(files(), (std::set<std::string>{"FORM1.FM_", "FORM1.BAK"}));
+
+    FormDocument back;
+    ASSERT_EQ(loadForm(*dos_, back, "C:\\FORM1.FM_"), FormDamage::None);
+    EXPECT_EQ(back.ch(1, 1), 'B');
+    EXPECT_EQ(back.kind(1, 1), FieldKind::MasterText);
+}
+
+TEST_F(FormFileOnDisk, FilledFormsAndSkipBackupOverwriteWithoutBackup) {
+    write("FORM1.FMS", Bytes(500, 7));
+    FormDocument doc = letter('C');
+    FormMode mode = FormMode::FillIn;
+    ASSERT_TRUE(saveForm(*dos_, doc, mode, "C:\\FORM1.FMS").ok());
+    EXPECT_EQ(mode, FormMode::FillIn);
+    EXPECT_EQ(read("FORM1.FMS"), encoded('C'));
+    EXPECT_EQ(files(), (std::set<std::string>{"FORM1.FMS"}));
+
+    write("FORM2.FM_", {9});
+    doc.skipBackup = true;
+    mode = FormMode::EditMaster;
+    ASSERT_TRUE(saveForm(*dos_, doc, mode, "C:\\FORM2.FM_").ok());
+    EXPECT_FALSE(doc.skipBackup);
+    EXPECT_EQ(read("FORM2.FM_"), encoded('C'));
+    EXPECT_EQ(files(), (std::set<std::string>{"FORM1.FMS", "FORM2.FM_"}));
+}
+
+TEST_F(FormFileOnDisk, ExportReplacesALongerFileAndBlanksBoldBlanks) {
+    write("FORM1.FM@", Bytes(5000, 'x'));
+    FormDocument doc;
+    doc.ch(2, 1) = 'A';
+    doc.ch(2, 2) = 'B';
+    doc.ch(2, 3) = BoldBlank;
+    doc.modified = true;
+    FormMode mode = FormMode::NewMaster;
+    ASSERT_TRUE(exportText(*dos_, doc, mode, "C:\\FORM1.FM@").ok());
+    const Bytes text = read("FORM1.FM@");
+    ASSERT_EQ(text.size(), 63u * 2 + 3);
+    EXPECT_EQ(Bytes(text.begin() + 2, text.begin() + 7), (Bytes{0x41, 0x42, 0x20, 0x0D, 0x0A}));
+    EXPECT_EQ(doc.ch(2, 3), BlankChar);
+    EXPECT_EQ(doc.title, "FORM1   .FM@");
+    EXPECT_EQ(mode, FormMode::EditMaster);
+    EXPECT_FALSE(doc.modified);
+    EXPECT_EQ(files(), (std::set<std::string>{"FORM1.FM@"}));
+}
+
+TEST_F(FormFileOnDisk, WriteProtectedSaveKeepsTheFormOpenAndModified) {
+    FormDocument doc = letter('A');
+    FormMode mode = FormMode::NewMaster;
+    const SaveResult r = saveForm(*dos_, doc, mode, "A:FORM1.FM_");
+    EXPECT_EQ(r.errorCode, ErrorCodes::PermissionDenied);
+    EXPECT_TRUE(doc.modified);
+    // The identity update comes before the write and stays.
+    EXPECT_EQ(doc.title, "FORM1   .FM_");
+    EXPECT_EQ(mode, FormMode::EditMaster);
+    EXPECT_TRUE(fs::is_empty(root_ / "a"));
+
+    doc.entryExtension = ".FMS";
+    mode = FormMode::FillIn;
+    const SaveResult e = exportText(*dos_, doc, mode, "A:FORM1.FM@");
+    EXPECT_EQ(e.errorCode, ErrorCodes::PermissionDenied);
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(doc.extension, ".FMS");
+    EXPECT_EQ(doc.lastFileName, "FORM1.FMS");
+    EXPECT_EQ(doc.title, "FORM1   .FMS");
+}
+
+TEST_F(FormFileOnDisk, LoadErrors) {
+    FormDocument doc;
+    try {
+        loadForm(*dos_, doc, "C:\\MISSING.FM_");
+        FAIL() << "no error for a missing file";
+    } catch (const DosError& e) {
+        EXPECT_EQ(e.code, ErrorCodes::FileNotFound);
+    }
+    write("BAD.FM_", formFile(words(99)));
+    doc.ch(1, 1) = 'x';
+    EXPECT_EQ(loadForm(*dos_, doc, "C:\\BAD.FM_"), FormDamage::BadWidth);
+    EXPECT_EQ(doc.ch(1, 1), BlankChar);
+}
+
+// Every failure the drive layer can inject, at every point of a save,
+// leaves the old form and its backup exactly as they were, and no stray
+// files; a save that succeeds leaves exactly the described result.
+TEST_F(FormFileOnDisk, FailedSavesLeaveOldFileAndBackupUntouched) {
+    const Bytes oldForm = encoded('O');
+    const Bytes olderBackup{0xFD, 1, 2, 3};
+    for (DosOp op : {DosOp::Create, DosOp::Write, DosOp::Rename, DosOp::Remove, DosOp::Open}) {
+        int failures = 0;
+        for (int after = 0; after < 6; ++after) {
+            for (bool hadBackup : {true, false}) {
+                fs::remove_all(root_ / "c");
+                fs::create_directories(root_ / "c");
+                write("FORM1.FM_", oldForm);
+                if (hadBackup) write("FORM1.BAK", olderBackup);
+                FormDocument doc = letter('N');
+                FormMode mode = FormMode::EditMaster;
+                dos_->injectFault({op, after, ErrorCodes::DiskFull});
+                const SaveResult r = saveForm(*dos_, doc, mode, "C:\\FORM1.FM_");
+                dos_->clearFault();
+                const std::string where = "op " + std::to_string(int(op)) + " after " +
+                                          std::to_string(after) + " bak " +
+                                          std::to_string(hadBackup);
+                const std::set<std::string> expected =
+                    r.ok() || hadBackup ? std::set<std::string>{"FORM1.FM_", "FORM1.BAK"}
+                                        : std::set<std::string>{"FORM1.FM_"};
+                EXPECT_EQ(files(), expected) << where;
+                if (r.ok()) {
+                    EXPECT_EQ(read("FORM1.FM_"), encoded('N')) << where;
+                    EXPECT_EQ(read("FORM1.BAK"), oldForm) << where;
+                    EXPECT_FALSE(doc.modified) << where;
+                } else {
+                    ++failures;
+                    EXPECT_EQ(r.errorCode, ErrorCodes::DiskFull) << where;
+                    EXPECT_EQ(read("FORM1.FM_"), oldForm) << where;
+                    if (hadBackup) {
+                        EXPECT_EQ(read("FORM1.BAK"), olderBackup) << where;
+                    }
+                    EXPECT_TRUE(doc.modified) << where;
+                }
+            }
+        }
+        // The save creates, writes and renames files: a fault in each of
+        // those must actually have been hit.
+        if (op == DosOp::Create || op == DosOp::Write || op == DosOp::Rename) {
+            EXPECT_GT(failures, 0) << int(op);
+        }
+    }
+}
+
+TEST_F(FormFileOnDisk, FailedExportLeavesTheOldExport) {
+    const Bytes old(3000, 'q');
+    for (DosOp op : {DosOp::Create, DosOp::Write, DosOp::Rename}) {
+        write("FORM1.FM@", old);
+        FormDocument doc = letter('N');
+        doc.ch(1, 2) = BoldBlank;
+        FormMode mode = FormMode::EditMaster;
+        dos_->injectFault({op, 0, ErrorCodes::DeviceIoError});
+        const SaveResult r = exportText(*dos_, doc, mode, "C:\\FORM1.FM@");
+        dos_->clearFault();
+        EXPECT_EQ(r.errorCode, ErrorCodes::DeviceIoError) << int(op);
+        EXPECT_EQ(read("FORM1.FM@"), old) << int(op);
+        EXPECT_EQ(files(), std::set<std::string>{"FORM1.FM@"}) << int(op);
+        EXPECT_EQ(doc.ch(1, 2), BoldBlank) << int(op);  // nothing lost from the grid
+        EXPECT_TRUE(doc.modified);
+    }
+}
+
+}  // namespace
+}  // namespace kestra
