@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "files/file_browser.h"
 #include "shell/program.h"
@@ -165,6 +167,29 @@ TEST_F(DeleteFixture, AFailingDeletionEndsOnTheFinalScreen) {
     EXPECT_FALSE(end.waiting);
     EXPECT_TRUE(tp.fileExists("A.FMS"));
     EXPECT_NE(tp.row(1, 0).find("ERR=  70"), std::string::npos) << tp.row(1, 0);
+}
+
+// ---- the whole program, headless through the replay path ----
+
+TEST(DeleteScenario, DeletingTheOnlyFormThenFillInIsRefused) {
+    test::TestProgram dir("C:\\");
+    dir.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A");
+    dir.writeFile("ONLY.FMS", std::string("\xFD\0\0\0\0\x83\0", 7));
+    const std::string out =
+        test::replay(dir.root(), "Space Down Down Down Enter Enter y Up Up Up Enter",
+                     {"--drive", "C=" + dir.root().string(), "--cd", "C:\\"});
+    EXPECT_FALSE(dir.fileExists("ONLY.FMS"));
+    std::istringstream lines(out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_GE(rows.size(), 26u) << out;
+    ASSERT_EQ(rows[0], "== page 0 visible active") << out;
+    EXPECT_EQ(rows[17].substr(18, 39), "No Kestra Files Found in this Directory") << out;
+    EXPECT_EQ(rows[14].substr(0, 14), std::string(14, ' ')) << out;
+    // One tone for the empty directory after the deletion, one for the
+    // refused Fill in a Form.
+    EXPECT_NE(out.find("== tones error error\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("== end waiting"), std::string::npos) << out;
 }
 
 }  // namespace

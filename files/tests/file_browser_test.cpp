@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -463,6 +464,82 @@ TEST_F(ListFixture, OnTheEditorPageOnlyThePathIsShown) {
     EXPECT_EQ(tp.attr(25, 33, 1), Attr(9, 0));
     EXPECT_EQ(p.flags.lastFindResult, 2);  // nothing was read
     EXPECT_EQ(p.browser.count, 0);
+}
+
+// ---- the whole program, headless through the replay path ----
+
+// The rows of page 0 as kestra-replay prints them (rows[1] is screen row 1).
+struct Replayed {
+    std::string out;
+    std::vector<std::string> rows;
+};
+
+Replayed replayIn(test::TestProgram& dir, const std::string& script) {
+    Replayed r;
+    r.out = test::replay(dir.root(), "Space " + script,
+                         {"--drive", "C=" + dir.root().string(), "--cd", "C:\\"});
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) r.rows.push_back(line);
+    return r;
+}
+
+struct Scenario : ::testing::Test {
+    test::TestProgram dir{"C:\\"};
+    void SetUp() override { dir.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A"); }
+    void writeForms(int n) {
+        for (int i = 1; i <= n; ++i) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "F%03d.FM_", i);
+            dir.writeFile(buf, "x");
+        }
+    }
+};
+
+TEST_F(Scenario, FiftyOneFormsPageFromTheMenuAndChooseOnPageTwo) {
+    writeForms(51);
+    Replayed r = replayIn(dir, "PgDn");
+    ASSERT_GE(r.rows.size(), 26u) << r.out;
+    EXPECT_EQ(r.rows[12].substr(49, 14), "PgUp  For More") << r.out;
+    EXPECT_EQ(r.rows[12].substr(68, 10), " 51  Files") << r.out;
+    EXPECT_EQ(r.rows[14].substr(1, 12), "F051    .FM_") << r.out;
+    EXPECT_EQ(r.rows[14].substr(17, 12), std::string(12, ' ')) << r.out;
+
+    // Delete a Form on page 2: Right on the one used column wraps to the next
+    // row, which is empty, so Enter is refused.
+    r = replayIn(dir, "PgDn Down Down Down Enter Right Enter");
+    EXPECT_NE(r.out.find("== tones error\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("== end waiting"), std::string::npos) << r.out;
+    EXPECT_TRUE(dir.fileExists("F051.FM_"));
+}
+
+TEST_F(Scenario, HundredAndOneFormsShowTheOverflowMarker) {
+    writeForms(101);
+    Replayed r = replayIn(dir, "");
+    ASSERT_GE(r.rows.size(), 26u) << r.out;
+    EXPECT_EQ(r.rows[12].substr(49, 14), "PgDn  For More") << r.out;
+    EXPECT_EQ(r.rows[12].substr(67, 11), ">100  Files") << r.out;
+    EXPECT_EQ(r.rows[23].substr(65, 12), "F050    .FM_") << r.out;
+    r = replayIn(dir, "PgDn");
+    EXPECT_EQ(r.rows[23].substr(65, 12), "F100    .FM_") << r.out;
+}
+
+TEST_F(Scenario, AllFilesModeFromTheMenu) {
+    writeForms(1);
+    dir.writeFile("NOTES.TXT", "x");
+    dir.writeFile("NOEXT", "x");
+    Replayed r = replayIn(dir, "M-f");
+    ASSERT_GE(r.rows.size(), 26u) << r.out;
+    EXPECT_EQ(r.rows[24].substr(22, 34), "All Files Showing   -   Be Careful") << r.out;
+    // Row 25 holds multi-byte characters: look for the mode word by its text.
+    EXPECT_NE(r.rows[25].find("Alt-F   KS Files"), std::string::npos) << r.out;
+    // F001.FM_, KS.INI, NOTES.TXT; the name without extension is left out.
+    EXPECT_EQ(r.rows[12].substr(68, 10), "  3  Files") << r.out;
+    EXPECT_EQ(r.rows[14].substr(1, 12), "F001    .FM_") << r.out;
+    EXPECT_EQ(r.rows[15].substr(1, 12), "KS      .INI") << r.out;
+    EXPECT_EQ(r.rows[16].substr(1, 12), "NOTES   .TXT") << r.out;
+    r = replayIn(dir, "M-f M-f");
+    EXPECT_EQ(r.rows[12].substr(68, 10), "  1  Files") << r.out;
+    EXPECT_NE(r.rows[25].find("Alt-F  All Files"), std::string::npos) << r.out;
 }
 
 }  // namespace
