@@ -342,7 +342,13 @@ void showPosition(Program& p) {
 }
 
 void showPositionHere(Program& p) {
+    // Always cyan, like showPosition, so that a redraw of either page leaves
+    // the two pages alike.
+    Screen& s = p.screen;
+    const int fg = s.foreground(), bg = s.background();
+    s.setColours(3, 0);
     writePosition(p);
+    s.setColours(fg, bg);
 }
 
 void showPrompt(Program& p, PromptId id) {

@@ -37,9 +37,9 @@ void showPrompt(Program& p, int id);
 // typing move is first clamped to 80 or 1. Afterwards the cursor stands at
 // the editor's position, hidden, in the current style's colours.
 void showPosition(Program& p);
-// The same text on the active page only, in the current colours, without
-// clamping and without touching the cursor afterwards (used right after a
-// full redraw of one page).
+// The same text on the active page only (in colour 3 on 0, the current
+// colours kept), without clamping and without putting the cursor back (used
+// right after a full redraw of one page).
 void showPositionHere(Program& p);
 
 // The colour of the title, the mode tag and the file name on row 25: 9
