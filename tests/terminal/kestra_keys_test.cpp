@@ -52,8 +52,10 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
 }
 
 std::string binary(const char* name) {
+    // The tests run in the build tree's tests/ directory.
     const char* dir = std::getenv("KESTRA_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/app/" + name;
+    fs::path root = dir ? fs::path(dir) : fs::current_path().parent_path();
+    return (root / "app" / name).string();
 }
 
 // A tmux server of its own (own socket, no user configuration) running one
