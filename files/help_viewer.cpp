@@ -43,7 +43,11 @@ std::vector<uint8_t> loadHelpFile(Program& p) {
     try {
         return p.dos.readFile(p.paths.startupFile(HelpFileName));
     } catch (const DosError& e) {
-        if (e.code != ErrorCodes::FileNotFound) showFatalError(p, e.code, HelpFileLocation);
+        if (e.code != ErrorCodes::FileNotFound) {
+            // Nothing to recover to: the help file exists but cannot be read.
+            p.flags.unexpectedFailure = true;
+            showFatalError(p, e.code, HelpFileLocation);
+        }
     }
     return readInstalledHelpFile(p.installedDataDir);
 }

@@ -61,6 +61,13 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+// The build tree: KESTRA_BINARY_DIR, else the parent of the working
+// directory, which is this folder's build directory.
+fs::path binaryDir() {
+    const std::string dir = env("KESTRA_BINARY_DIR");
+    return dir.empty() ? fs::current_path().parent_path() : fs::path(dir);
+}
+
 TEST(HelpFileBuild, PlacesEveryTopicAtItsRecordsAsEightyCharacterLines) {
     const HelpBuild b = buildHelpFile(source({{"Move", {"first", "", "third"}}}));
     ASSERT_TRUE(b.ok()) << b.errors.front();
@@ -218,7 +225,7 @@ TEST(HelpFileTopics, TopicsLieInOrderWithoutOverlap) {
 // the file the build generated is that result and passes every check.
 TEST(ShippedHelpFile, SourceBuildsAndGeneratedFileMatches) {
     const fs::path src = fs::path(env("KESTRA_SOURCE_DIR")) / "help" / "kshelp.txt";
-    const fs::path hlp = fs::path(env("KESTRA_BINARY_DIR")) / "help" / "KSHELP.HLP";
+    const fs::path hlp = binaryDir() / "help" / "KSHELP.HLP";
     ASSERT_TRUE(fs::exists(src)) << src;
     std::ifstream in(src, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -242,7 +249,7 @@ TEST(ShippedHelpFile, SourceBuildsAndGeneratedFileMatches) {
 
 // The build step refuses a faulty source: non-zero exit, no file left.
 TEST(ShippedHelpFile, GeneratorFailsOnAFaultySource) {
-    const fs::path tool = fs::path(env("KESTRA_BINARY_DIR")) / "help" / "kestra-helpgen";
+    const fs::path tool = binaryDir() / "help" / "kestra-helpgen";
     ASSERT_TRUE(fs::exists(tool)) << tool;
     const fs::path dir = fs::temp_directory_path() / ("kshelp-gen-" + std::to_string(::getpid()));
     fs::create_directories(dir);
