@@ -411,6 +411,11 @@ fs::path DosFileSystem::resolve(char letter, const std::vector<std::string>& com
             return cur / (entry ? *entry : c);
         }
         if (!entry) {
+            // Not found may also mean not allowed to look, or no medium.
+            struct stat st {};
+            if (::lstat((cur / c).c_str(), &st) != 0 && errno != ENOENT && errno != ENOTDIR) {
+                throwErrno(errno, "stat", cur / c, ErrorCodes::PathNotFound);
+            }
             bool legal = std::none_of(c.begin(), c.end(), [](char ch) {
                 return dosname::illegalChar(static_cast<unsigned char>(ch));
             });
@@ -440,14 +445,18 @@ std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath) const {
     maybeFail(DosOp::Read);
     std::vector<uint8_t> out;
     uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throwErrno(errno, "read", host);
+    try {
+        for (;;) {
+            ssize_t n = ::read(fd.fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throwErrno(errno, "read", host);
+            }
+            if (n == 0) break;
+            out.insert(out.end(), buf, buf + n);
         }
-        if (n == 0) break;
-        out.insert(out.end(), buf, buf + n);
+    } catch (const std::bad_alloc&) {
+        throw DosError(ErrorCodes::OutOfMemory, "file too large: " + host.string());
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +35,7 @@ class DevicePrinterPort : public PrinterPort {
     void send(uint8_t byte) override {
         if (fd_ < 0) openDevice();
         for (;;) {
-            ssize_t n = ::write(fd_, &byte, 1);
+            ssize_t n = writeByte(byte);
             if (n == 1) return;
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno == EAGAIN) {
@@ -54,11 +55,32 @@ class DevicePrinterPort : public PrinterPort {
 
   private:
     void openDevice() {
-        fd_ = ::open(device_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+        // A file to collect the output is created; a device node that is
+        // missing (a printer unplugged) must not be replaced by a file.
+        int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+        if (device_.rfind("/dev/", 0) != 0) flags |= O_CREAT;
+        fd_ = ::open(device_.c_str(), flags, 0666);
         if (fd_ < 0) {
             throw DosError(ErrorCodes::DeviceFault,
                            "printer " + device_ + ": " + std::strerror(errno));
         }
+        struct stat st {};
+        pipeLike_ = ::fstat(fd_, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    }
+
+    // A FIFO whose reader went away must give an error here, not a SIGPIPE
+    // that ends the program.
+    ssize_t writeByte(uint8_t byte) {
+        if (!pipeLike_) return ::write(fd_, &byte, 1);
+        struct sigaction ignore {
+        }, old{};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &old);
+        ssize_t n = ::write(fd_, &byte, 1);
+        int err = errno;
+        ::sigaction(SIGPIPE, &old, nullptr);
+        errno = err;
+        return n;
     }
 
     void closeDevice() {
@@ -84,6 +106,7 @@ class DevicePrinterPort : public PrinterPort {
     std::string device_;
     int timeoutMs_;
     int fd_ = -1;
+    bool pipeLike_ = false;
 };
 
 // The spooler: the job's bytes are collected and handed to `lp -o raw` when

@@ -130,6 +130,25 @@ TEST_F(PrinterPortTest, DeviceFailures) {
     EXPECT_EQ(codeOf([&] { full->send('A'); }), 27);
     auto missing = makeDevicePrinterPort((dir / "none" / "lp0").string());
     EXPECT_EQ(codeOf([&] { missing->send('A'); }), 25);
+    // A device node that is missing (printer unplugged) is not made a file.
+    std::string node = "/dev/kestra-no-lp-" + std::to_string(::getpid());
+    auto unplugged = makeDevicePrinterPort(node);
+    EXPECT_EQ(codeOf([&] { unplugged->send('A'); }), 25);
+    EXPECT_FALSE(fs::exists(node));
+    std::error_code ec;
+    fs::remove(node, ec);
+}
+
+TEST_F(PrinterPortTest, DeviceWhoseReaderWentAwayIsADeviceFault) {
+    fs::path fifo = dir / "lp0";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto port = makeDevicePrinterPort(fifo.string(), 200);
+    port->send('A');
+    ::close(reader);
+    // Without care this write would end the test binary with SIGPIPE.
+    EXPECT_EQ(codeOf([&] { port->send('B'); }), 25);
 }
 
 TEST_F(PrinterPortTest, DeviceThatTakesNoDataTimesOut) {
