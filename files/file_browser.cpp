@@ -129,7 +129,10 @@ void takeNames(Program& p, FindState& state, std::string name) {
     FileBrowser& b = p.browser;
     bool firstTaken = false;
     while (true) {
-        if (auto entry = fileEntryFor(name)) {
+        auto entry = fileEntryFor(name);
+        // The printer list already holds the plain printer in front.
+        if (entry && b.mode == BrowserMode::Printers && *entry == PlainPrinterFile) entry.reset();
+        if (entry) {
             b.entries[++b.count] = *entry;
             if (firstTaken) insertSorted(b, b.mode == BrowserMode::Printers ? 2 : 1);
             firstTaken = true;

@@ -350,6 +350,7 @@ TEST_F(ListFixture, PrintersModeListsPlainFirstAndNeedsNoFiles) {
     tp.writeFile("LASER.PRT", "x");
     tp.writeFile("ZETA.PRT", "x");
     tp.writeFile("ACME.PRT", "x");
+    tp.writeFile("PLAIN.PRT", "x");  // listed once, in front
     listFiles(p, ListingKind::Fresh);
     EXPECT_EQ(p.browser.count, 4);
     EXPECT_EQ(cell(14, 1), "PLAIN   .PRT");
