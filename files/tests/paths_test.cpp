@@ -351,6 +351,61 @@ TEST_F(NotReadyDrive, SaveLineGivesNoDefaultHint) {
     EXPECT_EQ(text(24, 46, 10), std::string(10, static_cast<char>(223)));
 }
 
+// ---- the whole program, headless ----
+
+struct Replayed {
+    std::string out;
+    std::vector<std::string> rows;  // rows[r] is screen row r
+    bool waiting() const { return out.find("== end waiting") != std::string::npos; }
+};
+
+// Starts in C:\ holding a form and the directory FORMS with another, dismisses the
+// About screen and runs `script` on the main menu.
+Replayed replayMenu(const std::string& script, std::vector<std::string> extra = {}) {
+    TestProgram dir{"C:\\"};
+    dir.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A");
+    dir.writeFile("ROOT.FMS", "x");  // the first listing finds a form: no tone
+    std::filesystem::create_directories(dir.hostPath("FORMS"));
+    std::ofstream(dir.hostPath("FORMS/F1.FM_")) << "x";
+    std::vector<std::string> args = {"--drive", "C=" + dir.root().string(), "--cd", "C:\\"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Replayed r;
+    r.out = test::replay(dir.root(), "Space " + script, args);
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) r.rows.push_back(line);
+    return r;
+}
+
+TEST(PathScenario, TrailingBackslashIsRefusedThenMended) {
+    Replayed r = replayMenu("M-c C-e " + typed("C:\\FORMS\\") + " Enter");
+    ASSERT_GE(r.rows.size(), 26u) << r.out;
+    EXPECT_TRUE(r.waiting()) << r.out;
+    EXPECT_EQ(r.rows[14].substr(0, 23), "Change Path:  C:\\FORMS\\") << r.out;
+    EXPECT_EQ(r.rows[17].substr(29, 17), "Not a Valid Path ") << r.out;
+    EXPECT_NE(r.out.find("== tones error\n"), std::string::npos) << r.out;
+
+    r = replayMenu("M-c C-e " + typed("C:\\FORMS\\") + " Enter BSpace Enter");
+    ASSERT_GE(r.rows.size(), 26u) << r.out;
+    EXPECT_EQ(r.rows[12].substr(0, 9), "C:\\FORMS ") << r.out;
+    EXPECT_EQ(r.rows[14].substr(1, 12), "F1      .FM_") << r.out;
+    EXPECT_EQ(r.rows[25].substr(0, 6), " Alt-H") << r.out;  // the key bar is back
+}
+
+TEST(PathScenario, EmptyFloppyDriveIsNotReady) {
+    Replayed r = replayMenu("M-c C-e " + typed("a:") + " Enter", {"--drive", "A=notready"});
+    ASSERT_GE(r.rows.size(), 26u) << r.out;
+    EXPECT_TRUE(r.waiting()) << r.out;
+    EXPECT_EQ(r.rows[17].substr(29, 17), "Disk Not Ready   ") << r.out;
+    EXPECT_EQ(r.rows[14].substr(0, 16), "Change Path:  A:") << r.out;
+
+    // "?" brings back the start-up directory.
+    r = replayMenu("M-c C-e " + typed("a:") + " Enter " + typed("?") + " Enter",
+                   {"--drive", "A=notready"});
+    ASSERT_GE(r.rows.size(), 26u) << r.out;
+    EXPECT_EQ(r.rows[12].substr(0, 4), "C:\\ ") << r.out;
+    EXPECT_TRUE(r.waiting()) << r.out;
+}
+
 TEST(ScreenServices, PleaseWaitBlinksAndRestoresTheEditorColours) {
     TestProgram t;
     Program& p = t.program();
