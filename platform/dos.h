@@ -123,7 +123,9 @@ class DosFileSystem {
     // Whole-file operations; each throws DosError on failure.
     std::vector<uint8_t> readFile(const std::string& dosPath) const;  // 53 when missing
     uint64_t fileSize(const std::string& dosPath) const;
-    bool exists(const std::string& dosPath) const;  // never throws for a missing file
+    // False for a missing file, a missing directory or a name that cannot
+    // exist; throws for the rest (68, 71, ...).
+    bool exists(const std::string& dosPath) const;
     // Opens for reading and closes again: 53 for a missing file in an existing
     // directory, 76 for a missing directory, 71 for a drive that is not ready.
     void probe(const std::string& dosPath) const;

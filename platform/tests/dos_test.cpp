@@ -181,6 +181,7 @@ TEST_F(DosTest, DosPathsToHostPaths) {
     put(root / "forms" / "Mixed.TXT", "mixed");
     put(root / "forms" / "MIXED.TXT", "exact");
     fs::create_directories(root / "Data");
+    fs::create_directories(root / "My Long Folder");  // a host directory, not an 8.3 name
     struct Case {
         const char* dos;
         fs::path host;
@@ -198,6 +199,7 @@ TEST_F(DosTest, DosPathsToHostPaths) {
         {"C:\\", root},
         {"C:\\FORMS\\", root / "forms"},
         {"C:\\FORMS\\~C&I{A^O", root / "forms" / "~C&I{A^O"},
+        {"C:\\MY LONG FOLDER\\A.FMS", root / "My Long Folder" / "A.FMS"},
     };
     for (const auto& c : cases) EXPECT_EQ(dos->toHost(c.dos), c.host) << c.dos;
 }
