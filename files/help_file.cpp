@@ -110,8 +110,10 @@ HelpBuild buildHelpFile(std::string_view source, std::string_view sourceName) {
 
     std::vector<SourceTopic> topics;
     std::map<std::string, int> seenAt;
-    // Page markers waiting for the next text line: (page, source line).
-    std::optional<std::pair<int, int>> pendingPage;
+    // A page marker waiting for the next text line: its page (0 for none)
+    // and its source line.
+    int pendingPage = 0;
+    int pendingPageLine = 0;
 
     int lineNo = 0;
     size_t pos = 0;
@@ -142,8 +144,8 @@ HelpBuild buildHelpFile(std::string_view source, std::string_view sourceName) {
             } else {
                 seenAt[name] = lineNo;
             }
-            if (pendingPage) fail(pendingPage->second, "@page with no text line after it");
-            pendingPage.reset();
+            if (pendingPage) fail(pendingPageLine, "@page with no text line after it");
+            pendingPage = 0;
             // An unknown or repeated topic is still collected, so that its
             // lines are checked too, but it is never written.
             topics.push_back({entry, lineNo, {}, {}});
@@ -160,7 +162,8 @@ HelpBuild buildHelpFile(std::string_view source, std::string_view sourceName) {
             } else if (topics.empty() || !topics.back().title) {
                 fail(lineNo, "page marker before a topic's title");
             } else {
-                pendingPage = {page, lineNo};
+                pendingPage = page;
+                pendingPageLine = lineNo;
             }
             continue;
         }
@@ -195,17 +198,17 @@ HelpBuild buildHelpFile(std::string_view source, std::string_view sourceName) {
             continue;
         }
         if (pendingPage) {
-            const int expected = 18 * (pendingPage->first - 1);
+            const int expected = 18 * (pendingPage - 1);
             if (static_cast<int>(t.text.size()) != expected)
-                fail(pendingPage->second,
-                     "topic " + name + ": page " + std::to_string(pendingPage->first) +
-                         " starts at text line " + std::to_string(expected + 1) +
-                         ", the marker stands before line " + std::to_string(t.text.size() + 1));
-            pendingPage.reset();
+                fail(pendingPageLine, "topic " + name + ": page " + std::to_string(pendingPage) +
+                                          " starts at text line " + std::to_string(expected + 1) +
+                                          ", the marker stands before line " +
+                                          std::to_string(t.text.size() + 1));
+            pendingPage = 0;
         }
         t.text.push_back({text, lineNo});
     }
-    if (pendingPage) fail(pendingPage->second, "@page with no text line after it");
+    if (pendingPage) fail(pendingPageLine, "@page with no text line after it");
 
     std::vector<uint8_t> file;
     int lastRecord = 0;
