@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "editor/editor.h"
@@ -71,6 +72,13 @@ class EditorTest : public ::testing::Test {
         ed.viewCol = viewCol;
         ed.curRow = curRow;
         ed.curCol = curCol;
+    }
+
+    // The status line text for a form position: " rrr  ccc ".
+    static std::string formPosition(int row, int col) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, " %3d  %3d ", row, col);
+        return buf;
     }
 
     std::string formText(int row, int col, int len) const {
