@@ -7,6 +7,8 @@
 #include "files/file_browser.h"
 #include "files/help_viewer.h"
 #include "files/paths.h"
+#include "screen/prompts.h"
+#include "shell/error_handler.h"
 #include "shell/program.h"
 
 namespace kestra {
@@ -46,10 +48,8 @@ void dispatchMenuChoice(Program& p) {
             deleteForm(p);
             return;  // Delete redraws the Alt-key bar itself
         case 5:
-            s.setCursorShape(UnderlineStart);
-            s.setColours(7, 0);
-            s.clearPage();
-            endProgram(0);
+            // The first half of the final screen: light grey, cleared, ended.
+            showFatalError(p, 0, 0);
         default:
             // The form modes and Delete a Form come with their own screens.
             break;
@@ -71,7 +71,7 @@ void drawMenuItem(Program& p, int n, bool selected) {
 void drawMainMenu(Program& p) {
     Screen& s = p.screen;
     p.workPage = 0;
-    s.setPages(0, 0);
+    showPrompt(p, PromptId::GreySeparator);
     s.setCursorVisible(false);
     s.writeAt(1, 30, " KESTRA ", 14, 6);
     for (int n = 1; n <= 5; ++n) drawMenuItem(p, n, n == p.menuChoice);

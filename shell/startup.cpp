@@ -52,8 +52,9 @@ void checkDisplay(Program& p) {
 void initPaths(Program& p) {
     PathState& paths = p.paths;
     paths.startupDrive = static_cast<char>('A' + p.dos.currentDriveNumber());
+    // A host directory may be deeper than a DOS one (64 characters); it is
+    // kept whole, since a shortened path would name another directory.
     std::string dir = p.dos.currentDirectory(paths.startupDrive);
-    if (dir.size() > 64) dir.resize(64);
     paths.currentPath = std::string(1, paths.startupDrive) + ":\\" + dir;
     paths.separator = (paths.currentPath.size() == 3) ? "" : "\\";
     paths.startupPath = paths.currentPath;

@@ -16,93 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tmux.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a shell command; its standard output, and the exit status in `status`.
-std::string run(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr) {
-        if (status) *status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = pclose(p);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
-
-std::string binary(const char* name) {
-    // The tests run in the build tree's tests/ directory.
-    const char* dir = std::getenv("KESTRA_BINARY_DIR");
-    fs::path root = dir ? fs::path(dir) : fs::current_path().parent_path();
-    return (root / "app" / name).string();
-}
-
-// A tmux server of its own (own socket, no user configuration) running one
-// 80 x 25 session with the settings the program needs.
-class Tmux {
-  public:
-    explicit Tmux(const std::string& command) {
-        static int counter = 0;
-        socket_ = "kestra-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        dir_ = fs::current_path() / socket_;
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "tmux.conf") << "set -s extended-keys on\n"
-                                             "set -s escape-time 10\n"
-                                             "set -g remain-on-exit off\n";
-        int status = 0;
-        run(tmux() + " -f " + quote((dir_ / "tmux.conf").string()) +
-                " new-session -d -x 80 -y 25 -s main -c " + quote(dir_.string()) + " " +
-                quote(command),
-            &status);
-        started_ = status == 0;
-    }
-    ~Tmux() {
-        run(tmux() + " kill-server");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    bool started() const { return started_; }
-    const fs::path& dir() const { return dir_; }
-    std::string tmux() const { return "tmux -L " + socket_; }
-    void send(const std::string& keys) { run(tmux() + " send-keys -t main " + keys); }
-    std::vector<std::string> screen() const {
-        std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -t main"));
-        for (std::string line; std::getline(in, line);) rows.push_back(line);
-        return rows;
-    }
-    bool alive() const {
-        int status = 0;
-        run(tmux() + " has-session -t main", &status);
-        return status == 0;
-    }
-
-  private:
-    std::string socket_;
-    fs::path dir_;
-    bool started_ = false;
-};
+using namespace kestra::test;
 
 std::vector<std::string> keyLines(const std::vector<std::string>& rows) {
     std::vector<std::string> out;

@@ -1,0 +1,165 @@
+#include "tests/support/tmux.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace kestra::test {
+
+namespace fs = std::filesystem;
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string run(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    if (p == nullptr) {
+        if (status) *status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int rc = pclose(p);
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+std::string binary(const char* name) {
+    // The tests run in a folder of the build tree when the variable is unset.
+    const char* dir = std::getenv("KESTRA_BINARY_DIR");
+    fs::path root = dir ? fs::path(dir) : fs::current_path().parent_path();
+    return (root / "app" / name).string();
+}
+
+Tmux::Tmux(const std::string& command, const fs::path& workDir) {
+    static int counter = 0;
+    socket_ = "kestra-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    fs::path confDir = fs::temp_directory_path() / socket_;
+    fs::create_directories(confDir);
+    if (workDir.empty()) {
+        dir_ = confDir;
+    } else {
+        dir_ = workDir;
+        ownDir_ = false;
+    }
+    std::ofstream(confDir / "tmux.conf") << "set -s extended-keys on\n"
+                                            "set -s escape-time 10\n"
+                                            "set -g remain-on-exit off\n";
+    int status = 0;
+    run(tmux() + " -f " + quote((confDir / "tmux.conf").string()) +
+            " new-session -d -x 80 -y 25 -s main -c " + quote(dir_.string()) + " " + quote(command),
+        &status);
+    started_ = status == 0;
+}
+
+Tmux::~Tmux() {
+    run(tmux() + " kill-server");
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / socket_, ec);
+}
+
+void Tmux::send(const std::string& keys) {
+    run(tmux() + " send-keys -t main " + keys);
+}
+
+void Tmux::sendText(const std::string& text) {
+    run(tmux() + " send-keys -t main -l " + quote(text));
+}
+
+std::vector<std::string> Tmux::screen() const {
+    std::vector<std::string> rows;
+    std::istringstream in(run(tmux() + " capture-pane -p -t main"));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+}
+
+std::vector<std::string> Tmux::screenWithEscapes() const {
+    std::vector<std::string> rows;
+    std::istringstream in(run(tmux() + " capture-pane -p -e -t main"));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+}
+
+bool Tmux::screenHas(const std::string& s) const {
+    for (const std::string& r : screen())
+        if (r.find(s) != std::string::npos) return true;
+    return false;
+}
+
+bool Tmux::alive() const {
+    int status = 0;
+    run(tmux() + " has-session -t main", &status);
+    return status == 0;
+}
+
+std::vector<PaneCell> parseLine(const std::string& line) {
+    std::vector<PaneCell> cells;
+    int fg = -1, bg = -1;
+    for (size_t i = 0; i < line.size();) {
+        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+            size_t end =
+                line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+            if (end == std::string::npos) break;
+            if (line[end] == 'm') {
+                std::vector<int> ps;
+                std::istringstream in(line.substr(i + 2, end - i - 2));
+                for (std::string p; std::getline(in, p, ';');)
+                    ps.push_back(p.empty() ? 0 : std::stoi(p));
+                if (ps.empty()) ps.push_back(0);
+                for (size_t k = 0; k < ps.size(); ++k) {
+                    int p = ps[k];
+                    if (p == 0)
+                        fg = bg = -1;
+                    else if (p == 39)
+                        fg = -1;
+                    else if (p == 49)
+                        bg = -1;
+                    else if ((p == 38 || p == 48) && k + 2 < ps.size() && ps[k + 1] == 5) {
+                        (p == 38 ? fg : bg) = ps[k + 2];
+                        k += 2;
+                    } else if (p >= 30 && p <= 37)
+                        fg = p - 30;
+                    else if (p >= 40 && p <= 47)
+                        bg = p - 40;
+                    else if (p >= 90 && p <= 97)
+                        fg = p - 90 + 8;
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        unsigned char b = static_cast<unsigned char>(line[i]);
+        size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        cells.push_back(PaneCell{line.substr(i, len), fg, bg});
+        i += len;
+    }
+    return cells;
+}
+
+std::string text(const std::vector<PaneCell>& cells, size_t from, size_t count) {
+    std::string s;
+    for (size_t i = from; i < from + count && i < cells.size(); ++i) s += cells[i].ch;
+    return s;
+}
+
+}  // namespace kestra::test

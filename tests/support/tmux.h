@@ -1,0 +1,60 @@
+// Running the real binaries in a real terminal: a tmux server of its own
+// per test (own socket, no user configuration) with one 80 x 25 session, keys
+// sent with send-keys, the pane read back with capture-pane.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kestra::test {
+
+// Single-quotes a word for the shell.
+std::string quote(const std::string& s);
+// Runs a shell command; its standard output, and the exit status in `status`.
+std::string run(const std::string& command, int* status = nullptr);
+// Polls `done` every 20 ms until it holds or the time is up.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+// The path of a built executable (build tree's app/ folder).
+std::string binary(const char* name);
+
+class Tmux {
+  public:
+    // Starts `command` in a new session whose working directory is a fresh
+    // folder (dir()), with extended keys on and a short escape time.
+    explicit Tmux(const std::string& command, const std::filesystem::path& workDir = {});
+    ~Tmux();
+    Tmux(const Tmux&) = delete;
+    Tmux& operator=(const Tmux&) = delete;
+
+    bool started() const { return started_; }
+    const std::filesystem::path& dir() const { return dir_; }
+    std::string tmux() const { return "tmux -L " + socket_; }
+    // Keys in tmux send-keys notation (several words allowed).
+    void send(const std::string& keys);
+    // Literal text (send-keys -l).
+    void sendText(const std::string& text);
+    std::vector<std::string> screen() const;
+    // The pane with escape sequences (capture-pane -e).
+    std::vector<std::string> screenWithEscapes() const;
+    bool screenHas(const std::string& s) const;
+    bool alive() const;
+
+  private:
+    std::string socket_;
+    std::filesystem::path dir_;
+    bool ownDir_ = true;
+    bool started_ = false;
+};
+
+// A cell of a captured pane: the character (UTF-8) and the 256-colour
+// indices in force (-1: the terminal's default).
+struct PaneCell {
+    std::string ch;
+    int fg = -1, bg = -1;
+};
+std::vector<PaneCell> parseLine(const std::string& line);
+std::string text(const std::vector<PaneCell>& cells, size_t from, size_t count);
+
+}  // namespace kestra::test
