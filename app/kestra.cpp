@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/data_dir.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_console.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     }
 
     kestra::Program program(*console, *dos, *port);
-    program.installedDataDir = KESTRA_DATA_DIR;
+    program.installedDataDir = kestra::findDataDir(KESTRA_DATA_DIR);
     int code = 0;
     try {
         kestra::startup(program);

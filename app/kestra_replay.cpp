@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/data_dir.h"
 #include "shell/replay.h"
 
 int main(int argc, char** argv) {
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::path cwd = std::filesystem::current_path(ec);
     try {
-        return kestra::runReplay(options, script, cwd, KESTRA_DATA_DIR, std::cout, std::cerr);
+        return kestra::runReplay(options, script, cwd, kestra::findDataDir(KESTRA_DATA_DIR),
+                                 std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "kestra-replay: the program failed: " << e.what() << "\n";
         return 3;
