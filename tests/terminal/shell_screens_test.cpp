@@ -55,7 +55,7 @@ TEST_F(ShellScreens, HelpPagesFromTheMainMenu) {
     ASSERT_TRUE(waitFor([&] { return row(t, 0).find("3 of 3") != std::string::npos; }));
     t.send("Escape");
     ASSERT_TRUE(waitFor([&] { return t.screenHas("Fill in a Form"); })) << "not back at the menu";
-    EXPECT_NE(row(t, 0).find(" KESTRA "), std::string::npos);
+    EXPECT_NE(row(t, 0).find("  KESTRA"), std::string::npos);
 }
 
 }  // namespace
