@@ -26,23 +26,13 @@ void restoreEditorCursor(Program& p) {
     s.setColours(p.editor.style.fg, p.editor.style.bg);
 }
 
-// The printable range of control codes of the selected printer. The
-// printer profile does not carry it yet; the built-in PLAIN printer prints
-// none (range 0 to 0), which is what every code below 28 is checked against.
-struct GlyphRange {
-    int low = 0;
-    int high = 0;
-};
-GlyphRange printerGlyphRange(const Program&) {
-    return GlyphRange{};
-}
-
 // The function-key character set on rows 24 and 25, columns 16 to 37.
 void drawCharacterSet(Program& p) {
     Screen& s = p.screen;
     s.writeAt(24, 16, " 1 2 3 4 5 6 7 8 9 10 ", 0, 6);
     s.writeAt(25, 16, " ", Keep, 0);
-    const GlyphRange range = printerGlyphRange(p);
+    // Codes below 28 the selected printer cannot print are greyed out.
+    const int low = p.printerProfile.glyphLow, high = p.printerProfile.glyphHigh;
     const auto& codes = p.editor.tools.charSetCodes;
     for (size_t i = 0; i < codes.size(); ++i) {
         int code = codes[i];
@@ -50,8 +40,8 @@ void drawCharacterSet(Program& p) {
         if (i == codes.size() - 1 && code == 0) {
             // The tenth key of set 2 types 27 (the left arrow) for code 0.
             code = 27;
-            fg = range.high == 27 ? 3 : 8;
-        } else if (code < 28 && (code < range.low || code > range.high)) {
+            fg = high == 27 ? 3 : 8;
+        } else if (code < 28 && (code < low || code > high)) {
             fg = 8;
         }
         s.setColours(fg, 0);

@@ -109,6 +109,15 @@ TEST_F(PromptsTest, StatusBarWithTheCharacterSet) {
     EXPECT_EQ(tp.attr(25, 35, 1), 8);
     EXPECT_TRUE(statusPagesAlike());
 
+    // A printer that prints codes 19 to 27: those are cyan, 18 stays grey,
+    // and the tenth place (27 for code 0) is cyan.
+    p.printerProfile.glyphLow = 19;
+    p.printerProfile.glyphHigh = 27;
+    showPrompt(p, PromptId::StatusBar);
+    EXPECT_EQ(tp.attr(25, 17, 1), 8);
+    EXPECT_EQ(tp.attr(25, 19, 1), 3);
+    EXPECT_EQ(tp.attr(25, 35, 1), 3);
+
     ed.tools.charSetCodes = {176, 177, 178, 236, 219, 220, 221, 222, 223, 254};
     showPrompt(p, PromptId::StatusBar);
     EXPECT_EQ(tp.attr(25, 17, 1), 3);
