@@ -7,6 +7,7 @@
 #include "files/file_browser.h"
 #include "files/help_viewer.h"
 #include "files/paths.h"
+#include "form/open_form.h"
 #include "screen/prompts.h"
 #include "shell/error_handler.h"
 #include "shell/program.h"
@@ -40,8 +41,15 @@ void dispatchMenuChoice(Program& p) {
     };
     switch (p.menuChoice) {
         case 1:
+            if (refused()) return;
+            fillInForm(p);
+            break;
+        case 2:
+            newMasterForm(p);
+            break;
         case 3:
             if (refused()) return;
+            editMasterForm(p);
             break;
         case 4:
             if (refused()) return;
@@ -51,9 +59,10 @@ void dispatchMenuChoice(Program& p) {
             // The first half of the final screen: light grey, cleared, ended.
             showFatalError(p, 0, 0);
         default:
-            // The form modes and Delete a Form come with their own screens.
-            break;
+            return;
     }
+    // Back from a form mode, which used row 25.
+    drawAltBar(p);
 }
 
 }  // namespace
