@@ -8,6 +8,7 @@
 #include "files/help_viewer.h"
 #include "files/paths.h"
 #include "form/open_form.h"
+#include "print/printer_select.h"
 #include "screen/prompts.h"
 #include "shell/error_handler.h"
 #include "shell/program.h"
@@ -125,6 +126,9 @@ void menuKeyLoop(Program& p) {
                 changePathDialog(p);
                 editPath(p, PathPlace::MainMenu);
                 drawAltBar(p);
+                break;
+            case Scan::AltP:
+                selectPrinter(p);
                 break;
             case Scan::Up:
                 if (p.menuChoice > 1) {

@@ -1,6 +1,10 @@
 // The main menu: layout and colours, the selection moves, Exit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "shell/program.h"
@@ -93,6 +97,44 @@ TEST_F(MainMenu, FormModesRefuseWhenNoFormIsListed) {
     ASSERT_TRUE(empty.runProgram().waiting);
     EXPECT_EQ(empty.takeTones(), "error error error error");  // the listing, then three refusals
     EXPECT_EQ(empty.screen().visiblePage(), 0);
+}
+
+}  // namespace
+}  // namespace kestra
+
+namespace kestra {
+namespace {
+
+std::string shippedDefinition(const std::string& name) {
+    const char* src = std::getenv("KESTRA_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(src ? src : "..") / "printers" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(MainMenuPrinter, AltPSelectionRewritesTheSettingsFileAndLoadsTheDefinition) {
+    test::TestProgram t;
+    t.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A");
+    std::string epson = shippedDefinition("EPSONFX.PRT");
+    ASSERT_FALSE(epson.empty());
+    t.writeFile("EPSONFX.PRT", epson);
+    t.keys("Space M-p Down Enter");
+    ASSERT_TRUE(t.runProgram().waiting);
+    EXPECT_EQ(t.readFile("KS.INI"), std::string("EPSONFX .PRT\r\n\x1A", 15));
+    EXPECT_EQ(t.program().settings.printerFile, "EPSONFX .PRT");
+    EXPECT_NE(t.program().printerName, "PLAIN");
+    EXPECT_EQ(t.text(12, 41, 18), "Current Printer:  ");
+    EXPECT_EQ(t.text(12, 59, t.program().printerName.size()), t.program().printerName);
+
+    // Esc ends the selection: back to the forms list of the forms path.
+    test::TestProgram back;
+    back.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A");
+    back.writeFile("EPSONFX.PRT", epson);
+    back.writeFile("FORM1.FM_", std::string("\xFD\0\0\0\0\x83\0", 7));
+    back.keys("Space M-p Escape");
+    ASSERT_TRUE(back.runProgram().waiting);
+    EXPECT_EQ(back.text(14, 2, 12), "FORM1   .FM_");
+    EXPECT_EQ(back.text(12, 1, 8), "C:\\FORMS");
+    EXPECT_EQ(back.readFile("KS.INI"), "PLAIN   .PRT\r\n\x1A") << "nothing chosen, nothing written";
 }
 
 }  // namespace

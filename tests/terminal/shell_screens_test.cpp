@@ -59,3 +59,34 @@ TEST_F(ShellScreens, HelpPagesFromTheMainMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellScreens, PrinterSelectionFromTheMainMenu) {
+    Tmux t(binary("kestra"), dir);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(waitFor([&] { return t.screenHas("Any Other Key to Continue"); }));
+    t.send("Enter");
+    ASSERT_TRUE(waitFor([&] { return t.screenHas("Fill in a Form"); }));
+    t.send("M-p");
+    ASSERT_TRUE(waitFor([&] { return t.screenHas("Use Cursor Keys to Select Printer"); }));
+    EXPECT_NE(row(t, 11).find("Current Printer:  PLAIN"), std::string::npos) << row(t, 11);
+    EXPECT_NE(row(t, 13).find("Normal Print"), std::string::npos) << row(t, 13);
+    EXPECT_EQ(row(t, 13).substr(0, 13), " PLAIN   .PRT");
+
+    // The highlight stands on PLAIN, light grey on blue.
+    std::vector<PaneCell> cells = parseLine(t.screenWithEscapes()[13]);
+    ASSERT_GT(cells.size(), 5u);
+    EXPECT_EQ(cells[1].bg, 19) << "blue background";
+
+    t.send("Down Enter");
+    ASSERT_TRUE(
+        waitFor([&] { return row(t, 11).find("Current Printer:  PLAIN") == std::string::npos; }));
+    std::ifstream ini(dir / "KS.INI", std::ios::binary);
+    std::string settings((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(settings.substr(0, 12), "EPSONFX .PRT");
+    t.send("Escape");
+    ASSERT_TRUE(waitFor([&] { return t.screenHas("Alt-H  HELP"); })) << "Alt-key bar not back";
+}
+
+}  // namespace
