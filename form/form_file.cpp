@@ -1,7 +1,7 @@
 // Encoding, decoding and the atomic save of form files and text exports.
 #include "form/form_file.h"
 
-#include <functional>
+#include <optional>
 
 namespace kestra {
 namespace {
@@ -10,10 +10,6 @@ constexpr uint8_t Signature = 0xFD;
 constexpr uint16_t MarkerWord = 255;
 constexpr uint16_t RowEndWord = 13;
 constexpr size_t HeaderBytes = 7;
-
-// Names of the temporary files a save uses in the forms directory.
-constexpr const char* NewContentName = "~KSSAVE.TMP";
-constexpr const char* HeldBackupName = "~KSBACK.TMP";
 
 uint16_t kindOffset(FieldKind kind) {
     switch (kind) {
@@ -71,48 +67,35 @@ void takeName(FormDocument& doc, FormMode& mode, const std::string& dosPath) {
     if (mode == FormMode::NewMaster) mode = FormMode::EditMaster;
 }
 
-// Undo steps of a failed save; a failure while undoing cannot be reported
-// better than the one that caused it, so it is dropped.
-template <typename F>
-void quietly(F&& step) {
-    try {
-        step();
-    } catch (const DosError&) {
-    }
-}
-
 // Writes `bytes` over `target`, first keeping the old file as `backup` when
-// asked. The new content is complete on disk before anything is renamed,
-// and every step done is undone when a later one fails, so on failure the
-// target and the backup are as they were.
+// asked. Both files are replaced by whole-file atomic writes, whose
+// temporary names the directory search never lists, so the directory holds
+// no name of its own making at any moment and other files in it are never
+// touched. When the second write fails, the backup gets its old content
+// back (or goes again if there was none), so on failure the target and the
+// backup are as they were.
 void writeReplacing(DosFileSystem& dos, const std::string& target, const std::string& backup,
                     const std::vector<uint8_t>& bytes, bool keepBackup) {
     if (!keepBackup) {
         dos.writeFileAtomic(target, bytes);
         return;
     }
-    const std::string dir = directoryOf(target);
-    const std::string fresh = dir + NewContentName;
-    const std::string held = dir + HeldBackupName;
-
-    std::vector<std::function<void()>> undo;
+    const std::vector<uint8_t> previous = dos.readFile(target);
+    std::optional<std::vector<uint8_t>> olderBackup;
+    if (dos.exists(backup)) olderBackup = dos.readFile(backup);
+    dos.writeFileAtomic(backup, previous);
     try {
-        dos.writeFileAtomic(fresh, bytes);
-        undo.push_back([&] { dos.remove(fresh); });
-        if (dos.exists(held)) dos.remove(held);  // left over from an interrupted save
-        const bool hadBackup = dos.exists(backup);
-        if (hadBackup) {
-            // Held aside rather than deleted, so that it can be put back.
-            dos.rename(backup, held);
-            undo.push_back([&] { dos.rename(held, backup); });
-        }
-        dos.rename(target, backup);
-        undo.push_back([&] { dos.rename(backup, target); });
-        dos.rename(fresh, target);
-        undo.push_back([&] { dos.rename(target, fresh); });
-        if (hadBackup) dos.remove(held);
+        dos.writeFileAtomic(target, bytes);
     } catch (const DosError&) {
-        for (auto step = undo.rbegin(); step != undo.rend(); ++step) quietly(*step);
+        // A failure while undoing cannot be reported better than the one
+        // that caused it, so it is dropped.
+        try {
+            if (olderBackup)
+                dos.writeFileAtomic(backup, *olderBackup);
+            else
+                dos.remove(backup);
+        } catch (const DosError&) {
+        }
         throw;
     }
 }

@@ -8,10 +8,11 @@
 // 50, 100, 150 or 200 for MasterText, FieldPosition, TabStop or FieldTabStop
 // in its high byte (Blank and FilledIn add nothing).
 //
-// Saving is atomic: the new content goes to a temporary file in the same
-// directory first, and the old file is moved to ".BAK" and replaced only
-// once that write is complete, so a save that fails at any point leaves the
-// previous file and its ".BAK" as they were.
+// Saving is atomic: the ".BAK" takes the old file's content and the file its
+// new content each by a whole-file write that replaces its target only once
+// complete (under a temporary name the directory search never lists), and a
+// failed second write puts the old ".BAK" back, so a save that fails at any
+// point leaves the previous file and its ".BAK" as they were.
 #pragma once
 
 #include <cstdint>
