@@ -25,6 +25,10 @@ constexpr int NameColumn = 7;  // the name field of the save line
 constexpr int MaxNameLength = 8;
 constexpr const char* ExportExtension = ".FM@";
 
+// Files written into the forms path so far; the command bar compares it on
+// quitting to know whether the file list is out of date.
+int filesWritten = 0;
+
 std::string padded(const std::string& text, size_t width) {
     std::string s = text.substr(0, width);
     s.resize(width, ' ');
@@ -72,6 +76,8 @@ void writeForm(Program& p, const std::string& name, bool exportText) {
                                          : saveForm(p.dos, d, p.formMode, path);
     if (!result.ok())
         handleError(p, result.errorCode, exportText ? FailedOp::WriteExport : FailedOp::WriteForm);
+    else
+        ++filesWritten;
 }
 
 // The three fields of the save line.
@@ -362,6 +368,7 @@ void tabMode(Program& p) {
 
 void commandBar(Program& p, bool formWasNew) {
     Screen& s = p.screen;
+    const int writtenBefore = filesWritten;
     showCommandBar(p, true);
     for (;;) {
         bool backToEditor = false;
@@ -372,9 +379,15 @@ void commandBar(Program& p, bool formWasNew) {
                         s.setPages(ScreenPage::Shell, ScreenPage::Shell);
                         p.workPage = ScreenPage::Shell;
                         s.setCursorVisible(false);
-                        // An opened form left its name highlighted in the list.
-                        if (!formWasNew) removeHighlight(p);
                         drawAltBar(p);
+                        if (filesWritten != writtenBefore) {
+                            // The list shows the directory as it was: read it
+                            // again so that the saved form can be chosen.
+                            listFiles(p, ListingKind::Fresh);
+                        } else if (!formWasNew) {
+                            // An opened form left its name highlighted.
+                            removeHighlight(p);
+                        }
                         p.doc.skipBackup = false;
                         return;
                     case QuitAnswer::BackToEditor:

@@ -219,6 +219,17 @@ TEST_F(CommandBar, QuitQuestion) {
     }
 }
 
+TEST_F(CommandBar, QuittingAfterASaveListsTheDirectoryAgain) {
+    session(std::string(NewMaster) + "\"A\" Escape s \"NEW\" Enter q");
+    ASSERT_TRUE(inMenu());
+    EXPECT_EQ(tp.text(14, 2, 12, 0), "NEW     .FM_");
+    EXPECT_EQ(tp.text(15, 2, 12, 0), "ZZ      .FM_");
+    // Without a save the list stays as it was.
+    Saver t;
+    t.session(std::string(NewMaster) + "\"A\" Escape q n");
+    EXPECT_EQ(t.tp.text(14, 2, 12, 0), "ZZ      .FM_");
+}
+
 TEST_F(CommandBar, EscapeInTheSaveDialogGoesBackToEditing) {
     session(std::string(NewMaster) + "\"A\" Escape s \"X\" Escape \"B\"");
     EXPECT_EQ(doc.ch(1, 2), 'B');
