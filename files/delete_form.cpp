@@ -24,7 +24,10 @@ int askDeletePrompt(Program& p, const ChosenFile& file) {
     s.writeAt(25, 1, "Delete   ", Green, Black);
     std::string base = file.baseName.substr(0, 8);
     base.resize(8, ' ');
-    const std::string ext = file.fileName.substr(file.baseName.size());
+    // The dot and the extension fill four columns even for a shorter
+    // extension, so the question always starts at column 22.
+    std::string ext = file.fileName.substr(file.baseName.size());
+    ext.resize(4, ' ');
     s.writeAt(25, 10, base + ext, LightCyan, Black);
     s.setColours(Green, Black);
     s.writeText("    Are You Sure?  (Y/N) ");
