@@ -13,7 +13,19 @@ namespace kestra {
 
 namespace {
 constexpr const char* SettingsFile = "KS.INI";
+
+// Switching the display to 80-column colour text blanks every page in light
+// grey on black and shows page 0 with the cursor at the top left.
+void switchToColourText(Screen& s) {
+    s.setColours(7, 0);
+    for (int page : {3, 2, 1, 0}) {
+        s.setPages(page);
+        s.clearPage();
+    }
+    s.setPages(0, 0);
 }
+
+}  // namespace
 
 std::string firstSettingsItem(const std::vector<uint8_t>& bytes) {
     size_t i = 0;
@@ -87,6 +99,7 @@ void loadPrinterDefinition(Program& p) {
 }
 
 void startup(Program& p) {
+    switchToColourText(p.screen);
     // 1-2: the form width and the program-wide defaults.
     p.doc.width = 80;
     p.menuChoice = 1;
