@@ -4,7 +4,12 @@
 #include "form/command_bar.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "form/form_file.h"
@@ -274,6 +279,32 @@ TEST_F(CommandBar, TabModeSetsStopsThatReachTheFile) {
     Saver saved;
     saved.session(std::string(NewMaster) + "Escape t \"x\" Escape s \"T\" Enter");
     EXPECT_EQ(dataOf(saved.tp.readFile("T.FM_")), dataOf(formFile({{cell(' ', 152)}})));
+}
+
+// The sample forms of the demo folder are made by its key scripts: running
+// them again gives the committed files byte for byte.
+TEST(SampleForms, KeyScriptsRemakeTheDemoForms) {
+    namespace fs = std::filesystem;
+    const char* source = std::getenv("KESTRA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "KESTRA_SOURCE_DIR is not set";
+    const fs::path demo = fs::path(source) / "demo";
+    auto slurp = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_TRUE(in.good()) << file;
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const fs::path work = fs::temp_directory_path() / ("kestra-demo-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::ofstream(work / "KS.INI", std::ios::binary) << "PLAIN   .PRT\r\n\x1A";
+    for (const char* script : {"invoice", "invoice-filled", "timesheet"}) {
+        const std::string out =
+            test::replay(work, slurp(demo / "scripts" / (std::string(script) + ".keys")));
+        EXPECT_NE(out.find("Select Printer"), std::string::npos) << script << " ends elsewhere";
+    }
+    for (const char* form : {"INVOICE.FM_", "INVOICE.FMS", "TIMESHT.FM_"})
+        EXPECT_TRUE(slurp(work / form) == slurp(demo / form)) << form << " differs";
+    fs::remove_all(work);
 }
 
 }  // namespace
