@@ -281,6 +281,29 @@ TEST_F(CommandBar, TabModeSetsStopsThatReachTheFile) {
     EXPECT_EQ(dataOf(saved.tp.readFile("T.FM_")), dataOf(formFile({{cell(' ', 152)}})));
 }
 
+// The whole program from start-up: design, save, quit, fill in, save the
+// filled copy and export it, through the main menu's own dispatch.
+TEST(FormFromStartUp, DesignFillInExport) {
+    test::TestProgram t;
+    t.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A");
+    t.keys(
+        "Space Down Enter Enter \"A_\" Escape s \"W\" Enter q "  // design and save
+        "Up Enter Enter Right \"Z\" Escape s Enter "             // fill in, save
+        "s Tab Tab n Enter q");                                  // export, quit
+    ASSERT_TRUE(t.runProgram().waiting);
+    EXPECT_EQ(FormSession::dataOf(t.readFile("W.FM_")),
+              FormSession::dataOf(FormSession::formFile({{cell('A', 52), cell('_', 103)}})));
+    EXPECT_EQ(FormSession::dataOf(t.readFile("W.FMS")),
+              FormSession::dataOf(FormSession::formFile({{cell('A', 52), cell('Z', 102)}})));
+    std::string exported = "AZ\r\n";
+    for (int row = 2; row <= 63; ++row) exported += "\r\n";
+    EXPECT_EQ(t.readFile("W.FM@"), exported);
+    EXPECT_FALSE(t.fileExists("W.BAK"));
+    EXPECT_EQ(t.screen().visiblePage(), 0);
+    EXPECT_EQ(t.text(25, 1, 5, 0), " Alt-");
+    EXPECT_EQ(t.takeTones(), "error");  // only the first listing of the empty directory
+}
+
 // The sample forms of the demo folder are made by its key scripts: running
 // them again gives the committed files byte for byte.
 TEST(SampleForms, KeyScriptsRemakeTheDemoForms) {
