@@ -1,6 +1,6 @@
-// A headless program sitting in the main menu of C:\FORMS, whose Enter
-// starts the three form entries, for scenario tests of opening, editing,
-// saving and quitting. Files are written and read in the forms directory.
+// A headless program started in C:\FORMS and driven from its main menu,
+// for scenario tests of opening, editing, saving and quitting. Files are
+// written and read in the forms directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "files/file_browser.h"
-#include "form/open_form.h"
-#include "shell/main_menu.h"
 #include "shell/program.h"
 #include "tests/support/test_program.h"
 
@@ -21,32 +18,16 @@ struct FormSession {
     Program& p = tp.program();
     FormDocument& doc = p.doc;
 
-    // The menu loop with the three form entries behind its Enter, started
-    // once; `script` is fed to it. The test ends with the program waiting.
+    // The whole program from start-up (a settings file is written, the
+    // About screen is passed), then `script` from the main menu. The test
+    // goes on with the program waiting for a key.
     void session(const std::string& script) {
-        p.paths.currentPath = "C:\\FORMS";
-        p.paths.separator = "\\";
-        tp.keys(script);
-        const RunEnd end = tp.run([this] {
-            drawMainMenu(p);
-            drawAltBar(p);
-            listFiles(p, ListingKind::Initial);
-            for (;;) {
-                p.workPage = 0;
-                p.screen.setPages(0, 0);
-                p.doc.width = 80;
-                p.flags.cancelRequested = 0;
-                menuKeyLoop(p);
-                if (p.menuChoice == 2)
-                    newMasterForm(p);
-                else if (p.menuChoice == 1)
-                    fillInForm(p);
-                else if (p.menuChoice == 3)
-                    editMasterForm(p);
-            }
-        });
+        tp.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A");
+        tp.keys("Space " + script);
+        const RunEnd end = tp.runProgram();
         ASSERT_TRUE(end.waiting) << script;
     }
+
     std::vector<uint8_t> bytesOf(const std::string& name) const {
         const std::string s = tp.readFile(name);
         return {s.begin(), s.end()};

@@ -114,10 +114,10 @@ TEST_F(OpenForm, EditingAFilledFormAsksFirst) {
 }
 
 TEST_F(OpenForm, ATextFileIsImportedAfterTheQuestion) {
-    tp.writeFile("README.TXT", "Name ____\r\nDate\r\n");
+    tp.writeFile("INTRO.TXT", "Name ____\r\nDate\r\n");
     session("M-f " + std::string(EditMaster) + "y");
     ASSERT_TRUE(editing());
-    EXPECT_EQ(doc.title, "README  .FM_");
+    EXPECT_EQ(doc.title, "INTRO   .FM_");
     EXPECT_EQ(doc.ch(1, 1), 'N');
     EXPECT_EQ(doc.kind(1, 1), FieldKind::MasterText);
     EXPECT_EQ(doc.kind(1, 6), FieldKind::FieldPosition);
@@ -132,12 +132,13 @@ TEST_F(OpenForm, RefusedFilesLeadBackToTheList) {
         std::string bytes;
         std::string message;  // row 25 of the menu page from column 1
     } cases[] = {
-        {"PROG.EXE", "MZ", "Cannot Load a  .EXE  File        Any Key to Continue"},
+        {"CODE.EXE", "MZ", "Cannot Load a  .EXE  File        Any Key to Continue"},
         {"EMPTY.TXT", "", "File  is  0  Length         Any Key to Continue"},
         {"BIG.TXT", std::string(17393, 'x'), "File Too Big         Any Key to Continue"},
-        {"WIDE.TXT", std::string(137, 'x') + "\r\n",
+        {"JOTTINGS.TXT", std::string(137, 'x') + "\r\n",
          "Not an Ascii File  or  Lines Longer than 136 Characters     Any Key to Continue"},
     };
+    // Each file is listed first among all files (before KS.INI).
     for (const Case& c : cases) {
         Opener t;
         t.tp.writeFile(c.name, c.bytes);
