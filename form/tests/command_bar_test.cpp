@@ -168,21 +168,38 @@ TEST_F(CommandBar, FilledFormSavesAsFmsWithoutBackup) {
 }
 
 TEST_F(CommandBar, AFailedWriteKeepsTheFormOpenAndModified) {
-    writeMaster("FORM1.FM_");
-    tp.dos().injectFault(FaultPlan{DosOp::Write, 0, ErrorCodes::DiskFull});
-    session(std::string(EditMaster) + "\"Q\" Escape s Enter");
-    EXPECT_EQ(tp.text(25, 23, 22), "DISK FULL  -  Drive  C");
-    EXPECT_EQ(tp.takeTones(), "error");
-    EXPECT_TRUE(doc.modified);
-    EXPECT_EQ(tp.readFile("FORM1.FM_"), master());
-    EXPECT_FALSE(tp.fileExists("FORM1.BAK"));
+    struct Case {
+        int code;
+        const char* save;  // keys from the command bar
+        const char* message;
+    } cases[] = {
+        {ErrorCodes::DiskFull, "s Enter", "DISK FULL  -  Drive  C"},
+        {ErrorCodes::PermissionDenied, "s Enter", "DISK WRITE PROTECTED  -  Drive  C"},
+        {ErrorCodes::PermissionDenied, "s Tab Tab n Enter", "DISK WRITE PROTECTED  -  Drive  C"},
+    };
+    for (const Case& c : cases) {
+        Saver t;
+        t.writeMaster("FORM1.FM_");
+        t.tp.dos().injectFault(FaultPlan{DosOp::Write, 0, c.code});
+        t.session(std::string(EditMaster) + "\"Q\" Escape " + c.save);
+        const std::string message = c.message;
+        EXPECT_EQ(t.tp.text(25, 23, static_cast<int>(message.size())), message) << c.save;
+        EXPECT_EQ(t.tp.takeTones(), "error") << c.save;
+        EXPECT_TRUE(t.doc.modified) << c.save;
+        EXPECT_EQ(t.tp.readFile("FORM1.FM_"), t.master()) << c.save;
+        EXPECT_FALSE(t.tp.fileExists("FORM1.BAK")) << c.save;
+        EXPECT_FALSE(t.tp.fileExists("FORM1.FM@")) << c.save;
+        // A failed export gives the form its own extension back.
+        EXPECT_EQ(t.doc.title, "FORM1   .FM_") << c.save;
 
-    Saver t;
-    t.writeMaster("FORM1.FM_");
-    t.tp.dos().injectFault(FaultPlan{DosOp::Write, 0, ErrorCodes::DiskFull});
-    t.session(std::string(EditMaster) + "\"Q\" Escape s Enter x");
-    EXPECT_TRUE(t.showsBar());
-    EXPECT_FALSE(t.inMenu());
+        // After the key the bar is back and the form still open.
+        Saver after;
+        after.writeMaster("FORM1.FM_");
+        after.tp.dos().injectFault(FaultPlan{DosOp::Write, 0, c.code});
+        after.session(std::string(EditMaster) + "\"Q\" Escape " + c.save + " x");
+        EXPECT_TRUE(after.showsBar()) << c.save;
+        EXPECT_FALSE(after.inMenu()) << c.save;
+    }
 }
 
 TEST_F(CommandBar, QuitQuestion) {
