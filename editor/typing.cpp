@@ -130,7 +130,12 @@ void storeAndAdvance(Program& p, uint16_t t) {
     e.curCol = s.cursorColumn();
     if (p.editor.insertMode) openGap(p);
     storeChar(p, WideFiller, false);
-    if (k == width - 1) s.moveCursor(typedRow, 79);
+    if (k == width - 1)
+        s.moveCursor(typedRow, 79);
+    else if (s.cursorRow() != typedRow)
+        // The filler went into column 80: the cursor stays at the end of
+        // the row instead of running onto the next one (or the status area).
+        s.moveCursor(typedRow, ScreenCols);
 }
 
 }  // namespace
