@@ -14,8 +14,8 @@ void Screen::setPages(int active, int visible) {
 }
 
 void Screen::moveCursor(int row, int col) {
-    if (row != Keep) cursorRow_ = std::clamp(row, 1, ScreenRows);
-    if (col != Keep) cursorCol_ = std::clamp(col, 1, ScreenCols);
+    if (row != Keep) cursorRows_[active_] = std::clamp(row, 1, ScreenRows);
+    if (col != Keep) cursorCols_[active_] = std::clamp(col, 1, ScreenCols);
 }
 
 void Screen::setCursorShape(int start, int stop) {
@@ -31,14 +31,14 @@ void Screen::setColours(int fg, int bg) {
 void Screen::writeText(std::string_view text) {
     const uint8_t attr = currentAttribute();
     for (char c : text) {
-        uint8_t* p = cellPtr(active_, cursorRow_, cursorCol_);
+        uint8_t* p = cellPtr(active_, cursorRows_[active_], cursorCols_[active_]);
         p[0] = static_cast<uint8_t>(c);
         p[1] = attr;
-        if (cursorCol_ < ScreenCols) {
-            ++cursorCol_;
-        } else if (cursorRow_ < ScreenRows) {
-            cursorCol_ = 1;
-            ++cursorRow_;
+        if (cursorCols_[active_] < ScreenCols) {
+            ++cursorCols_[active_];
+        } else if (cursorRows_[active_] < ScreenRows) {
+            cursorCols_[active_] = 1;
+            ++cursorRows_[active_];
         }
         // In column 80 of row 25 the cursor stays put: the screen never scrolls.
     }
@@ -105,8 +105,8 @@ void Screen::clearRows(int top, int bottom) {
             p[0] = ' ';
             p[1] = attr;
         }
-    cursorRow_ = top;
-    cursorCol_ = 1;
+    cursorRows_[active_] = top;
+    cursorCols_[active_] = 1;
 }
 
 void Screen::putCell(int page, int row, int col, uint8_t ch, uint8_t attr) {
@@ -166,8 +166,8 @@ void Screen::scrollWorkAreaDown() {
 }
 
 void Screen::rubOut(int row) {
-    moveCursor(row, cursorCol_ > 1 ? cursorCol_ - 1 : 1);
-    int col = cursorCol_;
+    moveCursor(row, cursorCols_[active_] > 1 ? cursorCols_[active_] - 1 : 1);
+    int col = cursorCols_[active_];
     putCell(active_, row, col, ' ', currentAttribute());
     moveCursor(row, col);
 }
@@ -175,10 +175,10 @@ void Screen::rubOut(int row) {
 void Screen::present() {
     ScreenView v;
     v.cells = pageBytes(visible_);
-    v.cursorRow = cursorRow_;
-    v.cursorCol = cursorCol_;
-    // The cursor is shown only when the visible page is the one it is on.
-    v.cursorVisible = cursorVisible_ && visible_ == active_;
+    // The display shows the cursor of the page it shows.
+    v.cursorRow = cursorRows_[visible_];
+    v.cursorCol = cursorCols_[visible_];
+    v.cursorVisible = cursorVisible_;
     v.shapeStart = shapeStart_;
     v.shapeStop = shapeStop_;
     console_.present(v);

@@ -72,8 +72,9 @@ class Screen {
     void setCursorShape(int start, int stop = Keep);
     int shapeStart() const { return shapeStart_; }
     int shapeStop() const { return shapeStop_; }
-    int cursorRow() const { return cursorRow_; }
-    int cursorColumn() const { return cursorCol_; }
+    // The cursor position on the active page.
+    int cursorRow() const { return cursorRows_[active_]; }
+    int cursorColumn() const { return cursorCols_[active_]; }
 
     // Positioned output on the active page in the current colours.
     void setColours(int fg, int bg = Keep);
@@ -145,8 +146,10 @@ class Screen {
     std::array<uint8_t, 4 * PageBytes> memory_{};
     int active_ = 0;
     int visible_ = 0;
-    int cursorRow_ = 1;
-    int cursorCol_ = 1;
+    // Each page keeps its own cursor position, as on the PC's display
+    // adapter; visibility and shape are one for all pages.
+    std::array<int, 4> cursorRows_{1, 1, 1, 1};
+    std::array<int, 4> cursorCols_{1, 1, 1, 1};
     bool cursorVisible_ = true;
     int shapeStart_ = UnderlineStart;
     int shapeStop_ = UnderlineStop;

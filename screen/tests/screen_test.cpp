@@ -166,6 +166,23 @@ TEST_F(ScreenTest, ACheckWithoutWaitingTakesOnlyKeysTypedAhead) {
     EXPECT_THROW(s.waitKey(), ScriptExhausted);
 }
 
+TEST_F(ScreenTest, EachPageKeepsItsOwnCursorPosition) {
+    s.setPages(0, 0);
+    s.moveCursor(19, 52);
+    s.setPages(3, 3);
+    s.clearPage();
+    s.moveCursor(24, 1);
+    EXPECT_EQ(s.cursorRow(), 24);
+    s.setPages(0, 0);
+    EXPECT_EQ(s.cursorRow(), 19);
+    EXPECT_EQ(s.cursorColumn(), 52);
+    // The display shows the cursor of the visible page.
+    s.setPages(3, 0);
+    s.present();
+    EXPECT_EQ(console.lastView.cursorRow, 19);
+    EXPECT_EQ(console.lastView.cursorCol, 52);
+}
+
 TEST_F(ScreenTest, TonesShowTheScreenFirst) {
     s.putCell(0, 1, 1, 'Q', 7);
     s.errorTone();
