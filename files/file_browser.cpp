@@ -272,9 +272,7 @@ void listFiles(Program& p, ListingKind kind) {
     if (p.workPage != 0) {
         // As the path field shows it: a longer start-up directory by its
         // last 36 characters, the end where the field's cursor stands.
-        const std::string& path = p.paths.currentPath;
-        const std::string shown = path.size() > 36 ? path.substr(path.size() - 36) : path;
-        p.screen.writeAt(25, 33, field(shown, 36), LightBlue, Black);
+        p.screen.writeAt(25, 33, field(pathFieldText(p.paths.currentPath), 36), LightBlue, Black);
         return;
     }
     FileBrowser& b = p.browser;

@@ -26,19 +26,13 @@ std::string padded(std::string s, size_t width) {
     return s;
 }
 
-// What the field shows of a path: all of it, or its last 36 characters for a
-// longer start-up directory (the field never grows beyond its width).
-std::string fieldText(const std::string& path) {
-    return path.size() > PathFieldWidth ? path.substr(path.size() - PathFieldWidth) : path;
-}
-
 int fieldEnd(const PathFieldLayout& l, const std::string& path) {
     return l.fieldCol + static_cast<int>(std::min<size_t>(path.size(), PathFieldWidth));
 }
 
 void drawField(Program& p, const PathFieldLayout& l, const std::string& path) {
-    p.screen.writeAt(l.fieldRow, l.fieldCol, padded(fieldText(path), PathFieldWidth), PathColour,
-                     0);
+    p.screen.writeAt(l.fieldRow, l.fieldCol, padded(pathFieldText(path), PathFieldWidth),
+                     PathColour, 0);
 }
 
 void showFieldCursor(Program& p, const PathFieldLayout& l, const std::string& path) {
@@ -55,6 +49,10 @@ void noteChange(Program& p) {
 }
 
 }  // namespace
+
+std::string pathFieldText(const std::string& path) {
+    return path.size() > PathFieldWidth ? path.substr(path.size() - PathFieldWidth) : path;
+}
 
 PathFieldLayout pathFieldLayout(PathPlace place) {
     if (place == PathPlace::SaveLine) return PathFieldLayout{25, 33, 24, 29};
@@ -76,7 +74,7 @@ void changePathDialog(Program& p) {
     clearListArea(p);
 
     s.writeAt(14, 1, "Change Path:  ", 2, 0);
-    s.writeAt(14, 15, fieldText(p.paths.currentPath), PathColour, 0);
+    s.writeAt(14, 15, pathFieldText(p.paths.currentPath), PathColour, 0);
 
     s.writeAt(17, 1, "Enter ", 3, 0);
     s.writeAt(17, 7, " ? ", PathColour, 0);

@@ -48,6 +48,10 @@ enum class PathExit {
 // root ("C:\"), "\" otherwise.
 std::string separatorFor(const std::string& path);
 
+// What the path field shows of a path: all of it, or its last 36 characters
+// for a longer one (the field never grows beyond its width).
+std::string pathFieldText(const std::string& path);
+
 // Draws the Change Path screen on page 0: the path line on row 14 and the
 // key hints on rows 17 to 21, after blanking the list area and rows 12, 24
 // and 25 (from column 15).

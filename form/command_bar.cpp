@@ -188,7 +188,7 @@ void drawSaveLine(Program& p) {
     s.setColours(3, 0);
     s.writeText("Path  ");
     s.setColours(9, 0);
-    s.writeText(padded(p.paths.currentPath, PathFieldWidth));
+    s.writeText(padded(pathFieldText(p.paths.currentPath), PathFieldWidth));
     s.setColours(3, 0);
     s.writeText("Formatted  ");
     s.setColours(9, 0);
