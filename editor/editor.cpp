@@ -171,15 +171,16 @@ void widthCommand(Program& p) {
 // their keys do nothing. A tool that returns with pendingCommand set has
 // that key run at once.
 bool dispatchToolKey(Program& p, int code) {
-    (void)p;
     switch (code) {
         case 94:
         case 95:
         case 96:  // MOVE, COPY, ERASE an area
         case 97:  // DRAW GRID
-        case 98:
-        case 99:   // DRAW LINES, DUPLICATE
         case 100:  // FILL AREA
+            return true;
+        case 98:
+        case 99:  // DRAW LINES, DUPLICATE: the line tool draws over, never inserts
+            insertOff(p);
             return true;
         default:
             return false;

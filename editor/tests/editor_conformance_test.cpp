@@ -28,5 +28,23 @@ TEST_F(EditorConformanceTest, DoubleWidthAtTheEdgeKeepsTheCursorOnItsRow) {
     }
 }
 
+// The line tool keys switch insert mode off before the tool starts; the
+// other tool keys leave it alone.
+TEST_F(EditorConformanceTest, LineToolKeysSwitchInsertModeOff) {
+    struct Case {
+        const char* key;
+        bool insertAfter;
+    };
+    for (const Case& c :
+         {Case{"C-F5", false}, Case{"C-F6", false}, Case{"C-F7", true}, Case{"C-F1", true}}) {
+        newForm();
+        at(0, 0, 3, 5);
+        resume(std::string("IC ") + c.key);
+        EXPECT_EQ(ed.insertMode, c.insertAfter) << c.key;
+        EXPECT_EQ(p.screen.shapeStart(), c.insertAfter ? BlockStart : UnderlineStart) << c.key;
+        resume("Escape");
+    }
+}
+
 }  // namespace
 }  // namespace kestra::test
