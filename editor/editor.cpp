@@ -174,8 +174,8 @@ bool dispatchToolKey(Program& p, int code) {
     switch (code) {
         case 94:
         case 95:
-        case 96:  // MOVE, COPY, ERASE an area
-        case 97:  // DRAW GRID
+        case 96:   // MOVE, COPY, ERASE an area
+        case 97:   // DRAW GRID
         case 100:  // FILL AREA
             return true;
         case 98:
