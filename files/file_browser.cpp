@@ -27,12 +27,6 @@ const std::string BlankCell(12, ' ');
 constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Brown = 6, LightGrey = 7,
               LightBlue = 9, LightRed = 12;
 
-std::string field(const std::string& text, size_t width) {
-    std::string s = text.substr(0, width);
-    s.resize(width, ' ');
-    return s;
-}
-
 std::string rightAligned(int value, size_t width) {
     std::string s = std::to_string(value);
     if (s.size() < width) s.insert(0, width - s.size(), ' ');
@@ -45,7 +39,7 @@ bool listsForms(const FileBrowser& b) {
 
 // The path line and the count, row 12 (Forms and AllFiles only).
 void drawPathLine(Program& p) {
-    p.screen.writeAt(12, 1, field(p.paths.currentPath, 36), Cyan, Black);
+    p.screen.writeAt(12, 1, printField(p.paths.currentPath, 36), Cyan, Black);
 }
 
 void drawCount(Program& p) {
@@ -72,7 +66,7 @@ void drawPagingHint(Program& p) {
     if (!listsForms(b)) return;
     std::string hint;
     if (b.count > PerPage) hint = std::string(b.page == 1 ? "PgDn" : "PgUp") + "  For More";
-    p.screen.writeAt(12, 50, field(hint, 14), Cyan, Black);
+    p.screen.writeAt(12, 50, printField(hint, 14), Cyan, Black);
 }
 
 // Draws the current page: row 24, the hint, then the entries column by
@@ -94,7 +88,7 @@ void drawPage(Program& p, bool clearFirst, bool oneFurther) {
     }
     for (int n = first; n <= last; ++n) {
         p.screen.writeAt(rowOfEntry(b.page, n), screenColumnOf(columnIndexOfEntry(b.page, n)),
-                         field(b.entries[n], 12), Cyan, Black);
+                         printField(b.entries[n], 12), Cyan, Black);
     }
 }
 
@@ -163,7 +157,7 @@ std::optional<std::string> fileEntryFor(const std::string& name) {
     const std::string ext = name.substr(dot + 1);
     if (ext.empty() || ext.size() > 3 || base.size() > 8 || base.find('.') != std::string::npos)
         return std::nullopt;
-    return field(base, 8) + "." + field(ext, 3);
+    return printField(base, 8) + "." + printField(ext, 3);
 }
 
 void insertSorted(FileBrowser& b, int firstSorted) {
@@ -272,7 +266,7 @@ void listFiles(Program& p, ListingKind kind) {
     if (p.workPage != 0) {
         // As the path field shows it: a longer start-up directory by its
         // last 36 characters, the end where the field's cursor stands.
-        p.screen.writeAt(25, 33, field(pathFieldText(p.paths.currentPath), 36), LightBlue, Black);
+        p.screen.writeAt(25, 33, printField(pathFieldText(p.paths.currentPath), 36), LightBlue, Black);
         return;
     }
     FileBrowser& b = p.browser;
@@ -345,14 +339,14 @@ void drawHighlight(Program& p) {
     const FileBrowser& b = p.browser;
     const int c = screenColumnOf(b.highlightColumn);
     const std::string cell = p.screen.readText(ScreenPage::Shell, b.highlightRow, c, 12);
-    p.screen.writeAt(b.highlightRow, c - 1, " " + field(cell, 13), LightGrey, Blue);
+    p.screen.writeAt(b.highlightRow, c - 1, " " + printField(cell, 13), LightGrey, Blue);
 }
 
 void removeHighlight(Program& p) {
     const FileBrowser& b = p.browser;
     const int c = screenColumnOf(b.highlightColumn);
     const std::string cell = p.screen.readText(ScreenPage::Shell, b.highlightRow, c, 12);
-    p.screen.writeAt(b.highlightRow, c - 1, " " + field(cell, 14), Cyan, Black);
+    p.screen.writeAt(b.highlightRow, c - 1, " " + printField(cell, 14), Cyan, Black);
 }
 
 std::optional<ChosenFile> chooseFile(Program& p) {

@@ -21,17 +21,12 @@ constexpr int MessageColour = 4;     // red
 constexpr int MarkColour = 12;       // light red
 constexpr uint8_t MessageBar = 223;  // upper half block: the save line's separator row
 
-std::string padded(std::string s, size_t width) {
-    s.resize(width, ' ');
-    return s;
-}
-
 int fieldEnd(const PathFieldLayout& l, const std::string& path) {
     return l.fieldCol + static_cast<int>(std::min<size_t>(path.size(), PathFieldWidth));
 }
 
 void drawField(Program& p, const PathFieldLayout& l, const std::string& path) {
-    p.screen.writeAt(l.fieldRow, l.fieldCol, padded(pathFieldText(path), PathFieldWidth),
+    p.screen.writeAt(l.fieldRow, l.fieldCol, printField(pathFieldText(path), PathFieldWidth),
                      PathColour, 0);
 }
 
@@ -250,7 +245,7 @@ void showPleaseWait(Program& p) {
     s.moveCursor(25, 1);
     s.writeText(std::string(34, ' '));
     s.setColours(19, s.background());  // cyan with the blink bit
-    s.writeText(padded("Please Wait", 31));
+    s.writeText(printField("Please Wait", 31));
     s.setColours(p.editor.style.fg, p.editor.style.bg);
 }
 

@@ -20,12 +20,6 @@ constexpr int LastPanelRow = 23;
 constexpr int EntriesPerColumn = 10;
 constexpr int EntriesPerPage = 50;
 
-std::string fieldOf(const std::string& text, size_t width) {
-    std::string f = text.substr(0, std::min(text.size(), width));
-    f.resize(width, ' ');
-    return f;
-}
-
 void blankRow(Screen& s, int row, int fg) {
     s.writeAt(row, 1, std::string(ScreenCols, ' '), fg, Black);
 }
@@ -136,14 +130,14 @@ void drawPrinterPanel(Program& p) {
     s.writeText("   ESC When Finished  ");
 
     s.writeAt(12, 41, "Current Printer:  ", Green, Black);
-    s.writeAt(12, 59, fieldOf(profile.name, PanelFieldWidth), LightBlue, Black);
+    s.writeAt(12, 59, printField(profile.name, PanelFieldWidth), LightBlue, Black);
     s.writeAt(14, 48, "Supports:", Green, Black);
 
     const std::vector<std::string> rows = supportedList(profile);
     int row = PanelListRow;
     for (const std::string& text : rows) {
         if (row > LastPanelRow) break;
-        s.writeAt(row++, PanelListColumn, fieldOf(text, PanelFieldWidth), Cyan, Black);
+        s.writeAt(row++, PanelListColumn, printField(text, PanelFieldWidth), Cyan, Black);
     }
     for (; row <= LastPanelRow; ++row)
         s.writeAt(row, PanelListColumn, std::string(PanelFieldWidth, ' '), Cyan, Black);

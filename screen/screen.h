@@ -47,6 +47,14 @@ constexpr uint8_t attributeFor(int fg, int bg) {
     return static_cast<uint8_t>((fg % 16) + 16 * (bg & 7) + (fg >= 16 ? 128 : 0));
 }
 
+// A text left-justified in a field of `width` characters: cut when longer,
+// filled with blanks when shorter (the fixed-width print fields).
+inline std::string printField(std::string_view text, size_t width) {
+    std::string s(text.substr(0, width));
+    s.resize(width, ' ');
+    return s;
+}
+
 // A value for writeFormatted: a number for a "#" field, a text for a "\ \" field.
 struct FormatValue {
     bool isText = false;

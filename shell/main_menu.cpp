@@ -17,12 +17,6 @@ namespace kestra {
 
 namespace {
 
-std::string field(const std::string& text, size_t width) {
-    std::string s = text.substr(0, width);
-    s.resize(width, ' ');
-    return s;
-}
-
 // The dispatch step, entered after every mode.
 void dispatchMenuChoice(Program& p) {
     Screen& s = p.screen;
@@ -75,7 +69,7 @@ void drawMenuItem(Program& p, int n, bool selected) {
     else
         s.setColours(9, 0);
     s.moveCursor(n + 3, 28);
-    s.writeText(field(MenuTexts[n - 1], 18));
+    s.writeText(printField(MenuTexts[n - 1], 18));
 }
 
 void drawMainMenu(Program& p) {
