@@ -369,6 +369,11 @@ void tabMode(Program& p) {
 void commandBar(Program& p, bool formWasNew) {
     Screen& s = p.screen;
     const int writtenBefore = filesWritten;
+    // The main menu's list shows this directory, and the search result of
+    // that listing decides whether forms may be opened from it. The save
+    // line's path field may check or change the path meanwhile.
+    const std::string listedPath = p.paths.currentPath, listedSeparator = p.paths.separator;
+    const int listedFindResult = p.flags.lastFindResult;
     showCommandBar(p, true);
     for (;;) {
         bool backToEditor = false;
@@ -380,13 +385,19 @@ void commandBar(Program& p, bool formWasNew) {
                         p.workPage = ScreenPage::Shell;
                         s.setCursorVisible(false);
                         drawAltBar(p);
-                        if (filesWritten != writtenBefore) {
+                        if (filesWritten != writtenBefore || p.paths.currentPath != listedPath ||
+                            p.paths.separator != listedSeparator) {
                             // The list shows the directory as it was: read it
-                            // again so that the saved form can be chosen.
+                            // again so that the saved form can be chosen, and
+                            // the forms of a new path are the ones listed.
                             listFiles(p, ListingKind::Fresh);
-                        } else if (!formWasNew) {
+                        } else {
+                            // The listing on screen still stands, and so does
+                            // its result (a path check on the save line left
+                            // its own outcome there).
+                            p.flags.lastFindResult = listedFindResult;
                             // An opened form left its name highlighted.
-                            removeHighlight(p);
+                            if (!formWasNew) removeHighlight(p);
                         }
                         p.doc.skipBackup = false;
                         return;
