@@ -29,12 +29,6 @@ constexpr const char* ExportExtension = ".FM@";
 // quitting to know whether the file list is out of date.
 int filesWritten = 0;
 
-std::string padded(const std::string& text, size_t width) {
-    std::string s = text.substr(0, width);
-    s.resize(width, ' ');
-    return s;
-}
-
 // Letters typed into names and answers are made capitals.
 uint8_t capital(uint8_t c) {
     return c >= 65 && c <= 122 ? static_cast<uint8_t>(c & ~0x20) : c;
@@ -183,12 +177,12 @@ void drawSaveLine(Program& p) {
     Screen& s = p.screen;
     s.writeAt(25, 1, "Save          ", 3, 0);
     s.setColours(modeColour(p), 0);
-    s.writeText(padded(p.doc.extension, 4));
+    s.writeText(printField(p.doc.extension, 4));
     s.writeText(std::string(8, ' '));
     s.setColours(3, 0);
     s.writeText("Path  ");
     s.setColours(9, 0);
-    s.writeText(padded(pathFieldText(p.paths.currentPath), PathFieldWidth));
+    s.writeText(printField(pathFieldText(p.paths.currentPath), PathFieldWidth));
     s.setColours(3, 0);
     s.writeText("Formatted  ");
     s.setColours(9, 0);
@@ -320,7 +314,7 @@ SaveOutcome overwriteQuestion(Program& p, const std::string& typedName, bool exp
     }
 
     s.errorTone();
-    s.writeAt(25, 27, "   " + padded(typedName, 8) + d.extension + "  Already Exists.  ", 4, 0);
+    s.writeAt(25, 27, "   " + printField(typedName, 8) + d.extension + "  Already Exists.  ", 4, 0);
     s.setColours(3, 0);
     s.writeText("Overwrite  (Y/N) ");
     s.setColours(2, 0);
@@ -362,7 +356,7 @@ QuitAnswer quitQuestion(Program& p) {
 
 void tabMode(Program& p) {
     tabSettingScreen(p);
-    p.screen.writeAt(25, 1, padded(p.doc.title, 14), 5, 0);
+    p.screen.writeAt(25, 1, printField(p.doc.title, 14), 5, 0);
     showCommandBar(p, true);
 }
 

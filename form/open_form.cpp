@@ -22,12 +22,6 @@ namespace {
 
 constexpr const char* AnyKey = "Any Key to Continue";
 
-std::string padded(const std::string& text, size_t width) {
-    std::string s = text.substr(0, width);
-    s.resize(width, ' ');
-    return s;
-}
-
 // The next listing shows the program's forms again when all files are
 // listed now.
 void backToFormsNextTime(Program& p) {
@@ -52,7 +46,7 @@ void showOpenFailure(Program& p, const std::string& text) {
     s.errorTone();
     s.setColours(4, 0);
     s.clearRows(25, 25);
-    s.writeAt(25, 1, padded(text, 61), 4, 0);
+    s.writeAt(25, 1, printField(text, 61), 4, 0);
     s.setColours(3, 0);
     s.writeText(AnyKey);
     s.waitKey();
@@ -85,7 +79,7 @@ bool openAnywayAsMaster(Program& p, const ChosenFile& chosen) {
     s.writeText(std::string(80, ' '));
     const std::string& name = chosen.fileName;
     const std::string dotted = name.size() >= 4 ? name.substr(name.size() - 4) : name;
-    s.writeAt(25, 1, padded(chosen.baseName, 8) + dotted, 9, 0);
+    s.writeAt(25, 1, printField(chosen.baseName, 8) + dotted, 9, 0);
     s.setColours(2, 0);
     s.writeText("  Is Not a Master Form. ");
     s.setColours(9, 0);

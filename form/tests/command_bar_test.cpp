@@ -237,7 +237,9 @@ TEST_F(CommandBar, QuitQuestion) {
             EXPECT_TRUE(t.showsBar());
             EXPECT_EQ(t.tp.text(25, 1, 14), "New Form      ");
         }
-        if (std::string(c.keys) == "Enter") EXPECT_EQ(t.tp.takeTones(), "error");
+        if (std::string(c.keys) == "Enter") {
+            EXPECT_EQ(t.tp.takeTones(), "error");
+        }
     }
 }
 
