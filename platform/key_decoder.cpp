@@ -1,6 +1,7 @@
 // Terminal input bytes to keys: the sequence grammar and its key tables.
 #include "platform/key_decoder.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -353,6 +354,15 @@ Decoded ss3At(std::string_view s, bool timedOut) {
     return swallow(i + 1);
 }
 
+// Milliseconds from `thenMs` to `nowMs` for any two clock values, without
+// overflow: -1 when the clock went back, INT64_MAX at most. The difference of
+// two int64 values always fits in uint64 when the larger one comes first.
+int64_t msSince(int64_t thenMs, int64_t nowMs) {
+    if (nowMs < thenMs) return -1;
+    const uint64_t elapsed = static_cast<uint64_t>(nowMs) - static_cast<uint64_t>(thenMs);
+    return elapsed > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(elapsed);
+}
+
 }  // namespace
 
 KeyDecoder::Step KeyDecoder::decodeOne(bool timedOut) {
@@ -400,7 +410,8 @@ void KeyDecoder::feed(std::string_view bytes, int64_t nowMs) {
 }
 
 std::optional<HostKey> KeyDecoder::poll(int64_t nowMs) {
-    if (keys_.empty() && !buffer_.empty()) decodeAll(nowMs - lastByteMs_ >= EscapeTimeoutMs);
+    if (keys_.empty() && !buffer_.empty())
+        decodeAll(msSince(lastByteMs_, nowMs) >= EscapeTimeoutMs);
     if (keys_.empty()) return std::nullopt;
     HostKey k = keys_.front();
     keys_.pop_front();
@@ -409,8 +420,15 @@ std::optional<HostKey> KeyDecoder::poll(int64_t nowMs) {
 
 int64_t KeyDecoder::msUntilTimeout(int64_t nowMs) const {
     if (buffer_.empty()) return -1;
-    int64_t left = lastByteMs_ + EscapeTimeoutMs - nowMs;
-    return left < 0 ? 0 : left;
+    if (nowMs < lastByteMs_) {
+        // Before the last byte's time: the whole timeout from then on, at most
+        // the largest wait there is.
+        const uint64_t ahead = static_cast<uint64_t>(lastByteMs_) - static_cast<uint64_t>(nowMs);
+        const uint64_t limit = static_cast<uint64_t>(INT64_MAX - EscapeTimeoutMs);
+        return ahead > limit ? INT64_MAX : static_cast<int64_t>(ahead) + EscapeTimeoutMs;
+    }
+    const int64_t elapsed = msSince(lastByteMs_, nowMs);
+    return elapsed >= EscapeTimeoutMs ? 0 : EscapeTimeoutMs - elapsed;
 }
 
 }  // namespace kestra
