@@ -73,9 +73,13 @@ bool printableAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= 32 && c <= 126; });
 }
 
+// Writes `text` at the start of a record. A record holds no more than its
+// 82 bytes: the rest of a longer line is dropped (such a line has already
+// been reported, so the file is never used).
 void putRecord(std::vector<uint8_t>& file, int record, std::string_view text) {
     const size_t at = static_cast<size_t>(record - 1) * HelpRecordBytes;
-    std::copy(text.begin(), text.end(), file.begin() + static_cast<long>(at));
+    const std::string_view kept = text.substr(0, HelpRecordBytes);
+    std::copy(kept.begin(), kept.end(), file.begin() + static_cast<long>(at));
 }
 
 bool blankRecord(std::string_view r) {
