@@ -655,6 +655,10 @@ int DosFileSystem::findFirst(const std::string& pattern, FindState& state,
         int err = errno;
         ::closedir(d);
         if (err != 0) return codeForErrno(err, ErrorCodes::PathNotFound);
+        // The host's directory order is arbitrary (a hash on most file
+        // systems); names in order make "the first files found" the same
+        // on every run and every machine.
+        std::sort(state.names.begin(), state.names.end());
     } catch (const DosError& e) {
         return e.code;
     }

@@ -94,7 +94,7 @@ struct FaultPlan {
 };
 
 // One open search (find-first / find-next). Names are returned upper-cased,
-// 8.3 only, ordinary files only, in host directory order.
+// 8.3 only, ordinary files only, in name order.
 struct FindState {
     std::vector<std::string> names;
     size_t next = 0;

@@ -458,6 +458,22 @@ TEST_F(DosTest, SearchShowsAHostNameOnceWhatEverItsCase) {
     EXPECT_EQ(dos->findNext(st, name), 18);
 }
 
+TEST_F(DosTest, SearchReturnsNamesInOrderWhateverTheHostOrder) {
+    std::vector<std::string> made;
+    for (int i = 40; i >= 1; --i) {
+        std::string n = "F" + std::to_string(100 + i).substr(1) + ".FM_";
+        put(root / "forms" / n, "x");
+        made.push_back(n);
+    }
+    std::sort(made.begin(), made.end());
+    FindState st;
+    std::string name;
+    std::vector<std::string> found;
+    for (int rc = dos->findFirst("*.FM?", st, name); rc == 0; rc = dos->findNext(st, name))
+        found.push_back(name);
+    EXPECT_EQ(found, made);
+}
+
 TEST(HostToDos, DeepestDriveRootWins) {
     DriveMap map = DriveMap::hostDefault();
     EXPECT_EQ(hostToDos(map, "/home/ann/forms"), "C:\\HOME\\ANN\\FORMS");
