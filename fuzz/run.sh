@@ -14,6 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 out=${1:-$root/build-fuzz}
 seconds=${2:-60}
+out=$(cd "$out" && pwd)  # each harness runs inside it
 status=0
 
 # One harness: its corpus, its run, its log and a short summary.
