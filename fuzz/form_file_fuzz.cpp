@@ -33,20 +33,26 @@ bool sameForm(const FormDocument& a, const FormDocument& b) {
     return true;
 }
 
-// A scratch directory mapped as drive C, made once per process.
-DosFileSystem& scratchDrive() {
-    static std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() /
-                                  ("kestra-form-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    static DosFileSystem dos = [] {
+// A scratch directory mapped as drive C, made once per process and removed
+// when it ends (libFuzzer ends through exit(), which runs this destructor).
+struct ScratchDrive {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kestra-form-fuzz-" + std::to_string(getpid()));
+    DosFileSystem dos = [this] {
+        std::filesystem::create_directories(dir);
         DriveMap drives;
         drives.map('C', dir);
         return DosFileSystem(drives, "C:\\");
     }();
-    return dos;
+    ~ScratchDrive() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+DosFileSystem& scratchDrive() {
+    static ScratchDrive scratch;
+    return scratch.dos;
 }
 
 }  // namespace
