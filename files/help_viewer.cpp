@@ -41,7 +41,9 @@ std::vector<uint8_t> readInstalledHelpFile(const std::string& dir) {
 // created: the user's directory is left as it was.
 std::vector<uint8_t> loadHelpFile(Program& p) {
     try {
-        return p.dos.readFile(p.paths.startupFile(HelpFileName));
+        // Every topic lies in the first few hundred records; a megabyte
+        // holds them many times over, and nothing beyond is ever shown.
+        return p.dos.readFile(p.paths.startupFile(HelpFileName), 1 << 20);
     } catch (const DosError& e) {
         if (e.code != ErrorCodes::FileNotFound) {
             // Nothing to recover to: the help file exists but cannot be read.

@@ -226,7 +226,9 @@ SaveResult exportText(DosFileSystem& dos, FormDocument& doc, FormMode& mode,
 
 FormDamage loadForm(DosFileSystem& dos, FormDocument& doc, const std::string& dosPath) {
     doc.reset();
-    const std::vector<uint8_t> bytes = dos.readFile(dosPath);
+    // A form file is never longer than its header, the largest data length
+    // and a closing byte; what lies beyond is not read.
+    const std::vector<uint8_t> bytes = dos.readFile(dosPath, 7 + 17392 + 2);
     return decodeForm(doc, bytes);
 }
 

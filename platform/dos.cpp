@@ -438,7 +438,7 @@ fs::path DosFileSystem::toHost(const std::string& dosPath) const {
     return resolve(letter, comps, !comps.empty());
 }
 
-std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath) const {
+std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath, size_t maxBytes) const {
     fs::path host = toHost(dosPath);
     maybeFail(DosOp::Open);
     Fd fd(openForRead(host));
@@ -446,8 +446,9 @@ std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath) const {
     std::vector<uint8_t> out;
     uint8_t buf[65536];
     try {
-        for (;;) {
-            ssize_t n = ::read(fd.fd, buf, sizeof buf);
+        while (out.size() < maxBytes) {
+            size_t want = std::min(sizeof buf, maxBytes - out.size());
+            ssize_t n = ::read(fd.fd, buf, want);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 throwErrno(errno, "read", host);

@@ -121,7 +121,10 @@ class DosFileSystem {
     std::filesystem::path toHost(const std::string& dosPath) const;
 
     // Whole-file operations; each throws DosError on failure.
-    std::vector<uint8_t> readFile(const std::string& dosPath) const;  // 53 when missing
+    // 53 when missing. At most `maxBytes` are read: readers of files that
+    // can only be small stop there, so a huge file costs no memory.
+    std::vector<uint8_t> readFile(const std::string& dosPath,
+                                  size_t maxBytes = static_cast<size_t>(-1)) const;
     uint64_t fileSize(const std::string& dosPath) const;
     // False for a missing file, a missing directory or a name that cannot
     // exist; throws for the rest (68, 71, ...).

@@ -210,7 +210,10 @@ void readActiveDefinition(Program& p) {
         installPrinterProfile(p, plainPrinterProfile());
         return;
     }
-    std::vector<uint8_t> bytes = p.dos.readFile(p.paths.startupFile(definitionFileName(padded)));
+    // A definition is a few hundred bytes; one larger than a megabyte is
+    // read no further, and what was cut off shows as a damaged file.
+    std::vector<uint8_t> bytes =
+        p.dos.readFile(p.paths.startupFile(definitionFileName(padded)), 1 << 20);
     installPrinterProfile(p, parsePrinterDefinition(bytes, padded));
 }
 

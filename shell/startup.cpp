@@ -74,7 +74,8 @@ void initPaths(Program& p) {
 }
 
 void readSettings(Program& p) {
-    std::vector<uint8_t> bytes = p.dos.readFile(p.paths.startupFile(SettingsFile));
+    // Only the first line counts; a few kilobytes hold it with room to spare.
+    std::vector<uint8_t> bytes = p.dos.readFile(p.paths.startupFile(SettingsFile), 4096);
     std::string item = firstSettingsItem(bytes);
     // A settings file with no name in it would name no printer at every
     // start; it is treated like a missing one and written anew.

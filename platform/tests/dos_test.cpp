@@ -474,6 +474,13 @@ TEST_F(DosTest, SearchReturnsNamesInOrderWhateverTheHostOrder) {
     EXPECT_EQ(found, made);
 }
 
+TEST_F(DosTest, ReadingStopsAtTheLimitTheReaderSets) {
+    put(root / "forms" / "BIG.TXT", std::string(200000, 'x'));
+    EXPECT_EQ(dos->readFile("BIG.TXT").size(), 200000u);
+    EXPECT_EQ(dos->readFile("BIG.TXT", 70000).size(), 70000u);
+    EXPECT_EQ(dos->readFile("BIG.TXT", 10).size(), 10u);
+}
+
 TEST(HostToDos, DeepestDriveRootWins) {
     DriveMap map = DriveMap::hostDefault();
     EXPECT_EQ(hostToDos(map, "/home/ann/forms"), "C:\\HOME\\ANN\\FORMS");
