@@ -78,8 +78,12 @@ bool openAnywayAsMaster(Program& p, const ChosenFile& chosen) {
     s.moveCursor(25, 1);
     s.writeText(std::string(80, ' '));
     const std::string& name = chosen.fileName;
-    const std::string dotted = name.size() >= 4 ? name.substr(name.size() - 4) : name;
-    s.writeAt(25, 1, printField(chosen.baseName, 8) + dotted, 9, 0);
+    // The name as the list shows it: the base name in 8 columns, then the
+    // dot and the extension in 4, so that a shorter extension shows no part
+    // of the base name again and the message keeps its columns.
+    const size_t dot = name.find('.');
+    const std::string dotted = dot == std::string::npos ? std::string() : name.substr(dot);
+    s.writeAt(25, 1, printField(chosen.baseName, 8) + printField(dotted, 4), 9, 0);
     s.setColours(2, 0);
     s.writeText("  Is Not a Master Form. ");
     s.setColours(9, 0);
