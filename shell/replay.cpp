@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 
+#include "files/paths.h"
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
 #include "platform/printer_port.h"
@@ -168,6 +169,17 @@ int runReplay(const ReplayOptions& options, const std::string& script,
     } catch (const DosError& e) {
         err << "kestra-replay: cannot start in " << cd << ": " << e.what() << '\n';
         return 2;
+    }
+    // No program can start in a directory that does not exist. A drive
+    // without its disk is another matter: the program starts there and meets
+    // the drive's failures itself.
+    try {
+        dos->probe(cd + separatorFor(cd) + ProbeName);
+    } catch (const DosError& e) {
+        if (e.code != ErrorCodes::FileNotFound && e.code != ErrorCodes::DiskNotReady) {
+            err << "kestra-replay: cannot start in " << cd << ": no such directory\n";
+            return 2;
+        }
     }
     HeadlessConsole console(options.mono);
     console.queue(keys);
