@@ -165,7 +165,10 @@ void typeKey(Program& p) {
 
     if (wide && k == d.width) return (void)refuse(p);
     if (e.style.family == StyleFamily::DWideDHigh && r == 1) return (void)refuse(p);
-    if (wide && e.curCol < 79 && d.ch(r, k + 2) == WideFiller) return (void)refuse(p);
+    // The new filler would land on the next double-width character and
+    // leave that one's filler alone; this holds at screen columns 79 and 80
+    // too, where the cell two on lies beyond the screen edge.
+    if (wide && k + 2 <= d.width && d.ch(r, k + 2) == WideFiller) return (void)refuse(p);
     if (d.ch(r, k) == WideFiller) return (void)refuse(p);
     if (!wide && q != 32 && d.ch(r, k + 1) == WideFiller) return (void)refuse(p);
     if (q == 0) q = 27;  // the left arrow of the character sets
