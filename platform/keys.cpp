@@ -119,11 +119,7 @@ std::optional<DosKey> toKeyCode(const HostKey& k) {
             return plain(c);
         }
         case Key::Enter:
-            if (m.alt && !m.ctrl) {
-                // Alt+Enter stands in for Shift+Enter, which many terminals
-                // cannot send.
-                return DosKey{KeyCode::plainKey(13), ShiftState{0, 1, 0}};
-            }
+            if (m.alt && !m.ctrl) return ext(28);  // the PC's Alt+Enter
             if (m.ctrl) return plain(10);
             return plain(13);
         case Key::Escape:
@@ -158,6 +154,12 @@ std::optional<DosKey> toKeyCode(const HostKey& k) {
         return ext(s);
     }
     return std::nullopt;
+}
+
+HostKey terminalStandIn(const HostKey& key) {
+    if (key.key == Key::Enter && key.mods.alt && !key.mods.ctrl)
+        return namedKey(Key::Enter, Mods{true, false, false});
+    return key;
 }
 
 }  // namespace kestra

@@ -113,10 +113,15 @@ inline constexpr uint8_t Alt1 = 120, Alt0 = 129, AltMinus = 130, AltEquals = 131
 // The PC scan code of Alt + a letter (a-z, either case), or 0.
 uint8_t altLetterScan(uint8_t letter);
 
-// Translates a host key into the PC key code and shift state. A key with no
-// PC meaning (e.g. Ctrl+Alt+letter) gives std::nullopt and is dropped.
-// Alt+Enter stands in for Shift+Enter. Function keys arrive as extended keys
-// here; the programmed assignments are applied by the key wait.
+// Translates a host key into the PC key code and shift state, which is
+// exactly the key's modifiers. A key with no PC meaning (e.g.
+// Ctrl+Alt+letter) gives std::nullopt and is dropped. Function keys arrive
+// as extended keys here; the programmed assignments are applied by the key
+// wait.
 std::optional<DosKey> toKeyCode(const HostKey& key);
+
+// What a real terminal's key stands for: many terminals cannot send
+// Shift+Enter at all, so Alt+Enter, which they all can, stands in for it.
+HostKey terminalStandIn(const HostKey& key);
 
 }  // namespace kestra

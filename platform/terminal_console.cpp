@@ -392,7 +392,7 @@ HostKey TerminalConsole::readKey() {
     for (;;) {
         int64_t now = nowMs();
         if (auto k = decoder_.poll(now)) {
-            if (!tooSmall_) return *k;
+            if (!tooSmall_) return terminalStandIn(*k);
             continue;
         }
         if (hasBlink_ && !tooSmall_ && now >= nextBlinkMs_) {
@@ -411,7 +411,8 @@ HostKey TerminalConsole::readKey() {
 
 std::optional<HostKey> TerminalConsole::pollKey() {
     readInput(0);
-    return decoder_.poll(nowMs());
+    if (auto k = decoder_.poll(nowMs())) return terminalStandIn(*k);
+    return std::nullopt;
 }
 
 void TerminalConsole::tone(Tone) {

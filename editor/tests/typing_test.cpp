@@ -302,12 +302,12 @@ TEST_F(TypingTest, ShiftEnterPicksUpTheCell) {
     EXPECT_EQ(ed.currentChar.style, 14);
     EXPECT_EQ(tp.takeTones(), "pickup");
     EXPECT_EQ(ed.curRow, 2);
-    // Alt+Enter stands in where the terminal cannot send Shift+Enter; it
-    // also picks up while filling in instead of searching for a stop.
+    // Shift+Enter also picks up while filling in instead of searching for
+    // a stop. (A terminal's Alt+Enter arrives as Shift+Enter.)
     p.formMode = FormMode::FillIn;
     put(3, 5, "b", 4);
     at(0, 0, 3, 5);
-    resume("M-Enter");
+    resume("S-Enter");
     EXPECT_EQ(ed.currentChar.ch, 'b');
     EXPECT_EQ(tp.takeTones(), "pickup");
 }

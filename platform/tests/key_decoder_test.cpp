@@ -334,7 +334,8 @@ TEST(KeyDecoder, PcKeyCodes) {
     for (const PcCase& c : cases) {
         std::vector<HostKey> keys = decode(c.bytes);
         ASSERT_EQ(keys.size(), 1u) << "bytes \"" << c.bytes << "\" gave " << keysText(keys);
-        auto dk = toKeyCode(keys[0]);
+        // The terminal path: decoded key, the terminal stand-ins, PC code.
+        auto dk = toKeyCode(terminalStandIn(keys[0]));
         ASSERT_TRUE(dk.has_value()) << "bytes \"" << c.bytes << "\" gave no PC key";
         EXPECT_EQ(int(dk->key.keyString.size()), c.len) << c.bytes;
         EXPECT_EQ(dk->key.code, c.code) << c.bytes;
