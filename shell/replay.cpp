@@ -31,10 +31,10 @@ class DiscardPrinterPort : public PrinterPort {
     long sent_ = 0;
 };
 
-char driveLetter(const std::string& spec) {
-    if (spec.size() < 3 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0])))
-        throw UsageError("--drive takes L=DIR, L=DIR,ro or L=notready: " + spec);
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+char driveLetter(const std::string& arg) {
+    if (arg.size() < 3 || arg[1] != '=' || !std::isalpha(static_cast<unsigned char>(arg[0])))
+        throw UsageError("--drive takes L=DIR, L=DIR,ro or L=notready: " + arg);
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(arg[0])));
 }
 
 std::vector<int> parsePages(const std::string& list) {
@@ -80,9 +80,9 @@ ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
             return args[++i];
         };
         if (a == "--drive") {
-            std::string spec = takeValue();
-            char letter = driveLetter(spec);
-            std::string rest = spec.substr(2);
+            std::string arg = takeValue();
+            char letter = driveLetter(arg);
+            std::string rest = arg.substr(2);
             if (rest == "notready") {
                 o.drives.mapNotReady(letter);
             } else if (rest.size() > 3 && rest.compare(rest.size() - 3, 3, ",ro") == 0) {
@@ -95,23 +95,23 @@ ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
         } else if (a == "--lpt") {
             o.lptFile = takeValue();
         } else if (a == "--lpt-error") {
-            std::string spec = takeValue();
-            size_t at = spec.find('@');
+            std::string arg = takeValue();
+            size_t at = arg.find('@');
             try {
                 if (at == std::string::npos) throw std::invalid_argument("no @");
                 size_t used = 0;
-                o.lptErrorCode = std::stoi(spec.substr(0, at), &used);
+                o.lptErrorCode = std::stoi(arg.substr(0, at), &used);
                 if (used != at) throw std::invalid_argument("code");
-                std::string n = spec.substr(at + 1);
+                std::string n = arg.substr(at + 1);
                 o.lptFailAt = std::stol(n, &used);
                 if (used != n.size() || o.lptFailAt < 0) throw std::invalid_argument("count");
             } catch (const std::exception&) {
-                throw UsageError("--lpt-error takes CODE@N: " + spec);
+                throw UsageError("--lpt-error takes CODE@N: " + arg);
             }
             if (o.lptErrorCode != ErrorCodes::PrinterTimeout &&
                 o.lptErrorCode != ErrorCodes::DeviceFault &&
                 o.lptErrorCode != ErrorCodes::OutOfPaper)
-                throw UsageError("--lpt-error CODE is 24, 25 or 27: " + spec);
+                throw UsageError("--lpt-error CODE is 24, 25 or 27: " + arg);
         } else if (a == "--mono") {
             o.mono = true;
         } else if (a == "--pages") {
