@@ -66,7 +66,7 @@ int main() {
                 nextLine = FirstLine;
             }
             page.write(nextLine++, line);
-            escapes = key->key.isPlain(27) ? escapes + 1 : 0;
+            escapes = key->key.isPlain(kestra::Ascii::Esc) ? escapes + 1 : 0;
             if (escapes == 2) break;
         }
         console.present(view);

@@ -269,22 +269,22 @@ void editorLoop(Program& p) {
         } else if (ctrl && code == 1) {
             eraseToEnd(p, FormRows);
             p.doc.modified = true;
-        } else if (code == 9 && fillingIn(p)) {
+        } else if (code == Ascii::Tab && fillingIn(p)) {
             nextTabStop(p, TabKey::Tab);
-        } else if (code == 13 && fillingIn(p) && shift.shiftHeld == 0) {
+        } else if (code == Ascii::Enter && fillingIn(p) && shift.shiftHeld == 0) {
             nextTabStop(p, TabKey::Enter);
-        } else if (code == 9 || code == 13) {
+        } else if (code == Ascii::Tab || code == Ascii::Enter) {
             insertOff(p);
-            if (code == 9)
+            if (code == Ascii::Tab)
                 tabRight(p);
             else if (shift.shiftHeld != 0)
                 pickUp(p);
             else
                 newLine(p);
-        } else if (code == 27) {
+        } else if (code == Ascii::Esc) {
             leaveLoop(p);
             return;
-        } else if (code == 8) {
+        } else if (code == Ascii::Backspace) {
             insertOff(p);
             backspace(p);
             p.doc.modified = true;

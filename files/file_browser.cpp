@@ -369,7 +369,7 @@ std::optional<ChosenFile> chooseFile(Program& p) {
 
     while (true) {
         const KeyCode key = p.screen.waitKey();
-        if (key.isPlain(13)) {
+        if (key.isPlain(Ascii::Enter)) {
             const std::string cell = p.screen.readText(ScreenPage::Shell, b.highlightRow,
                                                        screenColumnOf(b.highlightColumn), 12);
             if (blankCell(cell)) {
@@ -379,7 +379,7 @@ std::optional<ChosenFile> chooseFile(Program& p) {
             if (p.formMode != FormMode::ChoosingFile) removeHighlight(p);
             return chosenFromCell(cell);
         }
-        if (key.isPlain(27)) {
+        if (key.isPlain(Ascii::Esc)) {
             removeHighlight(p);
             p.flags.cancelRequested = 1;
             return std::nullopt;

@@ -114,7 +114,7 @@ void showHelp(Program& program, HelpTopic topic) {
 
     for (;;) {
         const KeyCode key = s.waitKey();
-        if (key.isPlain(27)) break;
+        if (key.isPlain(Ascii::Esc)) break;
         int next = page;
         if (key.isExtended(Scan::PgDn) && page < topic.pages) next = page + 1;
         if (key.isExtended(Scan::PgUp) && page > 1) next = page - 1;

@@ -15,7 +15,7 @@ namespace kestra {
 
 namespace {
 
-constexpr uint8_t EnterKey = 13, EscKey = 27, BackspaceKey = 8, TabKey = 9, CtrlE = 5;
+constexpr uint8_t CtrlE = 5;
 constexpr int PathColour = 9;        // light blue
 constexpr int MessageColour = 4;     // red
 constexpr int MarkColour = 12;       // light red
@@ -112,7 +112,7 @@ PathExit editPath(Program& p, PathPlace place) {
             p.paths.currentPath.clear();
             noteChange(p);
             showFieldCursor(p, l, buffer);
-        } else if (c == EnterKey && !buffer.empty() && buffer.back() == '?') {
+        } else if (c == Ascii::Enter && !buffer.empty() && buffer.back() == '?') {
             p.paths.currentPath = p.paths.startupPath;
             p.paths.separator = p.paths.startupSeparator;
             buffer = p.paths.currentPath;
@@ -126,16 +126,16 @@ PathExit editPath(Program& p, PathPlace place) {
                 if (!saveLine) return PathExit::Enter;
                 showFieldCursor(p, l, buffer);
             }
-        } else if (c == EnterKey || (c == TabKey && saveLine)) {
+        } else if (c == Ascii::Enter || (c == Ascii::Tab && saveLine)) {
             p.paths.separator = separatorFor(buffer);
             p.paths.currentPath = buffer;
             if (validatePath(p, place)) {
                 p.pathEdit.pathModified = false;
-                if (c == TabKey) return PathExit::Tab;
+                if (c == Ascii::Tab) return PathExit::Tab;
                 listFiles(p, ListingKind::Fresh);
                 return PathExit::Enter;
             }
-        } else if (c == EscKey && saveLine) {
+        } else if (c == Ascii::Esc && saveLine) {
             p.flags.cancelRequested = 1;
             if (p.paths.currentPath != acceptedPath || p.paths.separator != acceptedSeparator) {
                 p.paths.currentPath = acceptedPath;
@@ -145,7 +145,7 @@ PathExit editPath(Program& p, PathPlace place) {
             p.pathEdit.pathModified = false;
             validatePath(p, place);  // with Esc as the last key: only clears the message area
             return PathExit::Escape;
-        } else if (c == BackspaceKey) {
+        } else if (c == Ascii::Backspace) {
             if (buffer.empty()) {
                 s.errorTone();
                 continue;
@@ -184,7 +184,7 @@ bool validatePath(Program& p, PathPlace place) {
     s.setCursorVisible(false);
     if (saveLine) {
         s.writeAt(24, 27, std::string(42, static_cast<char>(MessageBar)), 8, 0);
-        if (s.lastKey().isPlain(EscKey)) return false;
+        if (s.lastKey().isPlain(Ascii::Esc)) return false;
     }
 
     std::string message = "Not a Valid Drive";

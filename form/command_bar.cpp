@@ -20,7 +20,6 @@ namespace kestra {
 
 namespace {
 
-constexpr uint8_t EnterKey = 13, EscKey = 27, TabKey = 9, BackspaceKey = 8;
 constexpr int NameColumn = 7;  // the name field of the save line
 constexpr int MaxNameLength = 8;
 constexpr const char* ExportExtension = ".FM@";
@@ -46,7 +45,7 @@ uint8_t barKey(Program& p) {
             continue;
         }
         const uint8_t c = capital(key.code);
-        if (c == EscKey || c == 'P' || c == 'Q' || c == 'S' || c == 'T') return c;
+        if (c == Ascii::Esc || c == 'P' || c == 'Q' || c == 'S' || c == 'T') return c;
         s.errorTone();
     }
 }
@@ -99,7 +98,7 @@ FieldExit nameField(Program& p, SaveLine& line) {
         }
         const uint8_t c = capital(key.code);
         switch (c) {
-            case EnterKey:
+            case Ascii::Enter:
                 if (line.name.empty()) {
                     s.errorTone();
                     continue;
@@ -110,11 +109,11 @@ FieldExit nameField(Program& p, SaveLine& line) {
                     return FieldExit::Next;
                 }
                 return FieldExit::Accept;
-            case TabKey:
+            case Ascii::Tab:
                 return FieldExit::Next;
-            case EscKey:
+            case Ascii::Esc:
                 return FieldExit::Cancel;
-            case BackspaceKey:
+            case Ascii::Backspace:
                 if (line.name.empty()) {
                     s.errorTone();
                     continue;
@@ -161,11 +160,11 @@ FieldExit formattedField(Program& p, SaveLine& line) {
                 line.exportText = true;
                 d.extension = ExportExtension;
                 break;
-            case EnterKey:
+            case Ascii::Enter:
                 return FieldExit::Accept;
-            case TabKey:
+            case Ascii::Tab:
                 return FieldExit::Next;
-            case EscKey:
+            case Ascii::Esc:
                 return FieldExit::Cancel;
             default:
                 s.errorTone();
@@ -402,7 +401,7 @@ void commandBar(Program& p, bool formWasNew) {
                         break;
                 }
                 break;
-            case EscKey:
+            case Ascii::Esc:
                 backToEditor = true;
                 break;
             case 'P':

@@ -42,11 +42,11 @@ WidthDialogResult widthDialog(Program& p, bool fromEditor) {
     WidthDialogResult result = WidthDialogResult::Cancelled;
     for (;;) {
         const KeyCode key = s.waitKey();
-        if (key.isPlain(13)) {
+        if (key.isPlain(Ascii::Enter)) {
             result = WidthDialogResult::Accepted;
             break;
         }
-        if (key.isPlain(27)) break;
+        if (key.isPlain(Ascii::Esc)) break;
         if (key.isExtended(Scan::AltH)) {
             showHelp(p, HelpTopics::FormWidth);
             s.setCursorVisible(false);

@@ -99,6 +99,11 @@ struct DosKey {
     ShiftState shift;
 };
 
+// Plain key codes the program reacts to.
+namespace Ascii {
+inline constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27;
+}  // namespace Ascii
+
 // Scan codes the program reacts to.
 namespace Scan {
 inline constexpr uint8_t ShiftTab = 15, AltH = 35, AltF = 33, AltC = 46, AltP = 25;

@@ -18,7 +18,6 @@ namespace kestra {
 
 namespace {
 
-constexpr uint8_t EnterKey = 13, EscKey = 27;
 constexpr const char* AnyKey = "Any Key to Continue";
 // A text file above this length cannot be loaded as a form.
 constexpr uint64_t MaxTextLength = 17392;
@@ -207,7 +206,7 @@ void showNotice(Program& p, NoticeId id) {
             s.writeAt(24, 51, AnyKey);
             const KeyCode key = s.waitKey();
             // Esc abandons the printer choice; any other key writes again.
-            p.flags.cancelRequested = key.isPlain(EscKey) ? 1 : 0;
+            p.flags.cancelRequested = key.isPlain(Ascii::Esc) ? 1 : 0;
             return;
         }
         case NoticeId::PrinterError:
@@ -296,8 +295,8 @@ KeyCode askYesNo(Program& p, YesNoKind kind) {
         }
         uint8_t c = key.code;
         if (c >= 65 && c <= 122) c &= static_cast<uint8_t>(~0x20);
-        if (c == EscKey || c == 'Y' || c == 'N' ||
-            (c == EnterKey && kind != YesNoKind::SaveChanges))
+        if (c == Ascii::Esc || c == 'Y' || c == 'N' ||
+            (c == Ascii::Enter && kind != YesNoKind::SaveChanges))
             return KeyCode::plainKey(c);
         s.errorTone();
     }

@@ -102,7 +102,7 @@ void menuKeyLoop(Program& p) {
     Screen& s = p.screen;
     for (;;) {
         KeyCode k = s.waitKey();
-        if (k.isPlain(13)) return;
+        if (k.isPlain(Ascii::Enter)) return;
         if (!k.extended()) continue;
         switch (k.code) {
             case Scan::AltH:
