@@ -14,7 +14,7 @@ namespace kestra {
 
 namespace {
 
-constexpr int Black = 0, Green = 2, Cyan = 3, LightGreen = 10, LightCyan = 11;
+using namespace Colour;
 
 // Row 25: "Delete   NAME    .EXT    Are You Sure?  (Y/N) N". Returns the column
 // of the "N".

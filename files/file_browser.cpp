@@ -23,9 +23,7 @@ constexpr int PerPage = 50;
 constexpr int ColumnsPerPage = 5;
 const std::string BlankCell(12, ' ');
 
-// Colours of the list.
-constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Brown = 6, LightGrey = 7,
-              LightBlue = 9, LightRed = 12;
+using namespace Colour;
 
 std::string rightAligned(int value, size_t width) {
     std::string s = std::to_string(value);

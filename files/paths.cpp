@@ -16,9 +16,9 @@ namespace kestra {
 namespace {
 
 constexpr uint8_t CtrlE = 5;
-constexpr int PathColour = 9;        // light blue
-constexpr int MessageColour = 4;     // red
-constexpr int MarkColour = 12;       // light red
+constexpr int PathColour = Colour::LightBlue;
+constexpr int MessageColour = Colour::Red;
+constexpr int MarkColour = Colour::LightRed;
 constexpr uint8_t MessageBar = 223;  // upper half block: the save line's separator row
 
 int fieldEnd(const PathFieldLayout& l, const std::string& path) {

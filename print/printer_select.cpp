@@ -15,7 +15,7 @@ namespace kestra {
 
 namespace {
 
-constexpr int Black = 0, Green = 2, Cyan = 3, Red = 4, Brown = 6, DarkGrey = 8, LightBlue = 9;
+using namespace Colour;
 constexpr int LastPanelRow = 23;
 constexpr int EntriesPerColumn = 10;
 constexpr int EntriesPerPage = 50;

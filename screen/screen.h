@@ -38,6 +38,14 @@ struct Cell {
 inline constexpr int UnderlineStart = 7, UnderlineStop = 7;
 inline constexpr int BlockStart = 0, BlockStop = 6;
 
+// The sixteen text colours by name: any of them as a foreground, the first
+// eight as a background.
+namespace Colour {
+inline constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Brown = 6,
+                     LightGrey = 7, DarkGrey = 8, LightBlue = 9, LightGreen = 10, LightCyan = 11,
+                     LightRed = 12, LightMagenta = 13, Yellow = 14, White = 15;
+}  // namespace Colour
+
 // A value left unchanged by setPages / moveCursor / setColours.
 inline constexpr int Keep = -1;
 
