@@ -22,13 +22,10 @@ int askDeletePrompt(Program& p, const ChosenFile& file) {
     Screen& s = p.screen;
     s.writeAt(25, 1, std::string(80, ' '), Green, Black);
     s.writeAt(25, 1, "Delete   ", Green, Black);
-    std::string base = file.baseName.substr(0, 8);
-    base.resize(8, ' ');
     // The dot and the extension fill four columns even for a shorter
     // extension, so the question always starts at column 22.
-    std::string ext = file.fileName.substr(file.baseName.size());
-    ext.resize(4, ' ');
-    s.writeAt(25, 10, base + ext, LightCyan, Black);
+    const std::string ext = file.fileName.substr(file.baseName.size());
+    s.writeAt(25, 10, printField(file.baseName, 8) + printField(ext, 4), LightCyan, Black);
     s.setColours(Green, Black);
     s.writeText("    Are You Sure?  (Y/N) ");
     const int answerColumn = s.cursorColumn();

@@ -13,12 +13,6 @@ constexpr char Block = static_cast<char>(219);     // full block
 constexpr char LeftHalf = static_cast<char>(221);  // left half block, prompt separator
 constexpr char GreyBar = static_cast<char>(223);   // upper half block
 
-std::string fitted(const std::string& text, size_t width) {
-    std::string out = text.substr(0, width);
-    out.resize(width, ' ');
-    return out;
-}
-
 // Leaves the cursor at the editor's position in the current style's colours.
 void restoreEditorCursor(Program& p) {
     Screen& s = p.screen;
@@ -58,7 +52,7 @@ void drawStatusBar(Program& p) {
         s.writeAt(24, col, std::string(1, Block), 8, 0);
         s.writeAt(25, col, std::string(1, Block), 8, 0);
     }
-    s.writeAt(25, 1, fitted(p.doc.title, 14), mode, 0);
+    s.writeAt(25, 1, printField(p.doc.title, 14), mode, 0);
     if (p.editor.tools.charSetShown) {
         drawCharacterSet(p);
     } else {
@@ -272,7 +266,7 @@ void greySeparator(Program& p) {
 void doubleWidthRefusal(Program& p) {
     Screen& s = p.screen;
     s.errorTone();
-    s.writeAt(25, 1, fitted(p.editor.tools.refusalTool, 10), 11, 4);
+    s.writeAt(25, 1, printField(p.editor.tools.refusalTool, 10), 11, 4);
     s.setColours(0, 4);
     s.writeText("   Not Allowed With  DOUBLE WIDTH      ");
     s.writeText("Any Key to Continue");

@@ -200,9 +200,7 @@ void showNotice(Program& p, NoticeId id) {
         case NoticeId::SettingsWriteProtected: {
             s.alertBeep();
             s.writeAt(24, 11, " DISK WRITE PROTECTED ", 11, 4);
-            std::string drive = p.paths.currentPath.substr(0, 2);
-            drive.resize(2, ' ');
-            s.writeAt(24, 33, " Drive " + drive, 9, 0);
+            s.writeAt(24, 33, " Drive " + printField(p.paths.currentPath, 2), 9, 0);
             s.writeAt(24, 51, AnyKey);
             const KeyCode key = s.waitKey();
             // Esc abandons the printer choice; any other key writes again.
