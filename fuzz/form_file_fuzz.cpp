@@ -5,23 +5,17 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
 
 #include "form/form_file.h"
+#include "fuzz/check.h"
 
 namespace {
 
 using namespace kestra;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "invariant broken: %s\n", what);
-        abort();
-    }
-}
+using kestra::fuzz::check;
 
 bool sameForm(const FormDocument& a, const FormDocument& b) {
     if (a.width != b.width || a.rowLength != b.rowLength) return false;

@@ -2,24 +2,17 @@
 // as source text to its generator. Records are always 80 characters; a
 // built file passes the checker.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string_view>
 
 #include "files/help_file.h"
+#include "fuzz/check.h"
 
 namespace {
 
 using namespace kestra;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "invariant broken: %s\n", what);
-        abort();
-    }
-}
+using kestra::fuzz::check;
 
 }  // namespace
 

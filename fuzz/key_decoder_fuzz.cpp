@@ -5,23 +5,16 @@
 // while the clock runs forward, and once it has been polled after the
 // escape timeout nothing stays pending.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "fuzz/check.h"
 #include "platform/key_decoder.h"
 
 namespace {
 
 using kestra::KeyDecoder;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "invariant broken: %s\n", what);
-        abort();
-    }
-}
+using kestra::fuzz::check;
 
 }  // namespace
 

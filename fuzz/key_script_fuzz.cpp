@@ -1,20 +1,14 @@
 // Feeds arbitrary text to the key-script parser: it returns keys or throws
 // ScriptError naming a line of the text.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/check.h"
 #include "platform/key_script.h"
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "invariant broken: %s\n", what);
-        abort();
-    }
-}
+using kestra::fuzz::check;
 
 }  // namespace
 

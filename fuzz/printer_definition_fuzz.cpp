@@ -4,22 +4,15 @@
 // for every item it returns, never return a NUL, and a whole-file parse
 // either gives a profile with a return method or throws DamagedDefinition.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "print/printer_definition.h"
 
 namespace {
 
 using namespace kestra;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "invariant broken: %s\n", what);
-        abort();
-    }
-}
+using kestra::fuzz::check;
 
 }  // namespace
 

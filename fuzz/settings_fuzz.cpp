@@ -3,10 +3,9 @@
 // and reading again gives the same item; the printer file name made from it
 // is checked as an 8.3 name without failing.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "platform/dos.h"
 #include "print/printer_definition.h"
 #include "shell/startup.h"
@@ -14,13 +13,7 @@
 namespace {
 
 using namespace kestra;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "invariant broken: %s\n", what);
-        abort();
-    }
-}
+using kestra::fuzz::check;
 
 }  // namespace
 

@@ -2,22 +2,15 @@
 // editing or filling in. An import either succeeds with a width of the list
 // and row lengths inside it, or fails with the document reset at width 80.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 
 #include "form/text_import.h"
+#include "fuzz/check.h"
 
 namespace {
 
 using namespace kestra;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "invariant broken: %s\n", what);
-        abort();
-    }
-}
+using kestra::fuzz::check;
 
 }  // namespace
 
