@@ -2,13 +2,13 @@
 // but the form and its ".BAK", and files the user keeps there are never
 // touched, whichever step of the save fails.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "form/form_file.h"
+#include "form/tests/form_scratch.h"
 
 namespace kestra {
 namespace {
@@ -16,19 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-class SaveDirectory : public ::testing::Test {
+class SaveDirectory : public test::FormScratchTest {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("kestra-formconf-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        makeScratch("kestra-formconf-");
         DriveMap drives;
         drives.map('C', root_);
         dos_ = std::make_unique<DosFileSystem>(drives, "C:\\");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void write(const std::string& name, const Bytes& b) {
         std::ofstream(root_ / name, std::ios::binary)
@@ -54,21 +49,6 @@ class SaveDirectory : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-    static FormDocument letter(char c) {
-        FormDocument doc;
-        doc.ch(1, 1) = static_cast<uint8_t>(c);
-        doc.kind(1, 1) = FieldKind::MasterText;
-        doc.modified = true;
-        return doc;
-    }
-    static Bytes encoded(char c) {
-        FormDocument doc = letter(c);
-        doc.recomputeRowLengths();
-        return encodeForm(doc);
-    }
-
-    fs::path root_;
-    std::unique_ptr<DosFileSystem> dos_;
 };
 
 // Names a user could give files of their own: they fit 8.3 like any form.

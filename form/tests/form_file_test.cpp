@@ -3,12 +3,13 @@
 #include "form/form_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
+
+#include "form/tests/form_scratch.h"
 
 namespace kestra {
 namespace {
@@ -292,13 +293,10 @@ TEST(FormFile, FileNameSplitting) {
 
 // Saves and loads through the drive layer, on drive C mapped to a fresh
 // directory and drive A mapped read-only.
-class FormFileOnDisk : public ::testing::Test {
+class FormFileOnDisk : public test::FormScratchTest {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("kestra-form-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        makeScratch("kestra-form-");
         fs::create_directories(root_ / "c");
         fs::create_directories(root_ / "a");
         DriveMap drives;
@@ -306,7 +304,6 @@ class FormFileOnDisk : public ::testing::Test {
         drives.map('A', root_ / "a", DriveState::ReadOnly);
         dos_ = std::make_unique<DosFileSystem>(drives, "C:\\");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     Bytes read(const std::string& name) {
         std::ifstream in(root_ / "c" / name, std::ios::binary);
@@ -321,22 +318,6 @@ class FormFileOnDisk : public ::testing::Test {
         for (auto& e : fs::directory_iterator(root_ / "c")) names.insert(e.path().filename());
         return names;
     }
-    // A document with one letter of master text in row 1.
-    static FormDocument letter(char c) {
-        FormDocument doc;
-        doc.ch(1, 1) = static_cast<uint8_t>(c);
-        doc.kind(1, 1) = FieldKind::MasterText;
-        doc.modified = true;
-        return doc;
-    }
-    static Bytes encoded(char c) {
-        FormDocument doc = letter(c);
-        doc.recomputeRowLengths();
-        return encodeForm(doc);
-    }
-
-    fs::path root_;
-    std::unique_ptr<DosFileSystem> dos_;
 };
 
 TEST_F(FormFileOnDisk, NewMasterSavedThenSavedAgainKeepsBackup) {
