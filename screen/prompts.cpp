@@ -20,6 +20,18 @@ void restoreEditorCursor(Program& p) {
     s.setColours(p.editor.style.fg, p.editor.style.bg);
 }
 
+// Draws a prompt alike on the shadow page and the editor page, then leaves
+// the editor page active and visible with the cursor at the editor's
+// position.
+void promptOnBothPages(Program& p, void (*draw)(Program&)) {
+    Screen& s = p.screen;
+    s.setPages(ScreenPage::Shadow);
+    draw(p);
+    s.setPages(ScreenPage::Editor, ScreenPage::Editor);
+    draw(p);
+    restoreEditorCursor(p);
+}
+
 // The function-key character set on rows 24 and 25, columns 16 to 37.
 void drawCharacterSet(Program& p) {
     Screen& s = p.screen;
@@ -125,13 +137,7 @@ void drawAreaPrompt(Program& p) {
 }
 
 void areaPrompt(Program& p) {
-    Screen& s = p.screen;
-    s.setPages(ScreenPage::Editor);
-    drawAreaPrompt(p);
-    s.setPages(ScreenPage::Shadow);
-    drawAreaPrompt(p);
-    s.setPages(ScreenPage::Editor, ScreenPage::Editor);
-    restoreEditorCursor(p);
+    promptOnBothPages(p, drawAreaPrompt);
 }
 
 const char* lineKindName(LineKind kind) {
@@ -202,13 +208,7 @@ void drawFillPrompt(Program& p) {
 }
 
 void fillPrompt(Program& p) {
-    Screen& s = p.screen;
-    s.setPages(ScreenPage::Editor);
-    drawFillPrompt(p);
-    s.setPages(ScreenPage::Shadow);
-    drawFillPrompt(p);
-    s.setPages(ScreenPage::Editor, ScreenPage::Editor);
-    restoreEditorCursor(p);
+    promptOnBothPages(p, drawFillPrompt);
 }
 
 void greyBarSegment(Program& p) {
@@ -245,13 +245,8 @@ void drawGridPrompt(Program& p) {
 }
 
 void gridPrompt(Program& p) {
-    Screen& s = p.screen;
     toolGreyBar(p);
-    s.setPages(ScreenPage::Shadow);
-    drawGridPrompt(p);
-    s.setPages(ScreenPage::Editor, ScreenPage::Editor);
-    drawGridPrompt(p);
-    restoreEditorCursor(p);
+    promptOnBothPages(p, drawGridPrompt);
 }
 
 void greySeparator(Program& p) {
@@ -286,13 +281,8 @@ void drawSetTabsPrompt(Program& p) {
 }
 
 void setTabsPrompt(Program& p) {
-    Screen& s = p.screen;
-    s.setPages(ScreenPage::Shadow);
-    drawSetTabsPrompt(p);
-    s.setPages(ScreenPage::Editor, ScreenPage::Editor);
-    drawSetTabsPrompt(p);
-    restoreEditorCursor(p);
-    s.setCursorVisible(true);
+    promptOnBothPages(p, drawSetTabsPrompt);
+    p.screen.setCursorVisible(true);
 }
 
 void writePosition(Program& p) {
