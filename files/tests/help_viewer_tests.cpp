@@ -42,6 +42,13 @@ std::string numberedHelpFile() {
     return std::string(b.bytes.begin(), b.bytes.end());
 }
 
+// Writes the numbered help file as KSHELP.HLP into `dir`, made if need be.
+void writeNumberedHelpFile(const fs::path& dir) {
+    fs::create_directories(dir);
+    std::ofstream out(dir / "KSHELP.HLP", std::ios::binary);
+    out << numberedHelpFile();
+}
+
 std::string trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -146,11 +153,7 @@ TEST(HelpViewerFile, MissingFileUsesInstalledCopyAndNeverCreatesOne) {
     TestProgram t;
     startInForms(t.program());
     const fs::path installed = t.root() / "installed";
-    fs::create_directories(installed);
-    {
-        std::ofstream out(installed / "KSHELP.HLP", std::ios::binary);
-        out << numberedHelpFile();
-    }
+    writeNumberedHelpFile(installed);
     t.program().installedDataDir = installed.string();
     t.keys("");
     t.run([&] { showHelp(t.program(), HelpTopics::Copy); });
@@ -177,11 +180,7 @@ TEST(HelpViewerFile, TheStartupDirectoryCopyWinsAndShortFilesEndInBlanks) {
     file.resize(4 * 82 + 10);
     t.writeFile("KSHELP.HLP", file);
     const fs::path installed = t.root() / "installed";
-    fs::create_directories(installed);
-    {
-        std::ofstream out(installed / "KSHELP.HLP", std::ios::binary);
-        out << numberedHelpFile();
-    }
+    writeNumberedHelpFile(installed);
     t.program().installedDataDir = installed.string();
     t.keys("");
     t.run([&] { showHelp(t.program(), HelpTopics::MainMenu); });
@@ -262,10 +261,7 @@ TEST(HelpViewerDrive, DriveNotReadyShowsTheNoticeAndReturns) {
 
 TEST(HelpViewerDrive, ReadyDriveShowsTheHelpFromIt) {
     FloppyProgram f(true);
-    {
-        std::ofstream out(f.root / "a" / "KSHELP.HLP", std::ios::binary);
-        out << numberedHelpFile();
-    }
+    writeNumberedHelpFile(f.root / "a");
     EXPECT_TRUE(checkDriveReady(*f.program, 'A'));
     EXPECT_TRUE(f.run(HelpTopics::Move, ""));
     EXPECT_EQ(f.text(3, 1, 6), "Move 1");
