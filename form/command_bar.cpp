@@ -82,20 +82,28 @@ struct SaveLine {
     bool exportText = false;  // the Formatted field answered N
 };
 
+// The key wait of the save line's name and Formatted fields: Alt+H shows
+// their help, any other extended key is refused; the caller waits again
+// after either.
+KeyCode waitSaveLineKey(Program& p) {
+    const KeyCode key = p.screen.waitKey();
+    if (key.extended()) {
+        if (key.code == Scan::AltH)
+            showHelp(p, HelpTopics::SaveLine);
+        else
+            p.screen.errorTone();
+    }
+    return key;
+}
+
 FieldExit nameField(Program& p, SaveLine& line) {
     Screen& s = p.screen;
     for (;;) {
         s.setColours(modeColour(p), 0);
         s.moveCursor(25, NameColumn + static_cast<int>(line.name.size()));
         s.setCursorVisible(true);
-        const KeyCode key = s.waitKey();
-        if (key.extended()) {
-            if (key.code == Scan::AltH)
-                showHelp(p, HelpTopics::SaveLine);
-            else
-                s.errorTone();
-            continue;
-        }
+        const KeyCode key = waitSaveLineKey(p);
+        if (key.extended()) continue;
         const uint8_t c = capital(key.code);
         switch (c) {
             case Ascii::Enter:
@@ -141,14 +149,8 @@ FieldExit formattedField(Program& p, SaveLine& line) {
     for (;;) {
         s.moveCursor(25, 80);
         s.setCursorVisible(true);
-        const KeyCode key = s.waitKey();
-        if (key.extended()) {
-            if (key.code == Scan::AltH)
-                showHelp(p, HelpTopics::SaveLine);
-            else
-                s.errorTone();
-            continue;
-        }
+        const KeyCode key = waitSaveLineKey(p);
+        if (key.extended()) continue;
         switch (capital(key.code)) {
             case 'Y':
                 s.writeAt(25, 80, "Y", 9, 0);
