@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "editor/editor.h"
 #include "editor/view.h"
+#include "session/editor_loop.h"
+#include "shell/program.h"
 #include "tests/support/test_program.h"
 
 namespace {

@@ -34,11 +34,11 @@
 #include <thread>
 #include <vector>
 
-#include "editor/editor.h"
 #include "editor/view.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_console.h"
+#include "session/editor_loop.h"
 #include "shell/program.h"
 
 namespace {

@@ -6,7 +6,6 @@
 // columns 1..80); its form cell is (viewRow + curRow, viewCol + curCol).
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "form/cell_style.h"
@@ -38,12 +37,11 @@ struct CurrentChar {
 // What the tools show on the status area.
 struct ToolDisplay {
     LineKind lineKind = LineKind::Single;
-    bool linePaused = false;    // the line tool waits with P
-    int eraseHighlight = 0;     // 0, or 14 while the line tool erases
-    int pauseHighlight = 0;     // 0, or 14 while it is paused
-    bool charSetShown = false;  // Alt+0: the function-key set on rows 24/25
-    int charSetNumber = 1;      // 1..15
-    std::array<uint8_t, 10> charSetCodes{1, 2, 3, 4, 5, 6, 14, 15, 16, 17};
+    bool linePaused = false;                 // the line tool waits with P
+    bool eraseLit = false;                   // the line tool's "Erase" label lit: it erases
+    bool pauseLit = false;                   // its "Pause" label lit: it is paused
+    bool charSetShown = false;               // Alt+0: the function-key set on rows 24/25
+    int charSetNumber = 1;                   // 1..15: the set F1..F10 type, shown with Alt+0
     const char* refusalTool = " DUPLICATE";  // named by the double-width refusal
     int greyBarStart = 15;                   // start column of the grey bar segment
     int greyBarExtra = 0;                    // characters beyond 22; 0 after every prompt
@@ -65,7 +63,8 @@ struct EditorState {
     bool gridMode = false;
     bool duplicateMode = false;
     bool fillActive = false;
-    // 0, or the tool key (94..100) pressed inside a tool, run when it returns.
+    // 0, or the tool key (Ctrl+F1..Ctrl+F7, scan codes 94..100) pressed
+    // inside a tool, run when it returns.
     int pendingCommand = 0;
     // Progress of an 8-column Tab move; both 1 outside such a move.
     int stepIndex = 1;

@@ -1,36 +1,27 @@
-// Tab stops: cells of kind TabStop (4) or FieldTabStop (5) at which Tab,
-// Shift+Tab and Enter stop while a form is filled in; set and cleared on the
-// tab-setting screen, which shows them highlighted (style code + 96, adding
-// background 6; the highlight never reaches a file).
+// Tab stops on screen: the tab-setting screen's keys and the fill-in
+// navigation between the stops. The stops themselves are cells of kind
+// TabStop or FieldTabStop (form/editing.h), shown highlighted on the
+// tab-setting screen.
 #pragma once
+
+#include "editor/editor_context.h"
+#include "editor/typing.h"
+#include "form/editing.h"
 
 namespace kestra {
 
-struct Program;
+// The typed key on the tab-setting screen: sets or clears the tab stop on
+// the cursor cell and shows it. Returns where the cursor goes: one column
+// right, staying on the form's last column and off the status area.
+ScreenPos toggleTabStopAtCursor(EditorContext& ec);
+// Ctrl+Z on the tab-setting screen: clears every highlighted stop (up to
+// each row's length) and redraws the view.
+void clearAllTabStopsOnScreen(EditorContext& ec);
 
-// The tab-setting screen of the command bar's T: remembers the current
-// style, shows the " SET TABS " prompt and the highlight, runs the editor
-// loop in tab-setting mode until Esc, then removes the highlight, redraws
-// the view and restores the style. The caller shows the command bar again.
-void tabSettingScreen(Program& p);
-
-// Adds / removes the highlight on every tab stop of rows 1..63, columns
-// 1..width (the grids only; the caller redraws).
-void addTabHighlight(Program& p);
-void removeTabHighlight(Program& p);
-
-// The typed key in tab-setting mode: sets or clears the tab stop on the
-// cursor cell, rewrites the cell and moves the cursor right.
-void toggleTabStop(Program& p);
-// Ctrl+Z in tab-setting mode: clears the highlighted tab stops of every row
-// up to its row length and redraws the view.
-void clearAllTabStops(Program& p);
-
-enum class TabKey { Tab, Enter };
-// Fill-in navigation: the next stop after the cursor (Tab), the next stop
-// from a row below (Enter), or the previous stop (Shift+Tab); the view moves
-// to show it. Nothing happens when there is none.
-void nextTabStop(Program& p, TabKey key);
-void previousTabStop(Program& p);
+// Fill-in navigation: the cursor goes to the next stop after it (Tab), the
+// next stop from a row below (Enter), or the previous stop (Shift+Tab); the
+// view moves to show it. Nothing happens when there is none.
+void goToNextTabStop(EditorContext& ec, TabKey key);
+void goToPreviousTabStop(EditorContext& ec);
 
 }  // namespace kestra

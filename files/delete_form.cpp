@@ -4,11 +4,9 @@
 
 #include <string>
 
+#include "dialogs/error_handler.h"
 #include "files/file_browser.h"
 #include "platform/dos.h"
-#include "shell/error_handler.h"
-#include "shell/main_menu.h"
-#include "shell/program.h"
 
 namespace kestra {
 
@@ -18,17 +16,18 @@ using namespace Colour;
 
 // Row 25: "Delete   NAME    .EXT    Are You Sure?  (Y/N) N". Returns the column
 // of the "N".
-int askDeletePrompt(Program& p, const ChosenFile& file) {
-    Screen& s = p.screen;
+int askDeletePrompt(FilesContext& f, const ChosenFile& file) {
+    Screen& s = f.screen;
     s.writeAt(25, 1, std::string(80, ' '), Green, Black);
     s.writeAt(25, 1, "Delete   ", Green, Black);
     // The dot and the extension fill four columns even for a shorter
     // extension, so the question always starts at column 22.
     const std::string ext = file.fileName.substr(file.baseName.size());
-    s.writeAt(25, 10, printField(file.baseName, 8) + printField(ext, 4), LightCyan, Black);
-    s.setColours(Green, Black);
-    s.writeText("    Are You Sure?  (Y/N) ");
-    const int answerColumn = s.cursorColumn();
+    constexpr int NameColumn = 10, QuestionColumn = 22;
+    const std::string question = "    Are You Sure?  (Y/N) ";
+    s.writeAt(25, NameColumn, printField(file.baseName, 8) + printField(ext, 4), LightCyan, Black);
+    s.writeAt(25, QuestionColumn, question, Green, Black);
+    const int answerColumn = QuestionColumn + static_cast<int>(question.size());
     s.writeAt(25, answerColumn, "N", LightGreen, Black);
     s.moveCursor(25, answerColumn);
     return answerColumn;
@@ -36,42 +35,42 @@ int askDeletePrompt(Program& p, const ChosenFile& file) {
 
 }  // namespace
 
-void deleteForm(Program& p) {
-    const FormMode modeBefore = p.formMode;
+void deleteForm(FilesContext& f) {
+    // After a refusal the highlight stays on the refused name.
+    bool highlightShown = false;
     while (true) {
-        if (p.flags.lastFindResult != 0) {
-            p.screen.errorTone();
-            p.formMode = modeBefore;
+        if (f.browser.findResult != 0) {
+            f.screen.errorTone();
             return;
         }
-        p.formMode = FormMode::ChoosingFile;
-        const std::optional<ChosenFile> chosen = chooseFile(p);
+        const std::optional<ChosenFile> chosen = chooseFile(f, {highlightShown, true});
         if (!chosen) break;
 
-        p.flags.cancelRequested = 43;
-        const FileCheck check = noticeCannotUseFile(p, chosen->fileName);
-        if (check.refused) continue;  // the highlight stays on the refused name
-        p.flags.cancelRequested = 0;
+        const FileCheck check = noticeCannotUseFile(f, chosen->fileName, FileUse::Delete);
+        if (check.refused) {
+            drawAltBar(f);
+            highlightShown = true;
+            continue;
+        }
 
-        const int answerColumn = askDeletePrompt(p, *chosen);
-        const KeyCode answer = askYesNo(p, YesNoKind::Plain);
-        p.screen.setCursorVisible(false);
+        const int answerColumn = askDeletePrompt(f, *chosen);
+        const KeyCode answer = askYesNo(f, YesNoKind::Plain);
+        f.screen.setCursorVisible(false);
         if (answer.isPlain('Y')) {
-            p.screen.writeAt(25, answerColumn, "Y", LightGreen, Black);
+            f.screen.writeAt(25, answerColumn, "Y", LightGreen, Black);
             try {
-                p.dos.remove(p.paths.file(chosen->fileName));
+                f.dos.remove(f.paths.file(chosen->fileName));
             } catch (const DosError& e) {
-                handleError(p, e.code, FailedOp::DeleteForm);
+                handleError(f, e.code, FailedOp::DeleteForm);
             }
-            if (p.browser.count == 1) p.screen.writeAt(14, 1, std::string(14, ' '), Cyan, Black);
-            listFiles(p, ListingKind::AfterDeletion);
+            if (f.browser.count == 1) f.screen.writeAt(14, 1, std::string(14, ' '), Cyan, Black);
+            listFiles(f, ListingKind::AfterDeletion);
         } else {
-            removeHighlight(p);
+            removeHighlight(f);
         }
         break;
     }
-    p.formMode = modeBefore;
-    drawAltBar(p);
+    drawAltBar(f);
 }
 
 }  // namespace kestra

@@ -2,12 +2,12 @@
 // row 25, refusing program files, and redraws the list without it.
 #pragma once
 
-namespace kestra {
+#include "files/files_context.h"
 
-struct Program;
+namespace kestra {
 
 // Started by the main menu's dispatch; returns to the menu key loop with the
 // Alt-key bar redrawn.
-void deleteForm(Program& p);
+void deleteForm(FilesContext& f);
 
 }  // namespace kestra

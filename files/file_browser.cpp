@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "files/help_viewer.h"
+#include "dialogs/help_viewer.h"
 #include "files/paths.h"
 #include "platform/dos.h"
-#include "shell/main_menu.h"
-#include "shell/program.h"
 
 namespace kestra {
 
@@ -20,7 +18,6 @@ constexpr int ListTop = 14;     // first row of the entries
 constexpr int ListBottom = 23;  // last row of the entries
 constexpr int PerColumn = 10;
 constexpr int PerPage = 50;
-constexpr int ColumnsPerPage = 5;
 const std::string BlankCell(12, ' ');
 
 using namespace Colour;
@@ -36,48 +33,48 @@ bool listsForms(const FileBrowser& b) {
 }
 
 // The path line and the count, row 12 (Forms and AllFiles only).
-void drawPathLine(Program& p) {
-    p.screen.writeAt(12, 1, printField(p.paths.currentPath, 36), Cyan, Black);
+void drawPathLine(FilesContext& f) {
+    f.screen.writeAt(12, 1, printField(f.paths.currentPath, 36), Cyan, Black);
 }
 
-void drawCount(Program& p) {
-    const FileBrowser& b = p.browser;
-    p.screen.writeAt(12, 68, b.overflow ? ">" : " ", b.overflow ? LightRed : Cyan, Black);
-    p.screen.writeAt(12, 69, rightAligned(b.count, 3) + "  Files", b.overflow ? LightRed : Cyan,
+void drawCount(FilesContext& f) {
+    const FileBrowser& b = f.browser;
+    f.screen.writeAt(12, 68, b.overflow ? ">" : " ", b.overflow ? LightRed : Cyan, Black);
+    f.screen.writeAt(12, 69, rightAligned(b.count, 3) + "  Files", b.overflow ? LightRed : Cyan,
                      Black);
 }
 
 // Row 24: the all-files warning, or a blank row.
-void drawWarningRow(Program& p) {
-    if (p.browser.mode == BrowserMode::AllFiles) {
-        p.screen.writeAt(24, 1, std::string(80, ' '), Black, Cyan);
-        p.screen.writeAt(24, 23, "All Files Showing   -   Be Careful", Black, Cyan);
+void drawWarningRow(FilesContext& f) {
+    if (f.browser.mode == BrowserMode::AllFiles) {
+        f.screen.writeAt(24, 1, std::string(80, ' '), Black, Cyan);
+        f.screen.writeAt(24, 23, "All Files Showing   -   Be Careful", Black, Cyan);
     } else {
-        p.screen.writeAt(24, 1, std::string(80, ' '), LightBlue, Black);
+        f.screen.writeAt(24, 1, std::string(80, ' '), LightBlue, Black);
     }
 }
 
 // The paging hint of row 12, columns 50 to 63. Not drawn while a printer is
 // chosen: the printer panel owns that part of row 12 then.
-void drawPagingHint(Program& p) {
-    const FileBrowser& b = p.browser;
+void drawPagingHint(FilesContext& f) {
+    const FileBrowser& b = f.browser;
     if (!listsForms(b)) return;
     std::string hint;
     if (b.count > PerPage) hint = std::string(b.page == 1 ? "PgDn" : "PgUp") + "  For More";
-    p.screen.writeAt(12, 50, printField(hint, 14), Cyan, Black);
+    f.screen.writeAt(12, 50, printField(hint, 14), Cyan, Black);
 }
 
 // Draws the current page: row 24, the hint, then the entries column by
 // column. `oneFurther` also draws the cell just past the last entry (blanked
 // after a deletion) when it lies on this page.
-void drawPage(Program& p, bool clearFirst, bool oneFurther) {
-    FileBrowser& b = p.browser;
-    if (clearFirst) clearListArea(p);
+void drawPage(FilesContext& f, bool clearFirst, bool oneFurther) {
+    FileBrowser& b = f.browser;
+    if (clearFirst) clearListArea(f);
     b.columnsUsed = columnsFor(entriesOnPage(b.page, b.count));
     b.highlightColumn = std::clamp(b.highlightColumn, 1, std::max(1, b.columnsUsed));
     b.highlightRow = std::clamp(b.highlightRow, ListTop, ListBottom);
-    drawWarningRow(p);
-    drawPagingHint(p);
+    drawWarningRow(f);
+    drawPagingHint(f);
     const int first = firstEntryOfPage(b.page);
     int last = first + entriesOnPage(b.page, b.count) - 1;
     if (oneFurther && b.count + 1 <= FileBrowser::MaxTaken && b.count + 1 - first < PerPage) {
@@ -85,54 +82,54 @@ void drawPage(Program& p, bool clearFirst, bool oneFurther) {
         last = b.count + 1;
     }
     for (int n = first; n <= last; ++n) {
-        p.screen.writeAt(rowOfEntry(b.page, n), screenColumnOf(columnIndexOfEntry(b.page, n)),
+        f.screen.writeAt(rowOfEntry(b.page, n), screenColumnOf(columnIndexOfEntry(b.page, n)),
                          printField(b.entries[n], 12), Cyan, Black);
     }
 }
 
 // The messages of a search that found nothing or failed.
-void showNoFiles(Program& p) {
-    const bool forms = p.browser.mode == BrowserMode::Forms;
-    p.screen.errorTone();
-    clearListArea(p);
-    p.screen.writeAt(24, 1, std::string(80, ' '), Red, Black);
-    p.screen.writeAt(12, 50, std::string(29, ' '), Red, Black);
-    p.screen.writeAt(
+void showNoFiles(FilesContext& f) {
+    const bool forms = f.browser.mode == BrowserMode::Forms;
+    f.screen.errorTone();
+    clearListArea(f);
+    f.screen.writeAt(24, 1, std::string(80, ' '), Red, Black);
+    f.screen.writeAt(12, 50, std::string(29, ' '), Red, Black);
+    f.screen.writeAt(
         17, forms ? 19 : 25,
         std::string("No") + (forms ? " Kestra" : "") + " Files Found in this Directory", Red,
         Black);
-    p.screen.writeAt(19, 29, "New Forms May be Opened", Cyan, Black);
+    f.screen.writeAt(19, 29, "New Forms May be Opened", Cyan, Black);
 }
 
-void showSearchFailure(Program& p, int code) {
-    p.screen.errorTone();
-    if (listsForms(p.browser)) {
+void showSearchFailure(FilesContext& f, int code) {
+    f.screen.errorTone();
+    if (listsForms(f.browser)) {
         // The names of an earlier listing must not stay on screen under a
         // path they do not belong to.
-        clearListArea(p);
-        p.screen.writeAt(12, 50, std::string(29, ' '), Red, Black);
+        clearListArea(f);
+        f.screen.writeAt(12, 50, std::string(29, ' '), Red, Black);
     }
-    p.screen.writeAt(17, 30, "Unknown Error - " + std::to_string(code) + " ", Red, Black);
+    f.screen.writeAt(17, 30, "Unknown Error - " + std::to_string(code) + " ", Red, Black);
 }
 
 // Takes in the names of the search, sorted, until none is left or the 101st
 // has been taken in.
-void takeNames(Program& p, FindState& state, std::string name) {
-    FileBrowser& b = p.browser;
+void takeNames(FilesContext& f, FindState& state, std::string name) {
+    FileBrowser& b = f.browser;
     bool firstTaken = false;
     while (true) {
-        auto entry = fileEntryFor(name);
+        const std::optional<std::string> entry = fileEntryFor(name);
         // The printer list already holds the plain printer in front.
-        if (entry && b.mode == BrowserMode::Printers && *entry == PlainPrinterFile) entry.reset();
-        if (entry) {
-            b.entries[++b.count] = *entry;
+        const bool plainAgain = b.mode == BrowserMode::Printers && entry == PlainPrinterFile;
+        if (entry && !plainAgain) {
+            b.entries[++b.count] = entry.value();
             if (firstTaken) insertSorted(b, b.mode == BrowserMode::Printers ? 2 : 1);
             firstTaken = true;
             if (b.count >= FileBrowser::MaxTaken) break;
         }
         int code = 0;
         try {
-            code = p.dos.findNext(state, name);
+            code = f.dos.findNext(state, name);
         } catch (const DosError& e) {
             code = e.code;
         }
@@ -216,17 +213,17 @@ int columnIndexOfEntry(int page, int n) {
 
 // ---- drawing and listing ----
 
-void clearListArea(Program& p) {
-    p.screen.setColours(Blue, Black);
-    p.screen.clearRows(13, 23);
+void clearListArea(FilesContext& f) {
+    f.screen.setColours(Blue, Black);
+    f.screen.clearRows(13, 23);
 }
 
-void showFilePage(Program& p, ListingKind kind) {
-    FileBrowser& b = p.browser;
+void showFilePage(FilesContext& f, ListingKind kind) {
+    FileBrowser& b = f.browser;
     switch (kind) {
         case ListingKind::Paging: {
             if (b.count <= PerPage) return;
-            const KeyCode& key = p.screen.lastKey();
+            const KeyCode& key = f.screen.lastKey();
             if (key.isExtended(Scan::PgDn) && b.page == 1) {
                 b.page = 2;
             } else if (key.isExtended(Scan::PgUp) && b.page == 2) {
@@ -234,48 +231,49 @@ void showFilePage(Program& p, ListingKind kind) {
             } else {
                 return;
             }
-            drawPage(p, true, false);
+            drawPage(f, true, false);
             return;
         }
         case ListingKind::Initial:
             b.page = 1;
-            drawPage(p, false, false);
+            drawPage(f, false, false);
             return;
         case ListingKind::Fresh:
             b.page = 1;
-            drawPage(p, true, false);
+            drawPage(f, true, false);
             return;
         case ListingKind::AfterDeletion:
             if (b.page == 2 && b.count <= PerPage) {
                 b.page = 1;
-                drawPage(p, true, false);
+                drawPage(f, true, false);
             } else {
-                drawPage(p, false, true);
+                drawPage(f, false, true);
             }
             return;
     }
 }
 
-void listFiles(Program& p, ListingKind kind) {
+void listFiles(FilesContext& f, ListingKind kind) {
     if (kind == ListingKind::Paging) {
-        showFilePage(p, kind);
+        showFilePage(f, kind);
         return;
     }
-    if (p.workPage != 0) {
+    if (f.workPage != 0) {
         // As the path field shows it: a longer start-up directory by its
         // last 36 characters, the end where the field's cursor stands.
-        p.screen.writeAt(25, 33, printField(pathFieldText(p.paths.currentPath), 36), LightBlue, Black);
+        f.screen.writeAt(25, 33, printField(pathFieldText(f.paths.currentPath), 36), LightBlue,
+                         Black);
         return;
     }
-    FileBrowser& b = p.browser;
+    FileBrowser& b = f.browser;
     b.count = 0;
     b.overflow = false;
-    p.flags.lastFindResult = 0;
-    p.screen.setCursorVisible(false);
+    f.browser.findResult = 0;
+    f.screen.setCursorVisible(false);
 
     std::string pattern;
     if (b.mode == BrowserMode::Printers) {
-        pattern = p.paths.startupFile("*.PRT");
+        pattern = f.paths.startupFile("*.PRT");
         b.entries[1] = PlainPrinterFile;
         b.count = 1;
     } else {
@@ -283,169 +281,186 @@ void listFiles(Program& p, ListingKind kind) {
             b.forceForms = false;
             b.mode = BrowserMode::Forms;
         }
-        pattern = p.paths.file(b.mode == BrowserMode::AllFiles ? "*.*" : "*.FM?");
-        drawPathLine(p);
+        pattern = f.paths.file(b.mode == BrowserMode::AllFiles ? "*.*" : "*.FM?");
+        drawPathLine(f);
     }
     // A fresh listing starts from an empty area, so that a message of the
     // search below stays visible.
-    if (kind == ListingKind::Fresh) clearListArea(p);
+    if (kind == ListingKind::Fresh) clearListArea(f);
 
     FindState state;
     std::string name;
     int code = 0;
     try {
-        code = p.dos.findFirst(pattern, state, name);
+        code = f.dos.findFirst(pattern, state, name);
     } catch (const DosError& e) {
         code = e.code;
     }
     if (code != 0) {
-        p.flags.lastFindResult = code;
+        f.browser.findResult = code;
         const bool noFile = code == ErrorCodes::NoFileFirst || code == ErrorCodes::NoMoreFiles;
         if (listsForms(b)) {
             if (noFile) {
-                showNoFiles(p);
+                showNoFiles(f);
             } else {
-                showSearchFailure(p, code);
+                showSearchFailure(f, code);
             }
             b.count = 0;
             b.columnsUsed = 0;
             return;
         }
-        if (!noFile) showSearchFailure(p, code);
+        if (!noFile) showSearchFailure(f, code);
     } else {
-        takeNames(p, state, name);
+        takeNames(f, state, name);
     }
 
     if (b.count > FileBrowser::MaxListed) {
         b.count = FileBrowser::MaxListed;
         b.overflow = true;
     }
-    showFilePage(p, kind == ListingKind::Fresh ? ListingKind::Initial : kind);
-    if (listsForms(b)) drawCount(p);
+    showFilePage(f, kind == ListingKind::Fresh ? ListingKind::Initial : kind);
+    if (listsForms(b)) drawCount(f);
 }
 
-void toggleAllFiles(Program& p) {
-    FileBrowser& b = p.browser;
+void toggleAllFiles(FilesContext& f) {
+    FileBrowser& b = f.browser;
     if (b.mode == BrowserMode::Printers) return;
     b.mode = b.mode == BrowserMode::Forms ? BrowserMode::AllFiles : BrowserMode::Forms;
-    p.screen.writeAt(25, 46, b.mode == BrowserMode::AllFiles ? " KS" : "All", Black, Brown);
+    f.screen.writeAt(25, 46, b.mode == BrowserMode::AllFiles ? " KS" : "All", Black, Brown);
 }
 
 // ---- choosing ----
 
-void drawHighlight(Program& p) {
-    const FileBrowser& b = p.browser;
-    const int c = screenColumnOf(b.highlightColumn);
-    const std::string cell = p.screen.readText(ScreenPage::Shell, b.highlightRow, c, 12);
-    p.screen.writeAt(b.highlightRow, c - 1, " " + printField(cell, 13), LightGrey, Blue);
+std::string highlightedCell(const FileBrowser& b) {
+    const int n =
+        firstEntryOfPage(b.page) + (b.highlightColumn - 1) * PerColumn + (b.highlightRow - ListTop);
+    if (n < 1 || n > b.count) return BlankCell;
+    return printField(b.entries[n], 12);
 }
 
-void removeHighlight(Program& p) {
-    const FileBrowser& b = p.browser;
+void drawHighlight(FilesContext& f) {
+    const FileBrowser& b = f.browser;
     const int c = screenColumnOf(b.highlightColumn);
-    const std::string cell = p.screen.readText(ScreenPage::Shell, b.highlightRow, c, 12);
-    p.screen.writeAt(b.highlightRow, c - 1, " " + printField(cell, 14), Cyan, Black);
+    f.screen.writeAt(b.highlightRow, c - 1, " " + printField(highlightedCell(b), 13), LightGrey,
+                     Blue);
 }
 
-std::optional<ChosenFile> chooseFile(Program& p) {
-    FileBrowser& b = p.browser;
+void removeHighlight(FilesContext& f) {
+    const FileBrowser& b = f.browser;
+    const int c = screenColumnOf(b.highlightColumn);
+    f.screen.writeAt(b.highlightRow, c - 1, " " + printField(highlightedCell(b), 14), Cyan, Black);
+}
+
+std::optional<ChosenFile> chooseFile(FilesContext& f, ChooseOptions options) {
+    FileBrowser& b = f.browser;
     const bool printers = b.mode == BrowserMode::Printers;
-    if (p.flags.cancelRequested != 0) {
-        // A notice has just refused the previous choice; the highlight is
-        // still on screen.
-        p.flags.cancelRequested = 0;
-    } else {
+    if (!options.highlightShown) {
         if (!printers) {
             b.highlightRow = ListTop;
             b.highlightColumn = 1;
         }
         b.highlightRow = std::clamp(b.highlightRow, ListTop, ListBottom);
         b.highlightColumn = std::clamp(b.highlightColumn, 1, std::max(1, b.columnsUsed));
-        drawHighlight(p);
+        drawHighlight(f);
     }
-    p.screen.setCursorVisible(false);
+    f.screen.setCursorVisible(false);
 
     while (true) {
-        const KeyCode key = p.screen.waitKey();
+        const KeyCode key = f.screen.waitKey();
         if (key.isPlain(Ascii::Enter)) {
-            const std::string cell = p.screen.readText(ScreenPage::Shell, b.highlightRow,
-                                                       screenColumnOf(b.highlightColumn), 12);
+            const std::string cell = highlightedCell(b);
             if (blankCell(cell)) {
-                p.screen.errorTone();
+                f.screen.errorTone();
                 continue;
             }
-            if (p.formMode != FormMode::ChoosingFile) removeHighlight(p);
+            if (!options.keepHighlightOnEnter) removeHighlight(f);
             return chosenFromCell(cell);
         }
         if (key.isPlain(Ascii::Esc)) {
-            removeHighlight(p);
-            p.flags.cancelRequested = 1;
+            removeHighlight(f);
             return std::nullopt;
         }
         if (!key.extended()) continue;
         switch (key.code) {
             case Scan::Up:
-                removeHighlight(p);
+                removeHighlight(f);
                 b.highlightRow = b.highlightRow == ListTop ? ListBottom : b.highlightRow - 1;
-                drawHighlight(p);
+                drawHighlight(f);
                 break;
             case Scan::Down:
-                removeHighlight(p);
+                removeHighlight(f);
                 b.highlightRow = b.highlightRow == ListBottom ? ListTop : b.highlightRow + 1;
-                drawHighlight(p);
+                drawHighlight(f);
                 break;
             case Scan::Left:
-                removeHighlight(p);
+                removeHighlight(f);
                 if (b.highlightColumn > 1) {
                     --b.highlightColumn;
                 } else {
                     b.highlightColumn = std::max(1, b.columnsUsed);
                     b.highlightRow = b.highlightRow == ListTop ? ListBottom : b.highlightRow - 1;
                 }
-                drawHighlight(p);
+                drawHighlight(f);
                 break;
             case Scan::Right:
-                removeHighlight(p);
+                removeHighlight(f);
                 if (b.highlightColumn < b.columnsUsed) {
                     ++b.highlightColumn;
                 } else {
                     b.highlightColumn = 1;
                     b.highlightRow = b.highlightRow == ListBottom ? ListTop : b.highlightRow + 1;
                 }
-                drawHighlight(p);
+                drawHighlight(f);
                 break;
             case Scan::PgUp:
             case Scan::PgDn: {
                 const int pageBefore = b.page;
-                showFilePage(p, ListingKind::Paging);
-                if (b.page != pageBefore) drawHighlight(p);
+                showFilePage(f, ListingKind::Paging);
+                if (b.page != pageBefore) drawHighlight(f);
                 break;
             }
             case Scan::AltF:
                 // The printer list has no second mode.
                 if (printers) break;
-                toggleAllFiles(p);
-                listFiles(p, ListingKind::Fresh);
-                drawHighlight(p);
+                toggleAllFiles(f);
+                listFiles(f, ListingKind::Fresh);
+                drawHighlight(f);
                 break;
             case Scan::AltC:
                 // The path belongs to the forms; while a printer is chosen it
                 // is the start-up directory and stays so.
                 if (printers) break;
-                removeHighlight(p);
-                changePathDialog(p);
-                editPath(p, PathPlace::MainMenu);
-                drawAltBar(p);
-                p.flags.cancelRequested = 1;
+                removeHighlight(f);
+                changePathDialog(f);
+                editPath(f, PathPlace::MainMenu);
+                drawAltBar(f);
                 return std::nullopt;
             case Scan::AltH:
                 if (printers) break;
-                showHelp(p, HelpTopics::FileList);
+                showHelp(f, HelpTopics::FileList);
                 break;
             default:
                 break;
         }
     }
+}
+
+void drawAltBar(FilesContext& f) {
+    Screen& s = f.screen;
+    const bool allFilesShown = f.browser.mode == BrowserMode::AllFiles;
+    std::string modeWord = allFilesShown ? " KS" : "All";
+    s.writeAt(25, 1,
+              " Alt-   HELP    Alt-   Change Path    Alt-   " + modeWord +
+                  " Files    Alt-   Select Printer ",
+              Black, Brown);
+    const uint8_t bar = attributeFor(Black, Brown);
+    const uint8_t key = attributeFor(Blue, Brown);
+    constexpr uint8_t Separator = 221;  // left half block
+    for (int c : {15, 37, 57}) s.putCell(s.activePage(), 25, c, Separator, bar);
+    s.putCell(s.activePage(), 25, 6, 'H', key);
+    s.putCell(s.activePage(), 25, 21, 'C', key);
+    s.putCell(s.activePage(), 25, 43, 'F', key);
+    s.putCell(s.activePage(), 25, 63, 'P', key);
 }
 
 }  // namespace kestra

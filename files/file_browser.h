@@ -11,11 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "files/files_state.h"
+#include "files/files_context.h"
 
 namespace kestra {
-
-struct Program;
 
 // What a listing is for; it decides the page shown and whether the list area
 // is cleared first.
@@ -37,29 +35,48 @@ struct ChosenFile {
 // 0). On the editor's page (workPage not 0) it only shows currentPath on row
 // 25 from column 33. Paging does not read the directory: it reacts to the
 // last key (PgUp / PgDn).
-void listFiles(Program& p, ListingKind kind = ListingKind::Fresh);
+void listFiles(FilesContext& f, ListingKind kind = ListingKind::Fresh);
 
 // Draws the page of the list that `kind` calls for (see listFiles). Paging
 // switches pages only when the list holds more than 50 entries.
-void showFilePage(Program& p, ListingKind kind);
+void showFilePage(FilesContext& f, ListingKind kind);
 
 // Switches Forms and AllFiles and redraws the mode word of the Alt-key bar
 // (row 25, columns 46 to 48). Does not list again.
-void toggleAllFiles(Program& p);
+void toggleAllFiles(FilesContext& f);
 
 // Fills rows 13 to 23 with blanks, blue on black.
-void clearListArea(Program& p);
+void clearListArea(FilesContext& f);
+
+// How chooseFile starts and ends.
+struct ChooseOptions {
+    // The highlight already stands where it was (a notice has just refused
+    // the previous choice); otherwise it is put on the first cell (on the
+    // active definition's cell for the printer list) and drawn.
+    bool highlightShown = false;
+    // Enter leaves the highlight on the chosen name (a form being opened or
+    // deleted); otherwise it is taken down.
+    bool keepHighlightOnEnter = true;
+};
 
 // The highlight key loop over the list. Returns the chosen cell on Enter;
-// on Esc and Alt-C returns nothing and sets cancelRequested.
-std::optional<ChosenFile> chooseFile(Program& p);
+// on Esc and Alt-C returns nothing.
+std::optional<ChosenFile> chooseFile(FilesContext& f, ChooseOptions options = {});
 
 // The highlight on the cell at (highlightRow, highlightColumn): a blank at
 // column c - 1, then the cell text in 13 columns, light grey on blue.
 // Removing it writes the blank and the cell text in 14 columns, cyan on black.
-// The cell text is read back from page 0.
-void drawHighlight(Program& p);
-void removeHighlight(Program& p);
+void drawHighlight(FilesContext& f);
+void removeHighlight(FilesContext& f);
+
+// The list cell the highlight stands on: the entry shown there, blanks where
+// the page shows none.
+std::string highlightedCell(const FileBrowser& b);
+
+// Row 25 of the main menu page: " Alt-   HELP    Alt-   Change Path    Alt-
+// All Files ..." with the key letters in blue ("KS Files" while all files
+// are listed).
+void drawAltBar(FilesContext& f);
 
 // Pure helpers, exposed for tests.
 

@@ -1,21 +1,18 @@
 // The forms directory: the Change Path dialog, the path field and the check
-// of a typed path, plus the "Please Wait" line and the clearing of the
-// editor pages.
+// of a typed path.
 #include "files/paths.h"
 
 #include <algorithm>
 
+#include "dialogs/error_handler.h"
+#include "dialogs/help_viewer.h"
 #include "files/file_browser.h"
-#include "files/help_viewer.h"
 #include "platform/dos.h"
-#include "shell/error_handler.h"
-#include "shell/program.h"
 
 namespace kestra {
 
 namespace {
 
-constexpr uint8_t CtrlE = 5;
 constexpr int PathColour = Colour::LightBlue;
 constexpr int MessageColour = Colour::Red;
 constexpr int MarkColour = Colour::LightRed;
@@ -25,22 +22,15 @@ int fieldEnd(const PathFieldLayout& l, const std::string& path) {
     return l.fieldCol + static_cast<int>(std::min<size_t>(path.size(), PathFieldWidth));
 }
 
-void drawField(Program& p, const PathFieldLayout& l, const std::string& path) {
-    p.screen.writeAt(l.fieldRow, l.fieldCol, printField(pathFieldText(path), PathFieldWidth),
+void drawField(FilesContext& f, const PathFieldLayout& l, const std::string& path) {
+    f.screen.writeAt(l.fieldRow, l.fieldCol, printField(pathFieldText(path), PathFieldWidth),
                      PathColour, 0);
 }
 
-void showFieldCursor(Program& p, const PathFieldLayout& l, const std::string& path) {
-    p.screen.setColours(PathColour, 0);
-    p.screen.moveCursor(l.fieldRow, fieldEnd(l, path));
-    p.screen.setCursorVisible(true);
-}
-
-// A change in the path field: the next save must treat its target as new.
-void noteChange(Program& p) {
-    p.pathEdit.pathModified = true;
-    p.doc.lastFileName.clear();
-    p.flags.saveFailed = false;
+void showFieldCursor(FilesContext& f, const PathFieldLayout& l, const std::string& path) {
+    f.screen.setColours(PathColour, 0);
+    f.screen.moveCursor(l.fieldRow, fieldEnd(l, path));
+    f.screen.setCursorVisible(true);
 }
 
 }  // namespace
@@ -60,16 +50,16 @@ std::string separatorFor(const std::string& path) {
     return "\\";
 }
 
-void changePathDialog(Program& p) {
-    Screen& s = p.screen;
+void changePathDialog(FilesContext& f) {
+    Screen& s = f.screen;
     s.setColours(1, 0);
     s.writeAt(12, 50, std::string(29, ' '));
     s.writeAt(24, 1, std::string(80, ' '));
     s.writeAt(25, 15, std::string(66, ' '));
-    clearListArea(p);
+    clearListArea(f);
 
     s.writeAt(14, 1, "Change Path:  ", 2, 0);
-    s.writeAt(14, 15, pathFieldText(p.paths.currentPath), PathColour, 0);
+    s.writeAt(14, 15, pathFieldText(f.paths.currentPath), PathColour, 0);
 
     s.writeAt(17, 1, "Enter ", 3, 0);
     s.writeAt(17, 7, " ? ", PathColour, 0);
@@ -80,23 +70,33 @@ void changePathDialog(Program& p) {
     s.writeAt(21, 1, "Erase Path", 3, 0);
 }
 
-PathExit editPath(Program& p, PathPlace place) {
-    Screen& s = p.screen;
+PathFieldResult editPath(FilesContext& f, PathPlace place) {
+    Screen& s = f.screen;
     const PathFieldLayout l = pathFieldLayout(place);
     const bool saveLine = place == PathPlace::SaveLine;
-    std::string buffer = p.paths.currentPath;
+    PathFieldResult result;
+    // A change in the field: the next save checks the path first.
+    auto noteChange = [&] {
+        f.pathEdit.pathModified = true;
+        result.changed = true;
+    };
+    auto leave = [&](PathExit exit) {
+        result.exit = exit;
+        return result;
+    };
+    std::string buffer = f.paths.currentPath;
     // The last path that passed the check: Esc on the save line goes back to
     // it, so the program never runs on with a half-typed directory.
-    std::string acceptedPath = p.paths.currentPath;
-    std::string acceptedSeparator = p.paths.separator;
+    std::string acceptedPath = f.paths.currentPath;
+    std::string acceptedSeparator = f.paths.separator;
 
-    showFieldCursor(p, l, buffer);
+    showFieldCursor(f, l, buffer);
     for (;;) {
         const KeyCode key = s.waitKey();
         if (key.extended()) {
             if (key.code == Scan::AltH) {
-                showHelp(p, HelpTopics::PathField);
-                showFieldCursor(p, l, buffer);
+                showHelp(f, HelpTopics::PathField);
+                showFieldCursor(f, l, buffer);
             } else {
                 s.errorTone();
             }
@@ -106,45 +106,44 @@ PathExit editPath(Program& p, PathPlace place) {
         uint8_t c = key.code;
         if (c >= 65 && c <= 122) c &= static_cast<uint8_t>(~0x20);
 
-        if (c == CtrlE && s.readShiftState().ctrlHeld) {
+        if (c == Ascii::CtrlE && s.readShiftState().ctrlHeld) {
             s.writeAt(l.fieldRow, l.fieldCol, std::string(PathFieldWidth, ' '), PathColour, 0);
             buffer.clear();
-            p.paths.currentPath.clear();
-            noteChange(p);
-            showFieldCursor(p, l, buffer);
+            f.paths.currentPath.clear();
+            noteChange();
+            showFieldCursor(f, l, buffer);
         } else if (c == Ascii::Enter && !buffer.empty() && buffer.back() == '?') {
-            p.paths.currentPath = p.paths.startupPath;
-            p.paths.separator = p.paths.startupSeparator;
-            buffer = p.paths.currentPath;
-            drawField(p, l, buffer);
-            const bool valid = validatePath(p, place);
-            p.pathEdit.pathModified = false;
+            f.paths.currentPath = f.paths.startupPath;
+            f.paths.separator = f.paths.startupSeparator;
+            buffer = f.paths.currentPath;
+            drawField(f, l, buffer);
+            const bool valid = validatePath(f, place);
+            f.pathEdit.pathModified = false;
             if (valid) {
-                acceptedPath = p.paths.currentPath;
-                acceptedSeparator = p.paths.separator;
-                listFiles(p, ListingKind::Fresh);
-                if (!saveLine) return PathExit::Enter;
-                showFieldCursor(p, l, buffer);
+                acceptedPath = f.paths.currentPath;
+                acceptedSeparator = f.paths.separator;
+                listFiles(f, ListingKind::Fresh);
+                if (!saveLine) return leave(PathExit::Enter);
+                showFieldCursor(f, l, buffer);
             }
         } else if (c == Ascii::Enter || (c == Ascii::Tab && saveLine)) {
-            p.paths.separator = separatorFor(buffer);
-            p.paths.currentPath = buffer;
-            if (validatePath(p, place)) {
-                p.pathEdit.pathModified = false;
-                if (c == Ascii::Tab) return PathExit::Tab;
-                listFiles(p, ListingKind::Fresh);
-                return PathExit::Enter;
+            f.paths.separator = separatorFor(buffer);
+            f.paths.currentPath = buffer;
+            if (validatePath(f, place)) {
+                f.pathEdit.pathModified = false;
+                if (c == Ascii::Tab) return leave(PathExit::Tab);
+                listFiles(f, ListingKind::Fresh);
+                return leave(PathExit::Enter);
             }
         } else if (c == Ascii::Esc && saveLine) {
-            p.flags.cancelRequested = 1;
-            if (p.paths.currentPath != acceptedPath || p.paths.separator != acceptedSeparator) {
-                p.paths.currentPath = acceptedPath;
-                p.paths.separator = acceptedSeparator;
-                drawField(p, l, acceptedPath);
+            if (f.paths.currentPath != acceptedPath || f.paths.separator != acceptedSeparator) {
+                f.paths.currentPath = acceptedPath;
+                f.paths.separator = acceptedSeparator;
+                drawField(f, l, acceptedPath);
             }
-            p.pathEdit.pathModified = false;
-            validatePath(p, place);  // with Esc as the last key: only clears the message area
-            return PathExit::Escape;
+            f.pathEdit.pathModified = false;
+            validatePath(f, place);  // with Esc as the last key: only clears the message area
+            return leave(PathExit::Escape);
         } else if (c == Ascii::Backspace) {
             if (buffer.empty()) {
                 s.errorTone();
@@ -152,11 +151,11 @@ PathExit editPath(Program& p, PathPlace place) {
             }
             const bool scrolled = buffer.size() > PathFieldWidth;
             buffer.pop_back();
-            p.paths.currentPath = buffer;
-            noteChange(p);
+            f.paths.currentPath = buffer;
+            noteChange();
             if (scrolled) {
-                drawField(p, l, buffer);
-                showFieldCursor(p, l, buffer);
+                drawField(f, l, buffer);
+                showFieldCursor(f, l, buffer);
             } else {
                 s.setColours(PathColour, 0);
                 s.moveCursor(l.fieldRow, fieldEnd(l, buffer) + 1);
@@ -169,18 +168,18 @@ PathExit editPath(Program& p, PathPlace place) {
             s.moveCursor(l.fieldRow, fieldEnd(l, buffer));
             s.writeText(std::string(1, static_cast<char>(c)));
             buffer.push_back(static_cast<char>(c));
-            p.paths.currentPath = buffer;
-            noteChange(p);
+            f.paths.currentPath = buffer;
+            noteChange();
         }
     }
 }
 
-bool validatePath(Program& p, PathPlace place) {
-    Screen& s = p.screen;
+bool validatePath(FilesContext& f, PathPlace place) {
+    Screen& s = f.screen;
     const PathFieldLayout l = pathFieldLayout(place);
     const bool saveLine = place == PathPlace::SaveLine;
 
-    p.flags.lastFindResult = 0;
+    f.browser.findResult = 0;
     s.setCursorVisible(false);
     if (saveLine) {
         s.writeAt(24, 27, std::string(42, static_cast<char>(MessageBar)), 8, 0);
@@ -191,7 +190,7 @@ bool validatePath(Program& p, PathPlace place) {
     if (!saveLine) message += std::string(10, ' ');
     bool hint = true;
 
-    const std::string& path = p.paths.currentPath;
+    const std::string& path = f.paths.currentPath;
     int outcome = 0;
     if (path.size() < 2 || path[1] != ':') {
         outcome = ErrorCodes::DeviceUnavailable;
@@ -202,13 +201,13 @@ bool validatePath(Program& p, PathPlace place) {
     } else {
         outcome = ErrorCodes::FileNotFound;  // the probe file exists: the directory does too
         try {
-            p.dos.probe(path + p.paths.separator + ProbeName);
+            f.dos.probe(path + f.paths.separator + ProbeName);
         } catch (const DosError& e) {
-            handleError(p, e.code, FailedOp::ProbeDirectory);
-            outcome = p.flags.lastFindResult;
+            handleError(f, e.code, FailedOp::ProbeDirectory);
+            outcome = e.code;
         }
     }
-    p.flags.lastFindResult = outcome;
+    f.browser.findResult = outcome;
 
     const bool valid = outcome == ErrorCodes::FileNotFound;
     if (!valid) {
@@ -235,31 +234,8 @@ bool validatePath(Program& p, PathPlace place) {
     }
 
     if (place == PathPlace::PrinterSelection) return valid;
-    showFieldCursor(p, l, path);
+    showFieldCursor(f, l, path);
     return valid;
-}
-
-void showPleaseWait(Program& p) {
-    Screen& s = p.screen;
-    s.setCursorVisible(false);
-    s.moveCursor(25, 1);
-    s.writeText(std::string(34, ' '));
-    s.setColours(19, s.background());  // cyan with the blink bit
-    s.writeText(printField("Please Wait", 31));
-    s.setColours(p.editor.style.fg, p.editor.style.bg);
-}
-
-void clearWorkPages(Program& p) {
-    Screen& s = p.screen;
-    s.setColours(Keep, 0);
-    s.setCursorVisible(false);
-    const int active = s.activePage();
-    s.setPages(ScreenPage::Editor);
-    s.clearRows(1, 23);
-    s.setPages(ScreenPage::Shadow);
-    s.clearRows(1, 23);
-    s.setPages(active);
-    s.setColours(p.editor.style.fg, p.editor.style.bg);
 }
 
 }  // namespace kestra

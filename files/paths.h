@@ -1,6 +1,6 @@
 // The forms directory: the Change Path dialog of the main menu, the path
-// field (on the main menu and on the editor's save line), the check of a
-// typed path, and two small screen services used around opening a form.
+// field (on the main menu and on the editor's save line) and the check of a
+// typed path.
 //
 // The path field holds at most 36 characters; while the user types,
 // currentPath follows the field character by character. On the main menu the
@@ -11,13 +11,10 @@
 
 #include <string>
 
+#include "files/files_context.h"
+
 namespace kestra {
 
-struct Program;
-
-// A file name that is not expected to exist: opening it in a directory tells
-// whether the directory exists.
-inline constexpr const char* ProbeName = "~C&I{A^O";
 inline constexpr int PathFieldWidth = 36;
 
 // Where the path field is used.
@@ -42,6 +39,12 @@ enum class PathExit {
     Tab,     // save line: a valid path, move on to the "Formatted" field
     Escape,  // save line: left without a check; the path in force is kept
 };
+struct PathFieldResult {
+    PathExit exit = PathExit::Enter;
+    // The field was changed: a file the open form was loaded from or saved
+    // as may no longer be the one a save would write.
+    bool changed = false;
+};
 
 // The separator that goes between a path and a file name: "" for a bare
 // drive ("A:", files relative to that drive's current directory) and for a
@@ -55,27 +58,19 @@ std::string pathFieldText(const std::string& path);
 // Draws the Change Path screen on page 0: the path line on row 14 and the
 // key hints on rows 17 to 21, after blanking the list area and rows 12, 24
 // and 25 (from column 15).
-void changePathDialog(Program& p);
+void changePathDialog(FilesContext& f);
 
 // The key loop of the path field. On the main menu it returns only when a
 // valid path was entered (Esc is refused there); on the save line also on Esc
-// and on Tab. Every change in the field clears the open form's last file name
-// and the save-failed flag, so that the next save treats its target as new.
-PathExit editPath(Program& p, PathPlace place);
+// and on Tab. Every change in the field marks the path as modified.
+PathFieldResult editPath(FilesContext& f, PathPlace place);
 
 // Checks currentPath (a bare drive, a root or a directory; a trailing "\"
 // after a directory is refused) by probing for ProbeName in it. On failure
 // it sounds the error tone and shows "Not a Valid Drive", "Disk Not Ready   "
-// or "Not a Valid Path " at the message place. Sets lastFindResult to the
-// outcome (53 for a valid path) and returns true for a valid path.
-bool validatePath(Program& p, PathPlace place);
-
-// Row 25: 34 blanks, then "Please Wait" blinking cyan in a 31-character
-// field; the editor's colours afterwards.
-void showPleaseWait(Program& p);
-
-// Clears rows 1 to 23 of the editor page and of its shadow page on a black
-// background without changing the visible page.
-void clearWorkPages(Program& p);
+// or "Not a Valid Path " at the message place. Sets the browser's find
+// result to the outcome (53 for a valid path) and returns true for a valid
+// path.
+bool validatePath(FilesContext& f, PathPlace place);
 
 }  // namespace kestra

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "form/form_document.h"
+#include "form/form_mode.h"
 #include "platform/dos.h"
-#include "shell/shell_state.h"
 
 namespace kestra {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "files/help_file.h"
 #include "fuzz/check.h"
+#include "help/help_file.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ struct ScreenView {
 };
 
 class Console {
-public:
+  public:
     virtual ~Console() = default;
     // True when the display is a monochrome text mode (refused at start-up).
     virtual bool monochrome() const = 0;
@@ -51,6 +51,8 @@ public:
 struct ProgramExit {
     int code = 0;
 };
-[[noreturn]] inline void endProgram(int code) { throw ProgramExit{code}; }
+[[noreturn]] inline void endProgram(int code) {
+    throw ProgramExit{code};
+}
 
 }  // namespace kestra

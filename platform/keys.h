@@ -99,9 +99,11 @@ struct DosKey {
     ShiftState shift;
 };
 
-// Plain key codes the program reacts to.
+// Plain key codes the program reacts to: the control codes of Ctrl+A, C, E
+// and Z, Backspace, Tab, Enter, Esc and the space bar.
 namespace Ascii {
-inline constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27;
+inline constexpr uint8_t CtrlA = 1, CtrlC = 3, CtrlE = 5, CtrlZ = 26;
+inline constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Space = 32;
 }  // namespace Ascii
 
 // Scan codes the program reacts to.
@@ -110,6 +112,8 @@ inline constexpr uint8_t ShiftTab = 15, AltH = 35, AltF = 33, AltC = 46, AltP = 
 inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
                          PgDn = 81, Ins = 82, Del = 83;
 inline constexpr uint8_t F1 = 59, ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104;
+inline constexpr uint8_t CtrlF2 = 95, CtrlF3 = 96, CtrlF4 = 97, CtrlF5 = 98, CtrlF6 = 99,
+                         CtrlF7 = 100, CtrlF8 = 101, CtrlF9 = 102, CtrlF10 = 103;
 inline constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118,
                          CtrlHome = 119, CtrlPgUp = 132;
 inline constexpr uint8_t Alt1 = 120, Alt0 = 129, AltMinus = 130, AltEquals = 131;

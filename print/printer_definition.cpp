@@ -1,12 +1,10 @@
-// Printer definition files: the item reader, the load into a PrinterProfile
-// and the notice for a damaged file.
+// Printer definition files: the item reader and the parse into a
+// PrinterProfile.
 #include "print/printer_definition.h"
 
 #include <array>
 #include <charconv>
 #include <utility>
-
-#include "shell/program.h"
 
 namespace kestra {
 
@@ -155,11 +153,9 @@ PrinterProfile plainPrinterProfile() {
     return PrinterProfile{};
 }
 
-PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes,
-                                      const std::string& paddedFileName) {
+PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes) {
     DefinitionReader reader(bytes);
     PrinterProfile profile;
-    profile.fileName = paddedFileName;
 
     auto missing = [](int item) {
         return DamagedDefinition(item, "the definition ends before item " + std::to_string(item));
@@ -196,40 +192,6 @@ std::string definitionFileName(const std::string& paddedFileName) {
     for (char c : paddedFileName)
         if (c != ' ') name += c;
     return name;
-}
-
-void installPrinterProfile(Program& p, PrinterProfile loaded) {
-    loaded.unidirectional = p.printerProfile.unidirectional;
-    p.printerName = loaded.name;
-    p.printerProfile = std::move(loaded);
-}
-
-void readActiveDefinition(Program& p) {
-    const std::string& padded = p.settings.printerFile;
-    if (padded == PrinterProfile{}.fileName) {
-        installPrinterProfile(p, plainPrinterProfile());
-        return;
-    }
-    // A definition is a few hundred bytes; one larger than a megabyte is
-    // read no further, and what was cut off shows as a damaged file.
-    std::vector<uint8_t> bytes =
-        p.dos.readFile(p.paths.startupFile(definitionFileName(padded)), 1 << 20);
-    installPrinterProfile(p, parsePrinterDefinition(bytes, padded));
-}
-
-void showDamagedDefinitionNotice(Program& p) {
-    Screen& s = p.screen;
-    s.setColours(4, 0);
-    s.clearPage();
-    const std::string line = "File  " + p.settings.printerFile + "  Is Damaged";
-    const int col = (ScreenCols - static_cast<int>(line.size())) / 2 + 1;
-    s.writeAt(10, col < 1 ? 1 : col, line, 4, 0);
-    s.writeAt(12, 27, "Defaulting to PLAIN PRINTER");
-    s.writeAt(24, 31, "Any Key to Continue", 8, 0);
-    s.alertBeep();
-    s.waitKey();
-    p.settings.printerFile = PrinterProfile{}.fileName;
-    installPrinterProfile(p, plainPrinterProfile());
 }
 
 }  // namespace kestra

@@ -1,9 +1,9 @@
-// Printer definition files (".PRT"): the sequential item reader, the load of
-// a definition into a PrinterProfile, and the notice for a damaged file.
+// Printer definition files (".PRT"): the sequential item reader and the
+// parse of a definition into a PrinterProfile.
 //
-// A definition is 31 items separated by commas or line ends (CR LF). The
-// reader and parsePrinterDefinition are pure: bytes in, profile out, so a
-// damaged or hostile file is tested without a disk.
+// A definition is 31 items separated by commas or line ends (CR LF). Pure:
+// bytes in, profile out, so a damaged or hostile file is tested without a
+// disk.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +16,6 @@
 #include "print/printer_profile.h"
 
 namespace kestra {
-
-struct Program;
 
 inline constexpr int DefinitionItems = 31;
 
@@ -68,28 +66,13 @@ PrinterProfile plainPrinterProfile();
 // Parses a whole definition. Bytes 255 in items 2 to 6 and 9 to 31 become 0
 // (the name keeps them). Pending pitch := pitch10, label " Off", step 4.
 // Throws DamagedDefinition.
-PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes,
-                                      const std::string& paddedFileName);
+PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes);
+
+// A definition is a few hundred bytes; a file is read no further than this,
+// and what was cut off shows as a damaged definition.
+inline constexpr size_t MaxDefinitionBytes = 1 << 20;
 
 // The name on disk of a padded settings-file name: "LASER   .PRT" -> "LASER.PRT".
 std::string definitionFileName(const std::string& paddedFileName);
-
-// Makes `loaded` the active profile; the print direction chosen in the print
-// dialog survives a change of printer.
-void installPrinterProfile(Program& p, PrinterProfile loaded);
-
-// Loads the definition named by p.settings.printerFile from the start-up
-// directory (nothing is read for "PLAIN   .PRT") and installs it, setting
-// p.printerName. Throws DosError when the file cannot be read (53 when it
-// does not exist) and DamagedDefinition; the active profile is unchanged then.
-void readActiveDefinition(Program& p);
-
-// The notice for a damaged definition, laid out as the notice for a missing
-// one: the screen cleared, "File  " + name + "  Is Damaged" on row 10,
-// "Defaulting to PLAIN PRINTER" on row 12 (red on black), "Any Key to
-// Continue" on row 24 in dark grey; alert beep; one key. Then the settings
-// name the PLAIN printer and the PLAIN profile is active. The caller rewrites
-// the settings file, so the damaged file is not named at the next start.
-void showDamagedDefinitionNotice(Program& p);
 
 }  // namespace kestra

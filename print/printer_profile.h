@@ -14,9 +14,6 @@ namespace kestra {
 inline constexpr const char* PlainPrinterName = "PLAIN";
 
 struct PrinterProfile {
-    // The padded 8.3 name, as stored in the settings file ("PLAIN   .PRT").
-    std::string fileName = "PLAIN   .PRT";
-
     // The 31 items of the definition file, in file order.
     std::string name = PlainPrinterName;  // 1: shown on the selection screen
     std::string initCodes;                // 2: start of every job, and on Esc

@@ -138,7 +138,7 @@ std::string Screen::readText(int page, int row, int col, int count) const {
 void Screen::scrollPage(int page, bool up) {
     uint8_t* base = cellPtr(page, 1, 1);
     constexpr int rowBytes = 160;
-    constexpr int rows = 23;
+    constexpr int rows = ScreenWorkRows;
     if (up) {
         std::memmove(base, base + rowBytes, rowBytes * (rows - 1));
     } else {

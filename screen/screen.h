@@ -20,6 +20,10 @@
 
 namespace kestra {
 
+// Rows 1..23 are the work area of the editor pages; rows 24 and 25 its
+// status area.
+inline constexpr int ScreenWorkRows = 23;
+
 // The four pages by role.
 namespace ScreenPage {
 inline constexpr int Shell = 0;
@@ -46,13 +50,16 @@ inline constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta 
                      LightRed = 12, LightMagenta = 13, Yellow = 14, White = 15;
 }  // namespace Colour
 
+// Added to a foreground colour: the colour blinking.
+inline constexpr int BlinkingColour = 16;
+
 // A value left unchanged by setPages / moveCursor / setColours.
 inline constexpr int Keep = -1;
 
 // The attribute written for a (foreground 0..31, background 0..7) pair:
 // foreground 16..31 is colour (value - 16) blinking.
 constexpr uint8_t attributeFor(int fg, int bg) {
-    return static_cast<uint8_t>((fg % 16) + 16 * (bg & 7) + (fg >= 16 ? 128 : 0));
+    return static_cast<uint8_t>((fg % 16) + 16 * (bg & 7) + (fg >= BlinkingColour ? 128 : 0));
 }
 
 // A text left-justified in a field of `width` characters: cut when longer,
@@ -116,7 +123,7 @@ class Screen {
     std::string readText(int page, int row, int col, int count) const;
     const uint8_t* pageBytes(int page) const { return &memory_[page * PageBytes]; }
 
-    // Rows 1..23 up or down by one, page 2 first, then page 1; the free row
+    // The work area (rows 1..23) up or down by one, page 2 first, then page 1; the free row
     // gets blanks in attribute 3. Leaves page 1 active and visible.
     void scrollWorkAreaUp();
     void scrollWorkAreaDown();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/program.h"
+#include "dialogs/ui_context.h"
 
 namespace kestra {
 
@@ -45,8 +45,8 @@ std::vector<int> decodeLogoList(const std::vector<int>& list, bool strokes) {
     return cells;
 }
 
-void showAbout(Program& p) {
-    Screen& s = p.screen;
+void showAbout(UiContext& ui) {
+    Screen& s = ui.screen;
     s.setPages(1, 0);
     s.clearPage();
     const int page = 1;

@@ -3,58 +3,55 @@
 
 #include <string>
 
+#include "dialogs/error_handler.h"
+#include "dialogs/help_viewer.h"
+#include "editor/prompts.h"
 #include "files/delete_form.h"
 #include "files/file_browser.h"
-#include "files/help_viewer.h"
 #include "files/paths.h"
-#include "form/open_form.h"
-#include "print/printer_select.h"
-#include "screen/prompts.h"
-#include "shell/error_handler.h"
-#include "shell/program.h"
+#include "printing/printer_select.h"
+#include "session/open_form.h"
 
 namespace kestra {
 
 namespace {
 
+constexpr int MenuItemCount = 5;
+
 // The dispatch step, entered after every mode.
 void dispatchMenuChoice(Program& p) {
     Screen& s = p.screen;
-    p.workPage = 0;
-    s.setPages(0, 0);
-    p.doc.width = 80;
-    p.flags.cancelRequested = 0;
+    p.workPage = ScreenPage::Shell;
+    s.setPages(ScreenPage::Shell, ScreenPage::Shell);
+    p.doc.width = FormWidths[0];
     menuKeyLoop(p);
     p.editor.style.fg = 2;
     p.editor.style.bg = 0;
     // The modes that need a listed form refuse while the last listing found
     // none or failed.
     auto refused = [&] {
-        if (p.flags.lastFindResult == 0) return false;
+        if (p.browser.findResult == 0) return false;
         s.errorTone();
         return true;
     };
     switch (p.menuChoice) {
-        case 1:
+        case MenuChoice::FillIn:
             if (refused()) return;
             fillInForm(p);
             break;
-        case 2:
+        case MenuChoice::NewMaster:
             newMasterForm(p);
             break;
-        case 3:
+        case MenuChoice::EditMaster:
             if (refused()) return;
             editMasterForm(p);
             break;
-        case 4:
+        case MenuChoice::DeleteForm:
             if (refused()) return;
             deleteForm(p);
             return;  // Delete redraws the Alt-key bar itself
-        case 5:
-            // The first half of the final screen: light grey, cleared, ended.
-            showFatalError(p, 0, 0);
-        default:
-            return;
+        case MenuChoice::Exit:
+            endAtUsersRequest(p);
     }
     // Back from a form mode, which used row 25.
     drawAltBar(p);
@@ -62,40 +59,25 @@ void dispatchMenuChoice(Program& p) {
 
 }  // namespace
 
-void drawMenuItem(Program& p, int n, bool selected) {
+void drawMenuItem(Program& p, MenuChoice item, bool selected) {
     Screen& s = p.screen;
     if (selected)
-        s.setColours(7, 1);
+        s.setColours(Colour::LightGrey, Colour::Blue);
     else
-        s.setColours(9, 0);
+        s.setColours(Colour::LightBlue, Colour::Black);
+    const int n = static_cast<int>(item);
     s.moveCursor(n + 3, 28);
     s.writeText(printField(MenuTexts[n - 1], 18));
 }
 
 void drawMainMenu(Program& p) {
     Screen& s = p.screen;
-    p.workPage = 0;
+    p.workPage = ScreenPage::Shell;
     showPrompt(p, PromptId::GreySeparator);
     s.setCursorVisible(false);
     s.writeAt(1, 30, " KESTRA ", 14, 6);
-    for (int n = 1; n <= 5; ++n) drawMenuItem(p, n, n == p.menuChoice);
-}
-
-void drawAltBar(Program& p) {
-    Screen& s = p.screen;
-    const bool allFilesShown = p.browser.mode == BrowserMode::AllFiles;
-    std::string modeWord = allFilesShown ? " KS" : "All";
-    s.writeAt(25, 1,
-              " Alt-   HELP    Alt-   Change Path    Alt-   " + modeWord +
-                  " Files    Alt-   Select Printer ",
-              0, 6);
-    const uint8_t bar = attributeFor(0, 6);
-    const uint8_t key = attributeFor(1, 6);
-    for (int c : {15, 37, 57}) s.putCell(s.activePage(), 25, c, 221, bar);
-    s.putCell(s.activePage(), 25, 6, 'H', key);
-    s.putCell(s.activePage(), 25, 21, 'C', key);
-    s.putCell(s.activePage(), 25, 43, 'F', key);
-    s.putCell(s.activePage(), 25, 63, 'P', key);
+    for (int n = 1; n <= MenuItemCount; ++n)
+        drawMenuItem(p, static_cast<MenuChoice>(n), static_cast<MenuChoice>(n) == p.menuChoice);
 }
 
 void menuKeyLoop(Program& p) {
@@ -125,19 +107,14 @@ void menuKeyLoop(Program& p) {
                 selectPrinter(p);
                 break;
             case Scan::Up:
-                if (p.menuChoice > 1) {
-                    drawMenuItem(p, p.menuChoice, false);
-                    --p.menuChoice;
-                    drawMenuItem(p, p.menuChoice, true);
-                }
+            case Scan::Down: {
+                const int n = static_cast<int>(p.menuChoice) + (k.code == Scan::Up ? -1 : 1);
+                if (n < 1 || n > MenuItemCount) break;
+                drawMenuItem(p, p.menuChoice, false);
+                p.menuChoice = static_cast<MenuChoice>(n);
+                drawMenuItem(p, p.menuChoice, true);
                 break;
-            case Scan::Down:
-                if (p.menuChoice < 5) {
-                    drawMenuItem(p, p.menuChoice, false);
-                    ++p.menuChoice;
-                    drawMenuItem(p, p.menuChoice, true);
-                }
-                break;
+            }
             default:
                 break;
         }

@@ -2,9 +2,9 @@
 // Alt-key bar; the outermost key loop of the program.
 #pragma once
 
-namespace kestra {
+#include "shell/program.h"
 
-struct Program;
+namespace kestra {
 
 inline constexpr const char* MenuTexts[5] = {" Fill in a Form", " New Master Form",
                                              " Edit Master Form", " Delete a Form", " Exit"};
@@ -12,12 +12,9 @@ inline constexpr const char* MenuTexts[5] = {" Fill in a Form", " New Master For
 // Entry from start-up: draws the whole screen once, then dispatches for ever.
 [[noreturn]] void runMainMenu(Program& p);
 void drawMainMenu(Program& p);
-// Row 25: " Alt-   HELP    Alt-   Change Path    Alt-   All Files ..." with
-// the key letters in blue.
-void drawAltBar(Program& p);
 // Returns when Enter is pressed, with menuChoice holding the item to start.
 void menuKeyLoop(Program& p);
-// Draws menu item n (1..5) selected or not.
-void drawMenuItem(Program& p, int n, bool selected);
+// Draws a menu item selected or not.
+void drawMenuItem(Program& p, MenuChoice item, bool selected);
 
 }  // namespace kestra

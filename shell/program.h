@@ -1,54 +1,25 @@
-// The program-wide state: one object that owns the screen, the DOS file
-// system view, the printer port, the open form, the editor state, the paths,
-// the printer profile, the file list and the flags every mode shares.
-// Subsystems receive it by reference; a test makes a fresh one.
+// The program object: everything the program keeps while it runs, made of
+// the contexts of its layers (the screen and files, the file list, the
+// printer, the open form and the editor) and the main menu's choice. Only
+// the shell at the top, the executables and the tests see it; each screen
+// below takes the context of its own layer. A test makes a fresh one.
 #pragma once
 
-#include <string>
-
-#include "editor/editor_state.h"
-#include "files/files_state.h"
-#include "form/form_document.h"
+#include "editor/editor_context.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
-#include "print/printer_profile.h"
-#include "screen/screen.h"
-#include "shell/shell_state.h"
 
 namespace kestra {
 
-struct Program {
+// The items of the main menu, top to bottom.
+enum class MenuChoice { FillIn = 1, NewMaster, EditMaster, DeleteForm, Exit };
+
+struct Program : EditorContext {
     Program(Console& console, DosFileSystem& dosFs, PrinterPort& port)
-        : screen(console), dos(dosFs), printer(port) {}
+        : EditorContext(console, dosFs, port) {}
 
-    Screen screen;
-    DosFileSystem& dos;
-    PrinterPort& printer;
-
-    // Shell (start-up, settings, menu, error handler).
-    AppSettings settings;
-    std::string printerName = "PLAIN";
-    PathState paths;
-    ShellFlags flags;
-    int menuChoice = 1;  // MenuChoice 1..5
-    int workPage = 0;    // 0 shell page, 1 editor page
-    // Host directory of the installed data files (help file, printer
-    // definitions); empty when unknown.
-    std::string installedDataDir;
-
-    // Form and editor.
-    FormMode formMode = FormMode::NewMaster;
-    FormDocument doc;
-    EditorState editor;
-
-    // Printing.
-    PrinterProfile printerProfile;
-
-    // Files, paths and help.
-    FileBrowser browser;
-    PathEditState pathEdit;
-    HelpState help;
+    MenuChoice menuChoice = MenuChoice::FillIn;
 };
 
 }  // namespace kestra

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "files/file_browser.h"
-#include "shell/program.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -24,13 +23,12 @@ constexpr uint8_t Attr(int fg, int bg) {
 
 struct DeleteFixture : ::testing::Test {
     test::TestProgram tp;
-    Program& p = tp.program();
+    FilesContext& p = tp.files();
     void SetUp() override {
         p.paths.currentPath = "C:\\FORMS";
         p.paths.separator = "\\";
         p.workPage = 0;
         p.screen.setPages(0, 0);
-        p.formMode = FormMode::NewMaster;
     }
     void writeForms(int n) {
         for (int i = 1; i <= n; ++i) {
@@ -51,7 +49,7 @@ TEST_F(DeleteFixture, ConfirmationRowNamesTheFile) {
     listFiles(p, ListingKind::Initial);
     // Stop while the question waits for its answer.
     EXPECT_TRUE(deleteWith("Enter").waiting);
-    EXPECT_EQ(p.formMode, FormMode::ChoosingFile);
+    EXPECT_EQ(tp.attr(14, 2, 0), Attr(7, 1));  // the highlight stays on the name
     EXPECT_EQ(tp.text(25, 1, 47, 0), "Delete   FORM1   .FMS    Are You Sure?  (Y/N) N");
     EXPECT_EQ(tp.attr(25, 1, 0), Attr(2, 0));
     EXPECT_EQ(tp.attr(25, 10, 0), Attr(11, 0));
@@ -72,8 +70,7 @@ TEST_F(DeleteFixture, DeletingTheOnlyFormLeavesNoFilesAndLaterRefusals) {
     EXPECT_FALSE(tp.fileExists("ONLY.FMS"));
     EXPECT_EQ(tp.text(17, 19, 39, 0), "No Kestra Files Found in this Directory");
     EXPECT_EQ(tp.text(14, 1, 14, 0), std::string(14, ' '));
-    EXPECT_EQ(p.flags.lastFindResult, 2);
-    EXPECT_EQ(p.formMode, FormMode::NewMaster);
+    EXPECT_EQ(p.browser.findResult, 2);
     EXPECT_EQ(tp.text(25, 1, 12, 0), " Alt-H  HELP");  // the Alt-key bar is back
     EXPECT_EQ(tp.takeTones(), "error");
     // A second try is refused at once: nothing to choose from.
@@ -127,7 +124,6 @@ TEST_F(DeleteFixture, ProgramFilesAreRefusedAndTheHighlightStaysOnThem) {
 
     // Again in one go: after the notice's key the list is active with the
     // highlight still on the name, so Enter picks it once more; Esc leaves.
-    p.flags.cancelRequested = 0;
     listFiles(p, ListingKind::Fresh);
     tp.takeTones();
     EXPECT_FALSE(deleteWith("Down Enter x Enter x Escape").waiting);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/program.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -147,7 +146,7 @@ constexpr uint8_t Attr(int fg, int bg) {
 // A program on the main menu page, its forms directory C:\FORMS.
 struct ListFixture : ::testing::Test {
     test::TestProgram tp;
-    Program& p = tp.program();
+    FilesContext& p = tp.files();
     void SetUp() override {
         p.paths.currentPath = "C:\\FORMS";
         p.paths.separator = "\\";
@@ -164,9 +163,9 @@ struct ListFixture : ::testing::Test {
         }
     }
     // Highlight position after running chooseFile over `script`.
-    std::pair<int, int> highlightAfter(const std::string& script) {
+    std::pair<int, int> highlightAfter(const std::string& script, bool highlightShown = false) {
         tp.keys(script);
-        EXPECT_TRUE(tp.run([&] { chooseFile(p); }).waiting);
+        EXPECT_TRUE(tp.run([&] { chooseFile(p, {highlightShown, true}); }).waiting);
         return {p.browser.highlightRow, p.browser.highlightColumn};
     }
     std::string cell(int row, int column) { return tp.text(row, screenColumnOf(column), 12, 0); }
@@ -178,7 +177,7 @@ TEST_F(ListFixture, FormsAreListedColumnByColumnWithPathAndCount) {
     tp.writeFile("NOTE.TXT", "x");
     for (int i = 1; i <= 10; ++i) tp.writeFile("C" + std::to_string(i) + ".FMS", "x");
     listFiles(p, ListingKind::Initial);
-    EXPECT_EQ(p.flags.lastFindResult, 0);
+    EXPECT_EQ(p.browser.findResult, 0);
     EXPECT_EQ(p.browser.count, 12);
     EXPECT_EQ(p.browser.columnsUsed, 2);
     EXPECT_EQ(tp.text(12, 1, 36, 0), "C:\\FORMS" + std::string(28, ' '));
@@ -219,10 +218,9 @@ TEST_F(ListFixture, FiftyOneFormsPageTwoHoldsOneNameAndRightWraps) {
     // On page 2 with one used column, Right wraps to the next row.
     p.browser.highlightRow = 14;
     drawHighlight(p);
-    p.flags.cancelRequested = 1;  // keep the highlight where it stands
-    EXPECT_EQ(highlightAfter("Right"), std::make_pair(15, 1));
-    p.flags.cancelRequested = 1;
-    EXPECT_EQ(highlightAfter("PgUp"), std::make_pair(15, 1));
+    // The highlight stays where it stands.
+    EXPECT_EQ(highlightAfter("Right", true), std::make_pair(15, 1));
+    EXPECT_EQ(highlightAfter("PgUp", true), std::make_pair(15, 1));
     EXPECT_EQ(p.browser.page, 1);
     EXPECT_EQ(p.browser.columnsUsed, 5);
     EXPECT_EQ(cell(23, 5), "F050    .FMS");
@@ -309,7 +307,7 @@ TEST_F(ListFixture, NoFilesFoundShowsTheMessageOfTheMode) {
         tp.takeTones();
         p.browser.mode = c.mode;
         listFiles(p, ListingKind::Fresh);
-        EXPECT_EQ(p.flags.lastFindResult, 2);
+        EXPECT_EQ(p.browser.findResult, 2);
         EXPECT_EQ(p.browser.count, 0);
         EXPECT_EQ(tp.takeTones(), "error");
         EXPECT_EQ(tp.text(17, c.column, std::string(c.text).size(), 0), c.text);
@@ -328,7 +326,7 @@ TEST_F(ListFixture, SearchFailureShowsUnknownErrorAndListsNothing) {
     listFiles(p, ListingKind::Initial);
     p.paths.currentPath = "C:\\NOWHERE";
     listFiles(p, ListingKind::Fresh);
-    EXPECT_EQ(p.flags.lastFindResult, 76);
+    EXPECT_EQ(p.browser.findResult, 76);
     EXPECT_EQ(p.browser.count, 0);
     EXPECT_EQ(tp.text(17, 30, 19, 0), "Unknown Error - 76 ");
     EXPECT_EQ(tp.attr(17, 30, 0), Attr(4, 0));
@@ -387,10 +385,9 @@ TEST_F(ListFixture, HighlightMovesAndWraps) {
 TEST_F(ListFixture, HighlightColoursAndChoice) {
     writeForms(12);
     listFiles(p, ListingKind::Initial);
-    p.formMode = FormMode::FillIn;
     std::optional<ChosenFile> chosen;
     tp.keys("Right Enter");
-    tp.run([&] { chosen = chooseFile(p); });
+    tp.run([&] { chosen = chooseFile(p, {false, false}); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->cellText, "F011    .FMS");
     EXPECT_EQ(chosen->fileName, "F011.FMS");
@@ -400,10 +397,9 @@ TEST_F(ListFixture, HighlightColoursAndChoice) {
     for (int c = 1; c <= 15; ++c) EXPECT_EQ(tp.attr(14, c, 0), Attr(3, 0)) << c;
     for (int c = 17; c <= 31; ++c) EXPECT_EQ(tp.attr(14, c, 0), Attr(3, 0)) << c;
 
-    // Delete a Form keeps the highlight on the chosen cell.
-    p.formMode = FormMode::ChoosingFile;
+    // Opening or deleting a form keeps the highlight on the chosen cell.
     tp.keys("Enter");
-    tp.run([&] { chosen = chooseFile(p); });
+    tp.run([&] { chosen = chooseFile(p, {false, true}); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->fileName, "F001.FMS");
     for (int c = 1; c <= 14; ++c) EXPECT_EQ(tp.attr(14, c, 0), Attr(7, 1)) << c;
@@ -421,7 +417,6 @@ TEST_F(ListFixture, EnterOnAnEmptyCellIsRefusedAndEscCancels) {
     EXPECT_FALSE(end.waiting);
     EXPECT_FALSE(chosen.has_value());
     EXPECT_EQ(tp.takeTones(), "error");
-    EXPECT_EQ(p.flags.cancelRequested, 1);
     EXPECT_EQ(tp.attr(23, 1, 0), Attr(3, 0));
     EXPECT_EQ(tp.attr(23, 5, 0), Attr(3, 0));
 }
@@ -431,7 +426,6 @@ TEST_F(ListFixture, AltFInsideTheLoopRelistsAndKeepsTheCell) {
     tp.writeFile("B.FMS", "x");
     listFiles(p, ListingKind::Initial);
     std::optional<ChosenFile> chosen;
-    p.formMode = FormMode::FillIn;
     tp.keys("M-f Enter");
     tp.run([&] { chosen = chooseFile(p); });
     EXPECT_EQ(p.browser.mode, BrowserMode::AllFiles);
@@ -459,11 +453,11 @@ TEST_F(ListFixture, OnTheEditorPageOnlyThePathIsShown) {
     tp.writeFile("A.FMS", "x");
     p.workPage = 1;
     p.screen.setPages(1, 1);
-    p.flags.lastFindResult = 2;
+    p.browser.findResult = 2;
     listFiles(p, ListingKind::Fresh);
     EXPECT_EQ(tp.text(25, 33, 36, 1), "C:\\FORMS" + std::string(28, ' '));
     EXPECT_EQ(tp.attr(25, 33, 1), Attr(9, 0));
-    EXPECT_EQ(p.flags.lastFindResult, 2);  // nothing was read
+    EXPECT_EQ(p.browser.findResult, 2);  // nothing was read
     EXPECT_EQ(p.browser.count, 0);
 }
 

@@ -10,8 +10,6 @@
 #include "files/delete_form.h"
 #include "files/file_browser.h"
 #include "files/paths.h"
-#include "shell/program.h"
-#include "shell/startup.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -36,7 +34,7 @@ TEST(DeleteConfirmation, QuestionKeepsItsColumnsForShortExtensions) {
     };
     for (const Case& c : cases) {
         TestProgram tp;
-        Program& p = tp.program();
+        FilesContext& p = tp.files();
         p.paths.currentPath = "C:\\FORMS";
         p.paths.separator = "\\";
         p.workPage = 0;
@@ -44,7 +42,7 @@ TEST(DeleteConfirmation, QuestionKeepsItsColumnsForShortExtensions) {
         p.browser.mode = c.mode;
         tp.writeFile(c.file, "x");
         listFiles(p, ListingKind::Initial);
-        ASSERT_EQ(p.flags.lastFindResult, 0) << c.file;
+        ASSERT_EQ(p.browser.findResult, 0) << c.file;
         tp.keys("Enter");
         ASSERT_TRUE(tp.run([&] { deleteForm(p); }).waiting) << c.file;
         EXPECT_EQ(tp.text(25, 1, 47, 0),
@@ -68,8 +66,8 @@ TEST(DeleteConfirmation, QuestionKeepsItsColumnsForShortExtensions) {
 TEST(SaveLinePath, LongStartupDirectoryStaysShownByItsEnd) {
     const std::string dir = "C:\\VERYLONGDIRECTORYNAME1\\SECONDLEVELDIR\\THIRD";
     TestProgram tp(dir);
-    Program& p = tp.program();
-    initPaths(p);
+    FilesContext& p = tp.files();
+    tp.initPaths();
     ASSERT_EQ(p.paths.startupPath, dir);
     std::filesystem::create_directories(tp.hostPath("DATA"));
     p.paths.currentPath = "C:\\DATA";

@@ -13,8 +13,6 @@
 
 #include "platform/headless_console.h"
 #include "platform/key_script.h"
-#include "shell/program.h"
-#include "shell/startup.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -59,15 +57,15 @@ class PathField : public ::testing::Test {
     void SetUp() override {
         std::filesystem::create_directories(t.hostPath("DATA"));
         std::filesystem::create_directories(t.hostPath("FORMS/JOBS"));
-        initPaths(p());
+        t.initPaths();
     }
-    Program& p() { return t.program(); }
+    FilesContext& p() { return t.files(); }
     // Runs the main menu's Alt-C: the dialog and the field.
     RunEnd mainMenu(const std::string& script) {
         t.keys(script);
         return t.run([&] {
             changePathDialog(p());
-            exit = editPath(p(), PathPlace::MainMenu);
+            exit = editPath(p(), PathPlace::MainMenu).exit;
         });
     }
     // Runs the save line's path field on the editor page.
@@ -75,10 +73,15 @@ class PathField : public ::testing::Test {
         p().workPage = 1;
         p().screen.setPages(1, 1);
         t.keys(script);
-        return t.run([&] { exit = editPath(p(), PathPlace::SaveLine); });
+        return t.run([&] {
+            const PathFieldResult result = editPath(p(), PathPlace::SaveLine);
+            exit = result.exit;
+            changed = result.changed;
+        });
     }
     TestProgram t;
     PathExit exit = PathExit::Escape;
+    bool changed = false;
 };
 
 TEST_F(PathField, ChangePathDialogDrawsPathAndHints) {
@@ -107,7 +110,7 @@ TEST_F(PathField, ValidPathIsTakenAndListed) {
     EXPECT_EQ(p().paths.currentPath, "C:\\DATA");
     EXPECT_EQ(p().paths.separator, "\\");
     EXPECT_FALSE(p().pathEdit.pathModified);
-    EXPECT_EQ(p().flags.lastFindResult, 0);  // the new listing found the form
+    EXPECT_EQ(p().browser.findResult, 0);  // the new listing found the form
     EXPECT_EQ(t.text(12, 1, 7), "C:\\DATA");
     EXPECT_EQ(t.text(14, 2, 12), "ONE     .FM_");
     EXPECT_EQ(t.takeTones(), "");
@@ -134,21 +137,21 @@ TEST_F(PathField, RefusedPathsShowTheirMessage) {
     for (const Case& c : cases) {
         TestProgram fresh;
         std::filesystem::create_directories(fresh.hostPath("FORMS"));
-        initPaths(fresh.program());
+        fresh.initPaths();
         fresh.keys("C-e " + typed(c.typed) + " Enter");
         RunEnd end = fresh.run([&] {
-            changePathDialog(fresh.program());
-            editPath(fresh.program(), PathPlace::MainMenu);
+            changePathDialog(fresh.files());
+            editPath(fresh.files(), PathPlace::MainMenu);
         });
         SCOPED_TRACE(c.typed);
         EXPECT_TRUE(end.waiting);  // the field stays open
         const std::string message = c.message;
         EXPECT_EQ(fresh.text(17, 30, static_cast<int>(message.size())), message);
         EXPECT_EQ(fresh.attr(17, 30), Red);
-        EXPECT_EQ(fresh.program().flags.lastFindResult, c.outcome);
+        EXPECT_EQ(fresh.files().browser.findResult, c.outcome);
         EXPECT_EQ(fresh.takeTones(), "error");
-        EXPECT_EQ(fresh.program().paths.currentPath, c.typed);
-        EXPECT_TRUE(fresh.program().pathEdit.pathModified);
+        EXPECT_EQ(fresh.files().paths.currentPath, c.typed);
+        EXPECT_TRUE(fresh.files().pathEdit.pathModified);
     }
 }
 
@@ -162,7 +165,7 @@ TEST_F(PathField, TrailingBackslashIsMarkedAndCanBeMended) {
 
     TestProgram& again = t;
     again.keys("BSpace Enter");
-    end = again.run([&] { exit = editPath(p(), PathPlace::MainMenu); });
+    end = again.run([&] { exit = editPath(p(), PathPlace::MainMenu).exit; });
     EXPECT_FALSE(end.waiting);
     EXPECT_EQ(p().paths.currentPath, "C:\\FORMS");
 }
@@ -207,16 +210,16 @@ TEST_F(PathField, KeyRules) {
     for (const Case& c : cases) {
         TestProgram fresh;
         std::filesystem::create_directories(fresh.hostPath("FORMS"));
-        initPaths(fresh.program());
+        fresh.initPaths();
         fresh.screen().assignFunctionKey(5, "\x05");
         fresh.keys(c.keys);
         RunEnd end = fresh.run([&] {
-            changePathDialog(fresh.program());
-            editPath(fresh.program(), PathPlace::MainMenu);
+            changePathDialog(fresh.files());
+            editPath(fresh.files(), PathPlace::MainMenu);
         });
         SCOPED_TRACE(c.keys);
         EXPECT_TRUE(end.waiting);
-        EXPECT_EQ(fresh.program().paths.currentPath, c.path);
+        EXPECT_EQ(fresh.files().paths.currentPath, c.path);
         EXPECT_EQ(fresh.takeTones(), c.tones);
         // What the field shows is the path.
         EXPECT_EQ(fresh.text(14, 15, 36), (c.path + std::string(36, ' ')).substr(0, 36));
@@ -233,13 +236,15 @@ TEST_F(PathField, FieldHoldsThirtySixCharacters) {
     EXPECT_EQ(t.takeTones(), "error");
 }
 
-TEST_F(PathField, EveryChangeForgetsTheSaveTarget) {
-    p().doc.lastFileName = "FORM1.FM_";
-    p().flags.saveFailed = true;
-    mainMenu("BSpace");
-    EXPECT_EQ(p().doc.lastFileName, "");
-    EXPECT_FALSE(p().flags.saveFailed);
-    EXPECT_TRUE(p().pathEdit.pathModified);
+TEST_F(PathField, EveryChangeMarksThePath) {
+    saveLine("Escape");
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(p().pathEdit.pathModified);
+    EXPECT_TRUE(saveLine("BSpace").waiting);
+    EXPECT_TRUE(p().pathEdit.pathModified);  // a save checks the path first
+    saveLine("\"x\" BSpace Escape");         // changed and changed back: still a change
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(p().pathEdit.pathModified);  // Esc forgets the half-typed path
 }
 
 TEST_F(PathField, SaveLineTabMovesOnWithoutListing) {
@@ -278,17 +283,16 @@ TEST_F(PathField, SaveLineEscKeepsThePathInForce) {
     RunEnd end = saveLine("C-e \"X\" Escape");
     EXPECT_FALSE(end.waiting);
     EXPECT_EQ(exit, PathExit::Escape);
-    EXPECT_EQ(p().flags.cancelRequested, 1);
     EXPECT_EQ(p().paths.currentPath, "C:\\FORMS");
     EXPECT_EQ(p().paths.separator, "\\");
-    EXPECT_EQ(p().flags.lastFindResult, 0);
+    EXPECT_EQ(p().browser.findResult, 0);
     EXPECT_EQ(t.takeTones(), "");
 }
 
 TEST_F(PathField, HelpKeepsTheFieldGoing) {
     RunEnd end = mainMenu("M-h Escape \"X\"");
     ASSERT_TRUE(end.waiting);
-    EXPECT_EQ(p().help.lastTopic, 202);
+    EXPECT_EQ(p().help.lastTopic, HelpTopics::PathField);
     EXPECT_EQ(t.screen().visiblePage(), 0);
     EXPECT_TRUE(t.screen().cursorVisible());
     EXPECT_EQ(p().paths.currentPath, "C:\\FORMSX");
@@ -302,8 +306,8 @@ class NotReadyDrive : public ::testing::Test {
         drives.map('C', root);
         drives.mapNotReady('A');
         dos = std::make_unique<DosFileSystem>(drives, "C:\\");
-        program = std::make_unique<Program>(console, *dos, port);
-        initPaths(*program);
+        // Started in C:\, as the context's paths say from the start.
+        program = std::make_unique<FilesContext>(console, *dos);
     }
     ~NotReadyDrive() override {
         std::error_code ec;
@@ -331,15 +335,14 @@ class NotReadyDrive : public ::testing::Test {
     }
     std::filesystem::path root;
     HeadlessConsole console;
-    MemoryPrinterPort port;
     std::unique_ptr<DosFileSystem> dos;
-    std::unique_ptr<Program> program;
+    std::unique_ptr<FilesContext> program;
 };
 
 TEST_F(NotReadyDrive, MainMenuSaysDiskNotReady) {
     ASSERT_TRUE(run(PathPlace::MainMenu, "C-e \"A:\" Enter"));
     EXPECT_EQ(text(17, 30, 17), "Disk Not Ready   ");
-    EXPECT_EQ(program->flags.lastFindResult, 71);
+    EXPECT_EQ(program->browser.findResult, 71);
     EXPECT_EQ(program->paths.currentPath, "A:");
 }
 
@@ -404,43 +407,6 @@ TEST(PathScenario, EmptyFloppyDriveIsNotReady) {
     ASSERT_GE(r.rows.size(), 26u) << r.out;
     EXPECT_EQ(r.rows[12].substr(0, 4), "C:\\ ") << r.out;
     EXPECT_TRUE(r.waiting()) << r.out;
-}
-
-TEST(ScreenServices, PleaseWaitBlinksAndRestoresTheEditorColours) {
-    TestProgram t;
-    Program& p = t.program();
-    p.editor.style.fg = 4;
-    p.editor.style.bg = 0;
-    p.screen.setColours(2, 1);
-    p.screen.writeAt(25, 1, std::string(80, 'x'));
-    t.run([&] { showPleaseWait(p); });
-    EXPECT_EQ(t.text(25, 1, 34), std::string(34, ' '));
-    EXPECT_EQ(t.text(25, 35, 31), "Please Wait" + std::string(20, ' '));
-    EXPECT_EQ(t.attr(25, 35), attributeFor(19, 1));
-    EXPECT_EQ(t.ch(25, 66), 'x');
-    EXPECT_FALSE(p.screen.cursorVisible());
-    EXPECT_EQ(p.screen.foreground(), 4);
-}
-
-TEST(ScreenServices, ClearWorkPagesLeavesRowsBelowAndOtherPages) {
-    TestProgram t;
-    Screen& s = t.screen();
-    for (int page : {0, 1, 2}) {
-        s.setPages(page);
-        s.setColours(7, 1);
-        for (int r = 1; r <= 25; ++r) s.writeAt(r, 1, std::string(80, 'x'));
-    }
-    s.setPages(0, 0);
-    t.run([&] { clearWorkPages(t.program()); });
-    for (int page : {1, 2}) {
-        EXPECT_EQ(t.text(1, 1, 80, page), std::string(80, ' '));
-        EXPECT_EQ(t.text(23, 1, 80, page), std::string(80, ' '));
-        EXPECT_EQ(t.attr(23, 80, page) >> 4, 0);  // black background
-        EXPECT_EQ(t.text(24, 1, 1, page), "x");
-    }
-    EXPECT_EQ(t.text(1, 1, 1, 0), "x");
-    EXPECT_EQ(s.visiblePage(), 0);
-    EXPECT_EQ(s.activePage(), 0);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ PclPage pageAfter(const std::string& codes) {
 }
 
 TEST(ShippedPclDefinition, EveryFormRowPrintsOnOnePage) {
-    const PrinterProfile hp = parsePrinterDefinition(shippedFile("HPPCL5.PRT"), "HPPCL5  .PRT");
+    const PrinterProfile hp = parsePrinterDefinition(shippedFile("HPPCL5.PRT"));
     const PclPage page = pageAfter(hp.initCodes);
 
     // Letter, the shorter of Letter and A4: 11 inches. A LaserJet cannot

@@ -106,7 +106,7 @@ TEST(ParsePrinterDefinition, StoresEveryItemInItsMember) {
     for (int i = 0; i < DefinitionItems; ++i) items[i] = "I" + std::to_string(i + 1);
     items[6] = "3";
     items[7] = "27";
-    PrinterProfile p = parsePrinterDefinition(fileOf(items), "TEST    .PRT");
+    PrinterProfile p = parsePrinterDefinition(fileOf(items));
     const std::vector<std::string> got = {
         p.name,      p.initCodes,   p.returnMethod,  p.resetTailA,  p.resetTailB,   p.glyphPrefix,
         p.uniOn,     p.biOn,        p.pitch10,       p.pitch12,     p.pitch15,      p.italicOn,
@@ -120,7 +120,6 @@ TEST(ParsePrinterDefinition, StoresEveryItemInItsMember) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(p.glyphLow, 3);
     EXPECT_EQ(p.glyphHigh, 27);
-    EXPECT_EQ(p.fileName, "TEST    .PRT");
     EXPECT_EQ(p.returnCode, 'I');
     EXPECT_FALSE(p.isPlain());
 }
@@ -134,7 +133,7 @@ TEST(ParsePrinterDefinition, ControlStringsAndTheNulStandIn) {
     items[14] = "\x1B\x35";            // italic off: ESC 5
     items[19] = "\x1BW\xFF";           // wide on: ESC W 255
     items[21] = "\x1B[@\x04\xFF\xFF";  // high on with NULs
-    PrinterProfile p = parsePrinterDefinition(fileOf(items), "TEST    .PRT");
+    PrinterProfile p = parsePrinterDefinition(fileOf(items));
     using namespace std::string_literals;
     EXPECT_EQ(p.name, "NAME\xFF");
     EXPECT_EQ(p.initCodes, "\x1B@\0"s);
@@ -150,7 +149,7 @@ TEST(ParsePrinterDefinition, ControlStringsAndTheNulStandIn) {
 TEST(ParsePrinterDefinition, PitchStartsOffWithPitch10Pending) {
     auto items = baseItems();
     items[10] = "\x1BP";
-    PrinterProfile p = parsePrinterDefinition(fileOf(items), "TEST    .PRT");
+    PrinterProfile p = parsePrinterDefinition(fileOf(items));
     EXPECT_EQ(p.pendingPitch, "\x1BP");
     EXPECT_EQ(p.pitchLabel, " Off");
     EXPECT_EQ(p.pitchStep, 4);
@@ -162,7 +161,7 @@ TEST(ParsePrinterDefinition, LastItemMayEndAtTheEndOfTheFile) {
     items[30] = "\x1B-0";
     std::vector<uint8_t> bytes = fileOf(items);
     bytes.resize(bytes.size() - 2);  // no line end after item 31
-    EXPECT_EQ(parsePrinterDefinition(bytes, "T.PRT").underlineOff, "\x1B-0");
+    EXPECT_EQ(parsePrinterDefinition(bytes).underlineOff, "\x1B-0");
 }
 
 TEST(ParsePrinterDefinition, DamagedFilesAreRefused) {
@@ -188,7 +187,7 @@ TEST(ParsePrinterDefinition, DamagedFilesAreRefused) {
     };
     for (const auto& c : cases) {
         try {
-            parsePrinterDefinition(c.bytes, "BAD     .PRT");
+            parsePrinterDefinition(c.bytes);
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const DamagedDefinition& e) {
             EXPECT_EQ(e.item, c.item) << c.what;
@@ -199,7 +198,6 @@ TEST(ParsePrinterDefinition, DamagedFilesAreRefused) {
 TEST(PrinterDefinition, PlainProfileAndFileNames) {
     PrinterProfile plain = plainPrinterProfile();
     EXPECT_TRUE(plain.isPlain());
-    EXPECT_EQ(plain.fileName, "PLAIN   .PRT");
     EXPECT_EQ(plain.pitchLabel, " Off");
     EXPECT_EQ(plain.pitchStep, 4);
     EXPECT_TRUE(plain.pendingPitch.empty() && plain.pitch10.empty() && plain.underlineOn.empty());
@@ -226,7 +224,7 @@ std::vector<uint8_t> shippedFile(const std::string& name) {
 TEST(ShippedDefinitions, EveryFileLoadsWithAShortNameAndAReturnMethod) {
     const char* names[] = {"EPSONFX.PRT", "EPSONLQ.PRT", "IBMPRO.PRT", "HPPCL5.PRT"};
     for (const char* name : names) {
-        PrinterProfile p = parsePrinterDefinition(shippedFile(name), name);
+        PrinterProfile p = parsePrinterDefinition(shippedFile(name));
         EXPECT_FALSE(p.isPlain()) << name;
         EXPECT_FALSE(p.name.empty()) << name;
         EXPECT_LT(p.name.size(), 21u) << name;
@@ -252,7 +250,7 @@ TEST(ShippedDefinitions, EveryFileLoadsWithAShortNameAndAReturnMethod) {
 
 TEST(ShippedDefinitions, KeyCommandsOfEachCommandSet) {
     using namespace std::string_literals;
-    PrinterProfile fx = parsePrinterDefinition(shippedFile("EPSONFX.PRT"), "EPSONFX .PRT");
+    PrinterProfile fx = parsePrinterDefinition(shippedFile("EPSONFX.PRT"));
     EXPECT_EQ(fx.initCodes, "\x1B@\x1Bt\x01");
     EXPECT_EQ(fx.italicOn, "\x1B\x34");
     EXPECT_EQ(fx.italicOff, "\x1B\x35");
@@ -270,13 +268,13 @@ TEST(ShippedDefinitions, KeyCommandsOfEachCommandSet) {
     EXPECT_TRUE(fx.pitch15.empty());
     EXPECT_EQ(fx.glyphHigh, 0);
 
-    PrinterProfile lq = parsePrinterDefinition(shippedFile("EPSONLQ.PRT"), "EPSONLQ .PRT");
+    PrinterProfile lq = parsePrinterDefinition(shippedFile("EPSONLQ.PRT"));
     EXPECT_EQ(lq.pitch15, "\x1Bg");
     EXPECT_EQ(lq.glyphPrefix, "\x1B(^\x01\0"s);  // one byte follows as a character
     EXPECT_EQ(lq.glyphLow, 1);
     EXPECT_EQ(lq.glyphHigh, 27);
 
-    PrinterProfile ibm = parsePrinterDefinition(shippedFile("IBMPRO.PRT"), "IBMPRO  .PRT");
+    PrinterProfile ibm = parsePrinterDefinition(shippedFile("IBMPRO.PRT"));
     EXPECT_TRUE(ibm.italicOn.empty());                // ESC 4 is top of form there
     EXPECT_EQ(ibm.initCodes, "\x1B\x36\x1B\x35\0"s);  // automatic line feed off
     EXPECT_EQ(ibm.highOn, "\x1B[@\x04\0\0\0\x02\0"s);
@@ -286,7 +284,7 @@ TEST(ShippedDefinitions, KeyCommandsOfEachCommandSet) {
     EXPECT_EQ(ibm.condensedOff, ibm.pitch10);  // the condensed pass sends it once
     EXPECT_EQ(ibm.glyphPrefix, "\x1B^");
 
-    PrinterProfile hp = parsePrinterDefinition(shippedFile("HPPCL5.PRT"), "HPPCL5  .PRT");
+    PrinterProfile hp = parsePrinterDefinition(shippedFile("HPPCL5.PRT"));
     EXPECT_EQ(hp.initCodes.substr(0, 2),
               "\x1B"
               "E");

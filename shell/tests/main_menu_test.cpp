@@ -121,9 +121,10 @@ TEST(MainMenuPrinter, AltPSelectionRewritesTheSettingsFileAndLoadsTheDefinition)
     ASSERT_TRUE(t.runProgram().waiting);
     EXPECT_EQ(t.readFile("KS.INI"), std::string("EPSONFX .PRT\r\n\x1A", 15));
     EXPECT_EQ(t.program().settings.printerFile, "EPSONFX .PRT");
-    EXPECT_NE(t.program().printerName, "PLAIN");
+    EXPECT_NE(t.program().printerProfile.name, "PLAIN");
     EXPECT_EQ(t.text(12, 41, 18), "Current Printer:  ");
-    EXPECT_EQ(t.text(12, 59, t.program().printerName.size()), t.program().printerName);
+    EXPECT_EQ(t.text(12, 59, t.program().printerProfile.name.size()),
+              t.program().printerProfile.name);
 
     // Esc ends the selection: back to the forms list of the forms path.
     test::TestProgram back;

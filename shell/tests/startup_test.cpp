@@ -17,24 +17,6 @@ using test::TestProgram;
 
 const std::string PlainIni = std::string("PLAIN   .PRT\r\n\x1A", 15);
 
-TEST(SettingsFile, FirstItemRules) {
-    struct Case {
-        std::string bytes, item;
-    } cases[] = {
-        {PlainIni, "PLAIN   .PRT"},
-        {"PLAIN   .PRT\r\n", "PLAIN   .PRT"},  // written by another editor, no 0x1A
-        {"   EPSONFX .PRT\r\nIGNORED\r\n", "EPSONFX .PRT"},
-        {"LASER   .PRT,MORE", "LASER   .PRT"},
-        {"LASER   .PRT\x1A", "LASER   .PRT"},
-        {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(firstSettingsItem(std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())), c.item)
-            << c.bytes;
-    std::vector<uint8_t> written = settingsFileBytes("PLAIN   .PRT");
-    EXPECT_EQ(std::string(written.begin(), written.end()), PlainIni);
-}
-
 TEST(Startup, PathsOfTheRootAndOfASubdirectory) {
     TestProgram root("C:\\");
     initPaths(root.program());
@@ -72,7 +54,7 @@ TEST(Startup, AfterNotice1TheSettingsFileHoldsThePlainPrinterAndAboutFollows) {
     EXPECT_EQ(t.text(25, 48, 25), "Any Other Key to Continue");
     EXPECT_EQ(t.ch(1, 11), 201);
     EXPECT_EQ(t.ch(19, 70), 188);
-    EXPECT_EQ(t.program().printerName, "PLAIN");
+    EXPECT_EQ(t.program().printerProfile.name, "PLAIN");
 }
 
 TEST(Startup, MissingPrinterDefinitionShowsNotice2AndFallsBackToPlain) {
@@ -112,7 +94,7 @@ TEST(Startup, ADamagedPrinterDefinitionIsReportedAndReplacedByPlain) {
     again.keys("Enter");
     again.runProgram();
     EXPECT_EQ(again.readFile("KS.INI"), PlainIni);
-    EXPECT_EQ(again.program().printerName, "PLAIN");
+    EXPECT_EQ(again.program().printerProfile.name, "PLAIN");
 }
 
 TEST(Startup, APlainSettingsFileGoesStraightToTheAboutScreen) {

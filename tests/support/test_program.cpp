@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_script.h"
+#include "shell/program.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
 
@@ -48,6 +49,25 @@ TestProgram::TestProgram(std::string startDir, bool mono) : root_(makeTempRoot()
     dos_ = std::make_unique<DosFileSystem>(drives, startDir);
     program_ = std::make_unique<Program>(console_, *dos_, port_);
     startDirDos_ = startDir;
+}
+
+UiContext& TestProgram::ui() {
+    return *program_;
+}
+FilesContext& TestProgram::files() {
+    return *program_;
+}
+PrintingContext& TestProgram::printing() {
+    return *program_;
+}
+EditorContext& TestProgram::editor() {
+    return *program_;
+}
+Screen& TestProgram::screen() {
+    return program_->screen;
+}
+void TestProgram::initPaths() {
+    kestra::initPaths(*program_);
 }
 
 TestProgram::~TestProgram() {

@@ -14,7 +14,15 @@
 #include "platform/dos.h"
 #include "platform/headless_console.h"
 #include "platform/printer_port.h"
-#include "shell/program.h"
+#include "screen/screen.h"
+
+namespace kestra {
+struct UiContext;
+struct FilesContext;
+struct PrintingContext;
+struct EditorContext;
+struct Program;
+}  // namespace kestra
 
 namespace kestra::test {
 
@@ -56,8 +64,16 @@ class TestProgram {
     // Tones since the last call, as the replay names ("error pickup alert").
     std::string takeTones();
 
+    // The program, and the same object as the context of each layer: a
+    // test of a layer works through that layer's context only.
     Program& program() { return *program_; }
-    Screen& screen() { return program_->screen; }
+    UiContext& ui();
+    FilesContext& files();
+    PrintingContext& printing();
+    EditorContext& editor();
+    Screen& screen();
+    // Records the start-up directory as start-up does.
+    void initPaths();
     HeadlessConsole& console() { return console_; }
     DosFileSystem& dos() { return *dos_; }
     MemoryPrinterPort& printer() { return port_; }

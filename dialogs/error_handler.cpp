@@ -1,0 +1,281 @@
+// The program-wide error handler, the notices, the yes/no question and the
+// final screens.
+//
+// Notices draw on the active page, where the failing operation's screen is:
+// the missing settings file and printer definition fill the start-up screen,
+// the write-protected settings file uses row 24 of the printer selection,
+// the others use row 25 of the main menu or the editor.
+#include "dialogs/error_handler.h"
+
+#include "dialogs/help_viewer.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr const char* AnyKey = "Any Key to Continue";
+// A text file above this length cannot be loaded as a form.
+constexpr uint64_t MaxTextLength = 17392;
+
+char driveOf(const UiContext& ui) {
+    return ui.paths.currentPath.empty() ? ' ' : ui.paths.currentPath[0];
+}
+
+// A number as the final screen prints it: the sign place, the digits, a blank.
+std::string printedNumber(int n) {
+    return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n) + " ";
+}
+
+bool isSaveOperation(FailedOp op) {
+    return op == FailedOp::CheckSaveTarget || op == FailedOp::DeleteBackup ||
+           op == FailedOp::WriteForm || op == FailedOp::WriteExport;
+}
+
+// The two notices of a missing settings file or printer definition share
+// their second line, the key and the effect.
+void settingsNotice(UiContext& ui, const std::string& firstLine, int firstColumn) {
+    Screen& s = ui.screen;
+    s.alertBeep();
+    s.clearPage();
+    s.writeAt(10, firstColumn, firstLine, 4, 0);
+    s.writeAt(12, 27, "Defaulting to PLAIN PRINTER");
+    s.writeAt(24, 31, AnyKey, 8, 0);
+    s.waitKey();
+    ui.settings.printerFile = PlainPrinterFile;
+}
+
+// Row 25 cleared in red for the notices that refuse a file.
+void clearRowInRed(Screen& s) {
+    s.setColours(4, 0);
+    s.clearRows(25, 25);
+    s.moveCursor(25, 1);
+}
+
+void endScreenLine(Screen& s, int row, const std::string& text) {
+    s.writeAt(row, 1, text);
+    s.moveCursor(row + 1, 1);
+}
+
+[[noreturn]] void notEnoughMemory(UiContext& ui) {
+    Screen& s = ui.screen;
+    s.alertBeep();
+    s.setPages(ScreenPage::Shell, ScreenPage::Shell);
+    s.setColours(7, 0);
+    s.clearPage();
+    endScreenLine(s, 1, "Not Enough Memory");
+    s.moveCursor(3, 1);  // and an empty line
+    endProgram(ErrorCodes::OutOfMemory);
+}
+
+[[noreturn]] void settingsWriteProtected(UiContext& ui) {
+    Screen& s = ui.screen;
+    s.alertBeep();
+    s.setPages(ScreenPage::Shell, ScreenPage::Shell);
+    s.clearPage();
+    endScreenLine(s, 1, std::string("DISK WRITE PROTECTED   DRIVE  ") + driveOf(ui));
+    endProgram(ErrorCodes::PermissionDenied);
+}
+
+}  // namespace
+
+int errorLocation(FailedOp op) {
+    return 100 * (static_cast<int>(op) + 1);
+}
+
+std::string saveFailureCause(int code) {
+    switch (code) {
+        case ErrorCodes::PermissionDenied:
+            return "DISK WRITE PROTECTED";
+        case ErrorCodes::DiskFull:
+            return "DISK FULL";
+        case ErrorCodes::DiskNotReady:
+            return "DISK NOT READY";
+        case ErrorCodes::PathNotFound:
+            return "PATH NOT FOUND";
+        case ErrorCodes::BadFileName:
+            return "BAD FILE NAME";
+        case ErrorCodes::OutOfMemory:
+            return "NOT ENOUGH MEMORY";
+        default:
+            return "DISK ERROR";
+    }
+}
+
+void showSaveFailure(UiContext& ui, int code) {
+    Screen& s = ui.screen;
+    s.errorTone();
+    std::string text = saveFailureCause(code) + "  -  Drive  " + driveOf(ui);
+    if (text.size() < 33) text.resize(33, ' ');
+    s.writeAt(25, 23, text, 4, 0);
+    s.setColours(3, 0);
+    s.writeText("      ");
+    s.writeText(AnyKey);
+    s.waitKey();
+}
+
+ErrorOutcome handleError(UiContext& ui, int code, FailedOp op) {
+    // A save that fails keeps the form open and modified whatever the cause:
+    // the user can free space, change the disk or choose another path.
+    if (isSaveOperation(op)) {
+        const bool recovers = code == ErrorCodes::FileNotFound &&
+                              (op == FailedOp::CheckSaveTarget || op == FailedOp::DeleteBackup);
+        if (recovers) return ErrorOutcome::Resumed;  // no target / no backup: the save goes on
+        showSaveFailure(ui, code);
+        return ErrorOutcome::SaveFailed;
+    }
+
+    if (code == ErrorCodes::OutOfMemory) notEnoughMemory(ui);
+    if (code == ErrorCodes::PermissionDenied && op == FailedOp::CreateSettings)
+        settingsWriteProtected(ui);
+    if (code == ErrorCodes::FileNotFound && op == FailedOp::ReadSettings)
+        return showNotice(ui, NoticeId::SettingsFileMissing);
+    if (code == ErrorCodes::FileNotFound && op == FailedOp::OpenPrinterDefinition)
+        return showNotice(ui, NoticeId::PrinterFileMissing);
+    // A probe that fails is the answer to the question it asked.
+    if (op == FailedOp::ProbeDirectory) return ErrorOutcome::Resumed;
+    if (code == ErrorCodes::PermissionDenied && op == FailedOp::WriteSettingsAfterChoice)
+        return showNotice(ui, NoticeId::SettingsWriteProtected);
+    if (op == FailedOp::SendToPrinter &&
+        (code == ErrorCodes::PrinterTimeout || code == ErrorCodes::DeviceFault ||
+         code == ErrorCodes::OutOfPaper)) {
+        showNotice(ui, NoticeId::PrinterError);
+        return ErrorOutcome::PrinterFailed;
+    }
+    showFatalError(ui, code, errorLocation(op));
+}
+
+namespace {
+
+// The first half of both final screens: the cursor back to its usual
+// shape, the page cleared in light grey.
+void clearForTheEnd(Screen& s) {
+    s.setCursorShape(UnderlineStart, UnderlineStop);
+    s.setCursorVisible(true);
+    s.setColours(Colour::LightGrey, Colour::Black);
+    s.clearPage();
+}
+
+}  // namespace
+
+void showFatalError(UiContext& ui, int code, int location) {
+    Screen& s = ui.screen;
+    clearForTheEnd(s);
+    s.alertBeep();
+    s.setPages(ScreenPage::Shell, ScreenPage::Shell);
+    s.setColours(Colour::Green, Colour::Black);
+    s.clearPage();
+    endScreenLine(s, 1, "ERR= " + printedNumber(code) + "    ERL= " + printedNumber(location));
+    endProgram(code);
+}
+
+void endAtUsersRequest(UiContext& ui) {
+    clearForTheEnd(ui.screen);
+    endProgram(0);
+}
+
+ErrorOutcome showNotice(UiContext& ui, NoticeId id) {
+    Screen& s = ui.screen;
+    switch (id) {
+        case NoticeId::SettingsFileMissing:
+            settingsNotice(ui, "File  KS.INI  Not Found", 29);
+            break;
+        case NoticeId::PrinterFileMissing:
+            settingsNotice(ui, "File  " + ui.settings.printerFile + "  Not Found", 26);
+            break;
+        case NoticeId::SettingsWriteProtected: {
+            s.alertBeep();
+            s.writeAt(24, 11, " DISK WRITE PROTECTED ", 11, 4);
+            s.writeAt(24, 33, " Drive " + printField(ui.paths.currentPath, 2), 9, 0);
+            s.writeAt(24, 51, AnyKey);
+            // Esc abandons the printer choice; any other key writes again.
+            if (s.waitKey().isPlain(Ascii::Esc)) return ErrorOutcome::Cancelled;
+            break;
+        }
+        case NoticeId::PrinterError:
+            s.alertBeep();
+            s.writeAt(25, 15, " PRINTER ERROR ", 15, 4);
+            s.setColours(0, 6);
+            s.writeText(std::string(16, ' ') + AnyKey + std::string(16, ' '));
+            s.setColours(s.foreground(), 0);
+            s.waitKey();
+            break;
+        case NoticeId::NotAsciiFile:
+            s.errorTone();
+            clearRowInRed(s);
+            s.writeText("Not an Ascii File  or  Lines Longer than 136 Characters     ");
+            s.setColours(3, 0);
+            s.writeText(AnyKey);
+            while (s.waitKey().isExtended(Scan::AltH)) showHelp(ui, HelpTopics::NotLoadable);
+            break;
+        case NoticeId::SaveWriteProtected:
+            showSaveFailure(ui, ErrorCodes::PermissionDenied);
+            break;
+    }
+    return ErrorOutcome::Resumed;
+}
+
+FileCheck noticeCannotUseFile(UiContext& ui, const std::string& fileName, FileUse use) {
+    FileCheck check;
+    const std::string ext = fileName.size() >= 3 ? fileName.substr(fileName.size() - 3) : fileName;
+    if (ext != "FM_" && ext != "FMS") check.loadAsText = true;
+    if (ext == "EXE" || ext == "COM") {
+        check.refused = true;
+        Screen& s = ui.screen;
+        s.errorTone();
+        clearRowInRed(s);
+        s.writeText(std::string("Cannot ") + (use == FileUse::Delete ? "Delete" : "Load") +
+                    " a  ." + ext + "  File        ");
+        s.setColours(3, 0);
+        s.writeText(AnyKey);
+        s.waitKey();
+    }
+    return check;
+}
+
+bool noticeFileLength(UiContext& ui, uint64_t length) {
+    if (length > 0 && length <= MaxTextLength) return false;
+    Screen& s = ui.screen;
+    s.errorTone();
+    clearRowInRed(s);
+    s.writeText(std::string("File ") + (length == 0 ? " is  0  Length" : "Too Big") + "         " +
+                AnyKey);
+    s.waitKey();
+    return true;
+}
+
+KeyCode askYesNo(UiContext& ui, YesNoKind kind) {
+    Screen& s = ui.screen;
+    const bool showsCursor = kind != YesNoKind::SaveChanges;
+    HelpTopic topic = ui.help.lastTopic;
+    if (kind == YesNoKind::Overwrite) topic = HelpTopics::Overwrite;
+    if (kind == YesNoKind::SaveChanges) topic = HelpTopics::SaveChanges;
+
+    if (showsCursor) s.setCursorVisible(true);
+    for (;;) {
+        KeyCode key = s.waitKey();
+        if (key.extended()) {
+            if (key.code != Scan::AltH) {
+                s.errorTone();
+                continue;
+            }
+            // The help viewer leaves the cursor hidden: put the question's
+            // cursor back where it was.
+            const int row = s.cursorRow(), col = s.cursorColumn();
+            const bool visible = s.cursorVisible();
+            showHelp(ui, topic);
+            s.moveCursor(row, col);
+            s.setCursorVisible(visible || showsCursor);
+            continue;
+        }
+        uint8_t c = key.code;
+        if (c >= 65 && c <= 122) c &= static_cast<uint8_t>(~0x20);
+        if (c == Ascii::Esc || c == 'Y' || c == 'N' ||
+            (c == Ascii::Enter && kind != YesNoKind::SaveChanges))
+            return KeyCode::plainKey(c);
+        s.errorTone();
+    }
+}
+
+}  // namespace kestra

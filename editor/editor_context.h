@@ -1,0 +1,23 @@
+// The open form and the editor's state: the context of the editor, its
+// tools and the form session above them.
+#pragma once
+
+#include "editor/editor_state.h"
+#include "form/form_document.h"
+#include "form/form_mode.h"
+#include "printing/printing_context.h"
+
+namespace kestra {
+
+struct EditorContext : PrintingContext {
+    using PrintingContext::PrintingContext;
+
+    FormMode formMode = FormMode::NewMaster;
+    FormDocument doc;
+    EditorState editor;
+
+    // Master editing (NewMaster or EditMaster): every cell can be typed over.
+    bool master() const { return formMode != FormMode::FillIn; }
+};
+
+}  // namespace kestra

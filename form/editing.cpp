@@ -1,0 +1,187 @@
+// The editing operations on the form document.
+#include "form/editing.h"
+
+namespace kestra {
+
+namespace {
+
+void moveCell(FormDocument& d, int row, int to, int from) {
+    d.ch(row, to) = d.ch(row, from);
+    d.style(row, to) = d.style(row, from);
+    d.kind(row, to) = d.kind(row, from);
+}
+
+void blankCell(FormDocument& d, int row, int col) {
+    d.ch(row, col) = BlankChar;
+    d.style(row, col) = NormalStyle;
+    d.kind(row, col) = FieldKind::Blank;
+}
+
+// Clears a highlighted tab stop; true when the cell was one.
+bool clearHighlightedStop(FormDocument& d, int row, int col) {
+    if (d.style(row, col) < TabHighlight) return false;
+    if (d.kind(row, col) == FieldKind::TabStop) {
+        d.kind(row, col) = FieldKind::Blank;
+    } else if (d.kind(row, col) == FieldKind::FieldTabStop) {
+        d.kind(row, col) = FieldKind::FieldPosition;
+    } else {
+        return false;
+    }
+    d.style(row, col) -= TabHighlight;
+    return true;
+}
+
+}  // namespace
+
+FieldKind storedKind(bool master, uint16_t t, uint16_t style, FieldKind kind) {
+    const bool fillingIn = !master;
+    if (master && t == UnderscoreChar && style != LineStyle) return FieldKind::MasterText;
+    if (t == UnderscoreChar && isFieldPosition(kind)) return kind;
+    if (master && t == BlankChar && kind == FieldKind::TabStop) return kind;
+    if (master && t == BlankChar) return FieldKind::Blank;
+    if (fillingIn && (isFieldPosition(kind) || kind == FieldKind::TabStop)) return kind;
+    if (t == BlankChar) return FieldKind::Blank;
+    if (fillingIn && t == UnderscoreChar) return FieldKind::FilledIn;
+    if (master && t == UnderscoreChar) return FieldKind::FieldPosition;
+    return master ? FieldKind::MasterText : FieldKind::FilledIn;
+}
+
+StyledChar typedChar(uint16_t t, bool lineChar, const CurrentStyle& style) {
+    if (t == UnderscoreChar || lineChar) return StyledChar{t, LineStyle};
+    return StyledChar{storedCharFor(static_cast<uint8_t>(t), style), style.code()};
+}
+
+void storeCell(FormDocument& doc, bool master, int row, int col, StyledChar c,
+               bool doubleWidthFamily) {
+    doc.style(row, col) = c.style;
+    doc.kind(row, col) = storedKind(master, c.ch, c.style, doc.kind(row, col));
+    doc.ch(row, col) = c.ch;
+    doc.noteTyped(row, col, doubleWidthFamily);
+}
+
+void openGap(FormDocument& doc, int row, int col) {
+    for (int j = doc.width; j > col; --j) moveCell(doc, row, j, j - 1);
+}
+
+void deleteCell(FormDocument& doc, int row, int col) {
+    for (int j = col; j < doc.width; ++j) moveCell(doc, row, j, j + 1);
+    blankCell(doc, row, doc.width);
+}
+
+void centreRow(FormDocument& d, int r) {
+    d.recomputeRowLength(r);
+    const int last = d.rowLength[r];
+    if (last == 0) return;
+    int first = 1;
+    while (d.ch(r, first) == BlankChar) ++first;
+    const int n = last - first + 1;
+    if (n == d.width) return;
+    const int target = (d.width - n) / 2 + 1;
+    if (target == first) return;
+    if (first < target) {
+        const int shift = target - first;
+        for (int j = last + shift; j >= target; --j) {
+            moveCell(d, r, j, j - shift);
+            blankCell(d, r, j - shift);
+        }
+    } else {
+        const int shift = first - target;
+        for (int j = target; j <= last - shift; ++j) {
+            moveCell(d, r, j, j + shift);
+            blankCell(d, r, j + shift);
+        }
+    }
+}
+
+StyledChar eraseCell(FormDocument& d, bool master, int row, int col, bool doubleWidthFamily) {
+    const FieldKind kind = d.kind(row, col);
+    StyledChar c{BlankChar, NormalStyle};
+    if (!master && isFieldPosition(kind))
+        c = StyledChar{UnderscoreChar, LineStyle};
+    else if (master || kind != FieldKind::TabStop)
+        d.kind(row, col) = FieldKind::Blank;
+    d.style(row, col) = c.style;
+    d.ch(row, col) = c.ch;
+    d.noteTyped(row, col, doubleWidthFamily);
+    return c;
+}
+
+void eraseToEnd(FormDocument& d, bool master, int firstRow, int firstCol, int lastRow) {
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int from = row == firstRow ? firstCol : 1;
+        for (int col = from; col <= d.width; ++col) {
+            const FieldKind kind = d.kind(row, col);
+            if (!master && kind == FieldKind::MasterText) continue;
+            if (!master && isFieldPosition(kind)) {
+                d.ch(row, col) = UnderscoreChar;
+                d.style(row, col) = LineStyle;
+            } else if (!master && kind == FieldKind::TabStop) {
+                d.ch(row, col) = BlankChar;
+                d.style(row, col) = NormalStyle;
+            } else {
+                blankCell(d, row, col);
+            }
+        }
+    }
+}
+
+void addTabHighlight(FormDocument& d) {
+    for (int row = 1; row <= FormRows; ++row)
+        for (int col = 1; col <= d.width; ++col)
+            if (isTabStop(d.kind(row, col))) d.style(row, col) += TabHighlight;
+}
+
+void removeTabHighlight(FormDocument& d) {
+    for (int row = 1; row <= FormRows; ++row)
+        for (int col = 1; col <= d.width; ++col)
+            if (d.style(row, col) >= TabHighlight) d.style(row, col) -= TabHighlight;
+}
+
+void toggleTabStop(FormDocument& d, int r, int k, bool spaceBar) {
+    if (clearHighlightedStop(d, r, k) || spaceBar) return;
+    d.kind(r, k) =
+        d.kind(r, k) == FieldKind::FieldPosition ? FieldKind::FieldTabStop : FieldKind::TabStop;
+    d.style(r, k) += TabHighlight;
+}
+
+bool clearAllTabStops(FormDocument& d) {
+    bool cleared = false;
+    for (int row = 1; row <= FormRows; ++row)
+        for (int col = 1; col <= d.rowLength[row]; ++col)
+            cleared |= clearHighlightedStop(d, row, col);
+    return cleared;
+}
+
+std::optional<FormCell> nextTabStop(const FormDocument& d, FormCell from, TabKey key) {
+    int row = from.row;
+    int col = from.col + 1;
+    if (key == TabKey::Enter) {
+        // The search starts in column 1 two rows down, so Enter skips the
+        // row right below the cursor, unless that row is the last but one.
+        row += 1;
+        if (row < FormRows) row += 1;
+        col = 1;
+    } else if (from.col == d.width) {
+        row += 1;
+        col = 1;
+    }
+    for (; row <= FormRows; ++row, col = 1)
+        for (; col <= d.width; ++col)
+            if (isTabStop(d.kind(row, col))) return FormCell{row, col};
+    return std::nullopt;
+}
+
+std::optional<FormCell> previousTabStop(const FormDocument& d, FormCell from) {
+    int row = from.row;
+    int col = from.col - 1;
+    if (from.col == 1) {
+        row -= 1;
+        col = d.width;
+    }
+    for (; row >= 1; --row, col = d.width)
+        for (; col >= 1; --col)
+            if (isTabStop(d.kind(row, col))) return FormCell{row, col};
+    return std::nullopt;
+}
+
+}  // namespace kestra

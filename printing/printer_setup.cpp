@@ -1,0 +1,48 @@
+// Loading the printer definition the settings name.
+#include "printing/printer_setup.h"
+
+#include <utility>
+
+#include "print/printer_definition.h"
+#include "print/settings_file.h"
+
+namespace kestra {
+
+void installPrinterProfile(PrintingContext& pc, PrinterProfile loaded) {
+    loaded.unidirectional = pc.printerProfile.unidirectional;
+    pc.printerProfile = std::move(loaded);
+}
+
+void loadPrinterDefinition(PrintingContext& pc) {
+    const std::string& padded = pc.settings.printerFile;
+    if (padded == PlainPrinterFile) {
+        installPrinterProfile(pc, plainPrinterProfile());
+        return;
+    }
+    const std::string name = definitionFileName(padded);
+    if (!dosname::fits83(name))
+        throw DosError(ErrorCodes::FileNotFound, "printer file name is not an 8.3 name");
+    std::vector<uint8_t> bytes = pc.dos.readFile(pc.paths.startupFile(name), MaxDefinitionBytes);
+    installPrinterProfile(pc, parsePrinterDefinition(bytes));
+}
+
+void writeSettings(UiContext& ui) {
+    writeSettingsFile(ui.dos, ui.paths.startupFile(SettingsFileName), ui.settings.printerFile);
+}
+
+void showDamagedDefinitionNotice(PrintingContext& pc) {
+    Screen& s = pc.screen;
+    s.setColours(Colour::Red, Colour::Black);
+    s.clearPage();
+    const std::string line = "File  " + pc.settings.printerFile + "  Is Damaged";
+    const int col = (ScreenCols - static_cast<int>(line.size())) / 2 + 1;
+    s.writeAt(10, col < 1 ? 1 : col, line, Colour::Red, Colour::Black);
+    s.writeAt(12, 27, "Defaulting to PLAIN PRINTER");
+    s.writeAt(24, 31, "Any Key to Continue", Colour::DarkGrey, Colour::Black);
+    s.alertBeep();
+    s.waitKey();
+    pc.settings.printerFile = PlainPrinterFile;
+    installPrinterProfile(pc, plainPrinterProfile());
+}
+
+}  // namespace kestra

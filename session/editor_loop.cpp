@@ -1,0 +1,234 @@
+// The editor's entry, key loop and extended-key dispatch.
+#include "session/editor_loop.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+#include "dialogs/help_viewer.h"
+#include "editor/cursor.h"
+#include "editor/navigation.h"
+#include "editor/painter.h"
+#include "editor/prompts.h"
+#include "editor/tab_stops.h"
+#include "editor/typing.h"
+#include "editor/view.h"
+#include "editor/width_dialog.h"
+
+namespace kestra {
+
+namespace {
+
+// Filling in a form, not on its tab-setting screen: Tab and Enter go from
+// field to field.
+bool fillingIn(const EditorContext& ec) {
+    return ec.formMode == FormMode::FillIn && !ec.editor.tabSettingMode;
+}
+
+bool isOneOf(int code, std::initializer_list<int> codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+void showHelpFor(EditorContext& ec) {
+    if (ec.editor.tabSettingMode)
+        showHelp(ec, HelpTopics::TabStops);
+    else if (ec.formMode == FormMode::FillIn)
+        showHelp(ec, HelpTopics::FillIn);
+    else
+        showHelp(ec, HelpTopics::EditMaster);
+}
+
+// Ctrl+F8 in master editing: the width dialog over the form.
+void widthCommand(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (ec.formMode == FormMode::FillIn) {
+        ec.screen.errorTone();
+        return;
+    }
+    if (e.areaActive()) return;
+    ec.screen.setCursorVisible(false);
+    insertOff(ec);
+    // The row lengths of rows 2 to 9, under the dialog's frame, are kept as
+    // they were; every save and print recomputes them all anyway.
+    constexpr int FirstKept = 2, KeptRows = 8;
+    std::array<int, KeptRows> kept{};
+    std::copy_n(ec.doc.rowLength.begin() + FirstKept, KeptRows, kept.begin());
+    widthDialog(ec, true);
+    if (ec.doc.width - e.viewCol < ScreenCols) e.viewCol = ec.doc.width - ScreenCols;
+    redrawView(ec);
+    ec.doc.recomputeRowLengths();
+    std::copy(kept.begin(), kept.end(), ec.doc.rowLength.begin() + FirstKept);
+    showPrompt(ec, PromptId::CurrentBar);
+    ec.screen.setCursorVisible(true);
+}
+
+// The tool keys Ctrl+F1 to Ctrl+F7. The area, grid, line and fill tools are
+// not linked in yet: their keys do nothing. A tool that returns with
+// pendingCommand set has that key run at once.
+bool dispatchToolKey(EditorContext& ec, int code) {
+    switch (code) {
+        case Scan::CtrlF1:  // MOVE an area
+        case Scan::CtrlF2:  // COPY an area
+        case Scan::CtrlF3:  // ERASE an area
+        case Scan::CtrlF4:  // DRAW GRID
+        case Scan::CtrlF7:  // FILL AREA
+            return true;
+        case Scan::CtrlF5:  // DRAW LINES
+        case Scan::CtrlF6:  // DUPLICATE: the line tool draws over, never inserts
+            insertOff(ec);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void runToolKey(EditorContext& ec, int code) {
+    EditorState& e = ec.editor;
+    while (dispatchToolKey(ec, code) && e.pendingCommand != 0) {
+        code = e.pendingCommand;
+        e.key = KeyCode::extendedKey(static_cast<uint8_t>(code));
+        e.pendingCommand = 0;
+    }
+}
+
+void leaveLoop(EditorContext& ec) {
+    ec.screen.setCursorVisible(false);
+    insertOff(ec);
+}
+
+// The style keys are the Alt+letter keys, extended codes 16 to 50.
+constexpr int FirstStyleKey = 16, LastStyleKey = 50;
+
+}  // namespace
+
+void enterEditor(EditorContext& ec) {
+    FormDocument& d = ec.doc;
+    EditorState& e = ec.editor;
+    d.textFileLength = 0;
+    d.entryExtension = d.extension;
+
+    ec.workPage = ScreenPage::Editor;
+    e.tools.lineKind = LineKind::Single;
+    d.modified = false;
+    e.gridMode = e.fillActive = e.duplicateMode = e.quietRedraw = false;
+    e.tabSettingMode = e.insertMode = e.tabMoveActive = e.jumpActive = false;
+    e.area = AreaSelection{};
+    e.pendingCommand = 0;
+    e.stepIndex = e.stepCount = 1;
+
+    e.curRow = e.curCol = 1;
+    // Normal, with bold typing of blanks off.
+    resetCurrentStyle(e.style);
+    showPrompt(ec, PromptId::CurrentBar);
+
+    e.viewRow = e.viewCol = 0;
+    ec.screen.moveCursor(1, 1);
+    showPosition(ec);
+    editorLoop(ec);
+}
+
+void editorLoop(EditorContext& ec) {
+    Screen& s = ec.screen;
+    EditorState& e = ec.editor;
+    for (;;) {
+        placeCursor(ec);
+        s.setCursorVisible(true);
+        e.pendingCommand = 0;
+        e.blankTyped = false;
+        e.key = s.waitKey();
+
+        // While filling in (and on the tab-setting screen) the space bar
+        // steps over fixed text.
+        if (e.key.isPlain(Ascii::Space) &&
+            ec.doc.kind(e.formRow(), e.formCol()) == FieldKind::MasterText &&
+            (ec.formMode == FormMode::FillIn || e.tabSettingMode))
+            e.key = KeyCode::extendedKey(Scan::Right);
+
+        if (e.key.extended()) {
+            dispatchExtendedKey(ec);
+            showPosition(ec);
+            continue;
+        }
+
+        const ShiftState shift = s.readShiftState();
+        const int code = e.key.code;
+        const bool ctrl = shift.ctrlHeld != 0;
+        // With Ctrl held only the four Ctrl commands act.
+        if (ctrl && !isOneOf(code, {Ascii::CtrlZ, Ascii::CtrlE, Ascii::CtrlC, Ascii::CtrlA}))
+            continue;
+        if (ctrl && code == Ascii::CtrlZ && e.tabSettingMode) {
+            clearAllTabStopsOnScreen(ec);
+        } else if (ctrl && code == Ascii::CtrlC) {
+            centreRow(ec);
+        } else if (ctrl && code == Ascii::CtrlE) {
+            eraseToEnd(ec, e.formRow());
+            ec.doc.modified = true;
+        } else if (ctrl && code == Ascii::CtrlA) {
+            eraseToEnd(ec, FormRows);
+            ec.doc.modified = true;
+        } else if (code == Ascii::Tab && fillingIn(ec)) {
+            goToNextTabStop(ec, TabKey::Tab);
+        } else if (code == Ascii::Enter && fillingIn(ec) && shift.shiftHeld == 0) {
+            goToNextTabStop(ec, TabKey::Enter);
+        } else if (code == Ascii::Tab || code == Ascii::Enter) {
+            insertOff(ec);
+            if (code == Ascii::Tab)
+                tabRight(ec);
+            else if (shift.shiftHeld != 0)
+                pickUp(ec);
+            else
+                newLine(ec);
+        } else if (code == Ascii::Esc) {
+            leaveLoop(ec);
+            return;
+        } else if (code == Ascii::Backspace) {
+            insertOff(ec);
+            backspace(ec);
+            ec.doc.modified = true;
+            showPosition(ec);
+        } else {
+            typeKey(ec);
+        }
+    }
+}
+
+void dispatchExtendedKey(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    const int code = e.key.code;
+
+    e.stepIndex = e.stepCount = 1;
+    if (code == Scan::AltH) {
+        showHelpFor(ec);
+        return;
+    }
+    // Ctrl+Shift+F9 / F10 insert or delete a column; they belong to the
+    // row and column commands, which are not part of the editor yet.
+    if (code == Scan::CtrlF9 || code == Scan::CtrlF10) return;
+    if (e.insertMode && isOneOf(code, {Scan::Home, Scan::End, Scan::CtrlHome, Scan::CtrlPgUp,
+                                       Scan::CtrlPgDn, Scan::CtrlEnd, Scan::ShiftTab}))
+        insertOff(ec);
+    if (code == Scan::CtrlF8) {
+        widthCommand(ec);
+        return;
+    }
+    if (code >= Scan::CtrlF1 && code <= Scan::CtrlF7) {
+        // The grid tool is for masters only.
+        if (code == Scan::CtrlF4 && !ec.master()) return;
+        runToolKey(ec, code);
+        return;
+    }
+    if (code >= FirstStyleKey && code <= LastStyleKey) {
+        if (selectStyle(e.style, code)) showPrompt(ec, PromptId::StatusBar);
+        return;
+    }
+    if (code == Scan::ShiftTab) {
+        if (fillingIn(ec))
+            goToPreviousTabStop(ec);
+        else
+            tabLeft(ec);
+        return;
+    }
+    navigationKey(ec);
+}
+
+}  // namespace kestra
