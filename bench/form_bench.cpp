@@ -3,43 +3,17 @@
 // as drive C.
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 
+#include "bench/bench_common.h"
 #include "form/form_file.h"
 #include "form/text_import.h"
 
 using namespace kestra;
+using kestra::bench::fullForm;
+using kestra::bench::measure;
 namespace fs = std::filesystem;
-
-namespace {
-
-// Runs `op` `count` times and prints the mean time per run.
-void measure(const char* what, int count, const std::function<void()>& op) {
-    op();  // warm-up
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i) op();
-    const std::chrono::duration<double, std::micro> spent =
-        std::chrono::steady_clock::now() - start;
-    std::printf("%-44s %10.1f us/op  (%d runs)\n", what, spent.count() / count, count);
-}
-
-FormDocument fullForm() {
-    FormDocument doc;
-    doc.setWidth(4);
-    for (int row = 1; row <= FormRows; ++row) {
-        for (int col = 1; col <= FormMaxColumns; ++col) {
-            doc.ch(row, col) = static_cast<uint16_t>('A' + (row + col) % 26);
-            doc.style(row, col) = static_cast<uint16_t>(2 + (col % 3) * 8);
-            doc.kind(row, col) = col % 7 == 0 ? FieldKind::FieldPosition : FieldKind::MasterText;
-        }
-    }
-    return doc;
-}
-
-}  // namespace
 
 int main() {
     const fs::path dir = fs::temp_directory_path() / ("kestra-bench-" + std::to_string(::getpid()));
@@ -58,7 +32,7 @@ int main() {
     measure("save full form with backup (.FM_)", 200, [&] {
         if (!saveForm(dos, doc, mode, "C:\\FULL.FM_").ok()) ++failures;
     });
-    std::printf("%-44s %10zu bytes\n", "full form file size", dos.fileSize("C:\\FULL.FM_"));
+    std::printf("%-52s %10zu bytes\n", "full form file size", dos.fileSize("C:\\FULL.FM_"));
 
     FormDocument loaded;
     measure("load full form", 500, [&] {
