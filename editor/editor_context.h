@@ -18,6 +18,7 @@ struct EditorContext : PrintingContext {
 
     // Master editing (NewMaster or EditMaster): every cell can be typed over.
     bool master() const { return formMode != FormMode::FillIn; }
+    FormUse use() const { return formUse(formMode); }
 };
 
 }  // namespace kestra

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "form/cell_style.h"
+#include "form/junctions.h"
 #include "platform/keys.h"
 
 namespace kestra {
@@ -25,8 +26,6 @@ struct AreaSelection {
     int top = 0, left = 0, bottom = 0, right = 0;
 };
 
-enum class LineKind { Single, Double };
-
 // The character and style that DUPLICATE stamps and FILL AREA fills with;
 // Shift+Enter picks it up from the cursor cell.
 struct CurrentChar {
@@ -36,12 +35,12 @@ struct CurrentChar {
 
 // What the tools show on the status area.
 struct ToolDisplay {
-    LineKind lineKind = LineKind::Single;
-    bool linePaused = false;                 // the line tool waits with P
-    bool eraseLit = false;                   // the line tool's "Erase" label lit: it erases
-    bool pauseLit = false;                   // its "Pause" label lit: it is paused
-    bool charSetShown = false;               // Alt+0: the function-key set on rows 24/25
-    int charSetNumber = 1;                   // 1..15: the set F1..F10 type, shown with Alt+0
+    LineSetting line;           // the line kind of DRAW LINES and DRAW GRID, with its box set
+    bool linePaused = false;    // the line tool waits with P
+    bool eraseLit = false;      // the line tool's "Erase" label lit: it erases
+    bool pauseLit = false;      // its "Pause" label lit: it is paused
+    bool charSetShown = false;  // Alt+0: the function-key set on rows 24/25
+    int charSetNumber = 1;      // 1..15: the set F1..F10 type, shown with Alt+0
     const char* refusalTool = " DUPLICATE";  // named by the double-width refusal
     int greyBarStart = 15;                   // start column of the grey bar segment
     int greyBarExtra = 0;                    // characters beyond 22; 0 after every prompt

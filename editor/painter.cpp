@@ -8,8 +8,8 @@ namespace kestra {
 namespace {
 
 // The part of `rect` inside the view, or false when nothing of it is.
-bool clipToView(const EditorContext& ec, FormRect& rect) {
-    const FormRect view = viewRect(ec);
+bool clipToView(const EditorContext& ec, CellRect& rect) {
+    const CellRect view = viewRect(ec);
     rect.top = std::max(rect.top, view.top);
     rect.left = std::max(rect.left, view.left);
     rect.bottom = std::min(rect.bottom, view.bottom);
@@ -19,18 +19,18 @@ bool clipToView(const EditorContext& ec, FormRect& rect) {
 
 }  // namespace
 
-FormRect viewRect(const EditorContext& ec) {
+CellRect viewRect(const EditorContext& ec) {
     const EditorState& e = ec.editor;
     return {e.viewRow + 1, e.viewCol + 1, e.viewRow + ScreenWorkRows, e.viewCol + ScreenCols};
 }
 
-FormRect viewRow(const EditorContext& ec, int screenRow) {
+CellRect viewRow(const EditorContext& ec, int screenRow) {
     const EditorState& e = ec.editor;
     const int row = e.viewRow + screenRow;
     return {row, e.viewCol + 1, row, e.viewCol + ScreenCols};
 }
 
-void paintCellsOn(EditorContext& ec, int page, FormRect rect) {
+void paintCellsOn(EditorContext& ec, int page, CellRect rect) {
     if (!clipToView(ec, rect)) return;
     const FormDocument& d = ec.doc;
     const EditorState& e = ec.editor;
@@ -41,12 +41,12 @@ void paintCellsOn(EditorContext& ec, int page, FormRect rect) {
                               static_cast<uint8_t>(d.style(row, col)));
 }
 
-void paintCells(EditorContext& ec, FormRect rect) {
+void paintCells(EditorContext& ec, CellRect rect) {
     paintCellsOn(ec, ScreenPage::Shadow, rect);
     paintCellsOn(ec, ScreenPage::Editor, rect);
 }
 
-void paintStyles(EditorContext& ec, FormRect rect) {
+void paintStyles(EditorContext& ec, CellRect rect) {
     if (!clipToView(ec, rect)) return;
     const EditorState& e = ec.editor;
     for (int page : {ScreenPage::Shadow, ScreenPage::Editor})

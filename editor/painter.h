@@ -9,30 +9,22 @@
 #pragma once
 
 #include "editor/editor_context.h"
+#include "form/cells.h"
 
 namespace kestra {
 
-// A rectangle of form cells, rows top..bottom, columns left..right.
-struct FormRect {
-    int top = 1;
-    int left = 1;
-    int bottom = 1;
-    int right = 1;
-    static FormRect cell(int row, int col) { return {row, col, row, col}; }
-};
-
 // Paints the cells of `rect` that lie in the view: page 2, then page 1.
-void paintCells(EditorContext& ec, FormRect rect);
+void paintCells(EditorContext& ec, CellRect rect);
 // The same on one page only (a full redraw builds the hidden page first).
-void paintCellsOn(EditorContext& ec, int page, FormRect rect);
+void paintCellsOn(EditorContext& ec, int page, CellRect rect);
 // Only the attributes of the cells, from the style grid, on both pages.
-void paintStyles(EditorContext& ec, FormRect rect);
+void paintStyles(EditorContext& ec, CellRect rect);
 
 // The form rectangle the view shows: rows viewRow + 1 .. viewRow + 23,
 // columns viewCol + 1 .. viewCol + 80.
-FormRect viewRect(const EditorContext& ec);
+CellRect viewRect(const EditorContext& ec);
 // The form row shown on screen row `screenRow` of the view, all 80 columns.
-FormRect viewRow(const EditorContext& ec, int screenRow);
+CellRect viewRow(const EditorContext& ec, int screenRow);
 
 // Puts the screen cursor on the editor's cursor cell.
 void placeCursor(EditorContext& ec);

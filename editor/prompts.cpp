@@ -140,10 +140,6 @@ void areaPrompt(EditorContext& ec) {
     promptOnBothPages(ec, drawAreaPrompt);
 }
 
-const char* lineKindName(LineKind kind) {
-    return kind == LineKind::Double ? "Double" : "Single";
-}
-
 // The current character between two blanks on background 0.
 void writeCurrentChar(EditorContext& ec) {
     Screen& s = ec.screen;
@@ -169,7 +165,7 @@ void drawLineToolPrompt(EditorContext& ec) {
     } else {
         s.writeAt(25, 1, " DRAW LINES ", 10, 4);
         s.setColours(11, 6);
-        s.writeText(std::string("  ") + lineKindName(t.lineKind));
+        s.writeText(std::string("  ") + t.line.label);
         s.setColours(0, 6);
         s.writeText("  Lines ");
     }
@@ -235,7 +231,7 @@ void drawGridPrompt(EditorContext& ec) {
     const std::string sep(1, LeftHalf);
     s.writeAt(25, 1, " DRAW GRID ", 10, 4);
     s.setColours(10, 6);
-    s.writeText(std::string("  ") + lineKindName(ec.editor.tools.lineKind));
+    s.writeText(std::string("  ") + ec.editor.tools.line.label);
     s.setColours(0, 6);
     s.writeText("  Lines " + sep + " Define Coordinates " + sep + " ");
     s.setColours(10, 6);

@@ -9,7 +9,7 @@ namespace kestra {
 
 namespace {
 
-void goToStop(EditorContext& ec, FormCell stop) {
+void goToStop(EditorContext& ec, CellPos stop) {
     EditorState& e = ec.editor;
     const int width = ec.doc.width;
     const int oldRow = e.viewRow, oldCol = e.viewCol;
@@ -35,7 +35,7 @@ ScreenPos toggleTabStopAtCursor(EditorContext& ec) {
     FormDocument& d = ec.doc;
     const int r = e.formRow(), k = e.formCol();
     toggleTabStop(d, r, k, e.key.isPlain(Ascii::Space));
-    paintCells(ec, FormRect::cell(r, k));
+    paintCells(ec, CellRect::cell(r, k));
     ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
     d.modified = true;
     // As after typing: the last column of the form keeps the cursor, and it

@@ -26,9 +26,9 @@ void openGapAtCursor(EditorContext& ec) {
 void storeChar(EditorContext& ec, uint16_t t, bool lineChar) {
     EditorState& e = ec.editor;
     const int r = e.formRow(), k = e.formCol();
-    storeCell(ec.doc, ec.master(), r, k, typedChar(t, lineChar, e.style),
-              e.style.doubleWidthFamily());
-    paintCells(ec, FormRect::cell(r, k));
+    const StyledChar c = typedChar(t, lineChar, e.style);
+    storeTypedCell(ec.doc, {r, k}, c.ch, c.style, ec.use(), e.style.doubleWidthFamily());
+    paintCells(ec, CellRect::cell(r, k));
     ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
 }
 
@@ -179,8 +179,8 @@ void backspace(EditorContext& ec) {
     for (int i = 0; i < cells && e.curCol > 1 && e.formCol() > 1; ++i) {
         e.curCol -= 1;
         const int col = e.formCol();
-        eraseCell(d, ec.master(), r, col, e.style.doubleWidthFamily());
-        paintCells(ec, FormRect::cell(r, col));
+        eraseCell(d, ec.use(), r, col, e.style.doubleWidthFamily());
+        paintCells(ec, CellRect::cell(r, col));
         s.setPages(ScreenPage::Editor, ScreenPage::Editor);
         placeCursor(ec);
     }
@@ -213,7 +213,7 @@ void centreRow(EditorContext& ec) {
 void eraseToEnd(EditorContext& ec, int lastRow) {
     EditorState& e = ec.editor;
     ec.doc.modified = true;
-    kestra::eraseToEnd(ec.doc, ec.master(), e.formRow(), e.formCol(), lastRow);
+    kestra::eraseToEnd(ec.doc, ec.use(), e.formRow(), e.formCol(), lastRow);
     if (lastRow == e.formRow()) {
         drawViewRow(ec, e.curRow);
     } else {

@@ -2,7 +2,7 @@
 // and ERASE of a block, and FILL AREA.
 //
 // A highlighted cell is marked in the style grid itself: its style code is
-// raised (raisedStyle in form/tool_cells.h) until it is released.
+// raised (raisedStyle in form/cells.h) until it is released.
 //
 // How the key loop uses it: on entry it highlights the one-cell rectangle
 // at the cursor (highlightCell) and paints its row. After every arrow key
@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
+#include "form/cells.h"
 #include "form/form_document.h"
-#include "form/tool_cells.h"
 
 namespace kestra {
 

@@ -6,15 +6,7 @@ namespace kestra {
 namespace {
 
 void moveCell(FormDocument& d, int row, int to, int from) {
-    d.ch(row, to) = d.ch(row, from);
-    d.style(row, to) = d.style(row, from);
-    d.kind(row, to) = d.kind(row, from);
-}
-
-void blankCell(FormDocument& d, int row, int col) {
-    d.ch(row, col) = BlankChar;
-    d.style(row, col) = NormalStyle;
-    d.kind(row, col) = FieldKind::Blank;
+    copyCell(d, row, to, row, from);
 }
 
 // Clears a highlighted tab stop; true when the cell was one.
@@ -33,30 +25,9 @@ bool clearHighlightedStop(FormDocument& d, int row, int col) {
 
 }  // namespace
 
-FieldKind storedKind(bool master, uint16_t t, uint16_t style, FieldKind kind) {
-    const bool fillingIn = !master;
-    if (master && t == UnderscoreChar && style != LineStyle) return FieldKind::MasterText;
-    if (t == UnderscoreChar && isFieldPosition(kind)) return kind;
-    if (master && t == BlankChar && kind == FieldKind::TabStop) return kind;
-    if (master && t == BlankChar) return FieldKind::Blank;
-    if (fillingIn && (isFieldPosition(kind) || kind == FieldKind::TabStop)) return kind;
-    if (t == BlankChar) return FieldKind::Blank;
-    if (fillingIn && t == UnderscoreChar) return FieldKind::FilledIn;
-    if (master && t == UnderscoreChar) return FieldKind::FieldPosition;
-    return master ? FieldKind::MasterText : FieldKind::FilledIn;
-}
-
 StyledChar typedChar(uint16_t t, bool lineChar, const CurrentStyle& style) {
     if (t == UnderscoreChar || lineChar) return StyledChar{t, LineStyle};
     return StyledChar{storedCharFor(static_cast<uint8_t>(t), style), style.code()};
-}
-
-void storeCell(FormDocument& doc, bool master, int row, int col, StyledChar c,
-               bool doubleWidthFamily) {
-    doc.style(row, col) = c.style;
-    doc.kind(row, col) = storedKind(master, c.ch, c.style, doc.kind(row, col));
-    doc.ch(row, col) = c.ch;
-    doc.noteTyped(row, col, doubleWidthFamily);
 }
 
 void openGap(FormDocument& doc, int row, int col) {
@@ -65,7 +36,7 @@ void openGap(FormDocument& doc, int row, int col) {
 
 void deleteCell(FormDocument& doc, int row, int col) {
     for (int j = col; j < doc.width; ++j) moveCell(doc, row, j, j + 1);
-    blankCell(doc, row, doc.width);
+    clearCell(doc, row, doc.width);
 }
 
 void centreRow(FormDocument& d, int r) {
@@ -82,18 +53,19 @@ void centreRow(FormDocument& d, int r) {
         const int shift = target - first;
         for (int j = last + shift; j >= target; --j) {
             moveCell(d, r, j, j - shift);
-            blankCell(d, r, j - shift);
+            clearCell(d, r, j - shift);
         }
     } else {
         const int shift = first - target;
         for (int j = target; j <= last - shift; ++j) {
             moveCell(d, r, j, j + shift);
-            blankCell(d, r, j + shift);
+            clearCell(d, r, j + shift);
         }
     }
 }
 
-StyledChar eraseCell(FormDocument& d, bool master, int row, int col, bool doubleWidthFamily) {
+StyledChar eraseCell(FormDocument& d, FormUse use, int row, int col, bool doubleWidthFamily) {
+    const bool master = use == FormUse::Master;
     const FieldKind kind = d.kind(row, col);
     StyledChar c{BlankChar, NormalStyle};
     if (!master && isFieldPosition(kind))
@@ -106,7 +78,8 @@ StyledChar eraseCell(FormDocument& d, bool master, int row, int col, bool double
     return c;
 }
 
-void eraseToEnd(FormDocument& d, bool master, int firstRow, int firstCol, int lastRow) {
+void eraseToEnd(FormDocument& d, FormUse use, int firstRow, int firstCol, int lastRow) {
+    const bool master = use == FormUse::Master;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int from = row == firstRow ? firstCol : 1;
         for (int col = from; col <= d.width; ++col) {
@@ -119,7 +92,7 @@ void eraseToEnd(FormDocument& d, bool master, int firstRow, int firstCol, int la
                 d.ch(row, col) = BlankChar;
                 d.style(row, col) = NormalStyle;
             } else {
-                blankCell(d, row, col);
+                clearCell(d, row, col);
             }
         }
     }
@@ -152,7 +125,7 @@ bool clearAllTabStops(FormDocument& d) {
     return cleared;
 }
 
-std::optional<FormCell> nextTabStop(const FormDocument& d, FormCell from, TabKey key) {
+std::optional<CellPos> nextTabStop(const FormDocument& d, CellPos from, TabKey key) {
     int row = from.row;
     int col = from.col + 1;
     if (key == TabKey::Enter) {
@@ -167,11 +140,11 @@ std::optional<FormCell> nextTabStop(const FormDocument& d, FormCell from, TabKey
     }
     for (; row <= FormRows; ++row, col = 1)
         for (; col <= d.width; ++col)
-            if (isTabStop(d.kind(row, col))) return FormCell{row, col};
+            if (isTabStop(d.kind(row, col))) return CellPos{row, col};
     return std::nullopt;
 }
 
-std::optional<FormCell> previousTabStop(const FormDocument& d, FormCell from) {
+std::optional<CellPos> previousTabStop(const FormDocument& d, CellPos from) {
     int row = from.row;
     int col = from.col - 1;
     if (from.col == 1) {
@@ -180,7 +153,7 @@ std::optional<FormCell> previousTabStop(const FormDocument& d, FormCell from) {
     }
     for (; row >= 1; --row, col = d.width)
         for (; col >= 1; --col)
-            if (isTabStop(d.kind(row, col))) return FormCell{row, col};
+            if (isTabStop(d.kind(row, col))) return CellPos{row, col};
     return std::nullopt;
 }
 

@@ -3,26 +3,20 @@
 // row, erasing, and the tab stops. The editor carries out a key by one of
 // these and then paints the cells that changed.
 //
-// Coordinates are form rows 1..63 and columns 1..width. `master` is true in
-// master editing (every cell can be typed over), false while a form is
-// filled in (master text is protected, field positions and tab stops keep
-// their kind whatever is typed into them).
+// Coordinates are form rows 1..63 and columns 1..width. `use` tells master
+// editing (every cell can be typed over) from filling in (master text is
+// protected, field positions and tab stops keep their kind whatever is typed
+// into them).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "form/cell_style.h"
+#include "form/cells.h"
 #include "form/form_document.h"
 
 namespace kestra {
-
-inline bool isFieldPosition(FieldKind k) {
-    return k == FieldKind::FieldPosition || k == FieldKind::FieldTabStop;
-}
-inline bool isTabStop(FieldKind k) {
-    return k == FieldKind::TabStop || k == FieldKind::FieldTabStop;
-}
 
 // A character with the style it is stored and shown in.
 struct StyledChar {
@@ -31,21 +25,11 @@ struct StyledChar {
     bool operator==(const StyledChar&) const = default;
 };
 
-// The field kind a cell of kind `kind` takes when `t` is stored in it with
-// `style`; the first rule that matches wins.
-FieldKind storedKind(bool master, uint16_t t, uint16_t style, FieldKind kind);
-
 // What a typed key `t` is stored as: an underscore and a character of the
 // line tool (`lineChar`) take the line style 3; anything else takes the
 // current style, a blank becoming "_" in an underlined style or BoldBlank
 // in a bold one.
 StyledChar typedChar(uint16_t t, bool lineChar, const CurrentStyle& style);
-
-// Stores `c` at (row, col): style, field kind and character, and extends the
-// row length unless the character is a blank typed outside the Double Width
-// family.
-void storeCell(FormDocument& doc, bool master, int row, int col, StyledChar c,
-               bool doubleWidthFamily);
 
 // Insert mode: cells col .. width - 1 of the row move one column right; the
 // cell at the width is lost.
@@ -62,13 +46,13 @@ void centreRow(FormDocument& doc, int row);
 // position gets its underscore back in the line style and a tab stop a
 // Normal blank, both keeping their kind; any other cell becomes a Normal
 // blank of kind Blank. The row length grows as for a stored character.
-StyledChar eraseCell(FormDocument& doc, bool master, int row, int col, bool doubleWidthFamily);
+StyledChar eraseCell(FormDocument& doc, FormUse use, int row, int col, bool doubleWidthFamily);
 
 // Ctrl+E (lastRow = row) and Ctrl+A (lastRow = 63): from (row, col) to the
 // end of lastRow, every cell is erased; while filling in master text stays,
 // field positions get their underscores back and tab stops stay tab stops.
 // The row lengths are not changed.
-void eraseToEnd(FormDocument& doc, bool master, int row, int col, int lastRow);
+void eraseToEnd(FormDocument& doc, FormUse use, int row, int col, int lastRow);
 
 // ---- tab stops ----
 
@@ -92,18 +76,12 @@ void toggleTabStop(FormDocument& doc, int row, int col, bool spaceBar);
 // row up to its row length. True when a stop was cleared.
 bool clearAllTabStops(FormDocument& doc);
 
-struct FormCell {
-    int row = 1;
-    int col = 1;
-    bool operator==(const FormCell&) const = default;
-};
-
 // Fill-in navigation from the cursor's cell: the next stop after it (Tab),
 // the first stop from column 1 two rows below it (Enter; the row below when
 // that is the last row), or the previous stop (Shift+Tab). Nothing when
 // there is none.
 enum class TabKey { Tab, Enter };
-std::optional<FormCell> nextTabStop(const FormDocument& doc, FormCell from, TabKey key);
-std::optional<FormCell> previousTabStop(const FormDocument& doc, FormCell from);
+std::optional<CellPos> nextTabStop(const FormDocument& doc, CellPos from, TabKey key);
+std::optional<CellPos> previousTabStop(const FormDocument& doc, CellPos from);
 
 }  // namespace kestra

@@ -8,9 +8,14 @@ namespace kestra {
 // form is being chosen from the file list.
 enum class FormMode { FillIn = 1, NewMaster = 2, EditMaster = 3, ChoosingFile = 4 };
 
-// Master editing: every cell can be typed over.
-inline bool masterEditing(FormMode mode) {
-    return mode == FormMode::NewMaster || mode == FormMode::EditMaster;
+// What the editing operations need to know of the mode: master editing (a
+// new or an opened master: every cell can be typed over) or filling in a
+// form (master text is protected, field positions and tab stops keep their
+// kind).
+enum class FormUse { Master, FillingIn };
+
+inline FormUse formUse(FormMode mode) {
+    return mode == FormMode::FillIn ? FormUse::FillingIn : FormUse::Master;
 }
 
 }  // namespace kestra

@@ -17,9 +17,9 @@
 
 #include <array>
 
+#include "form/cells.h"
 #include "form/form_document.h"
 #include "form/junctions.h"
-#include "form/tool_cells.h"
 
 namespace kestra {
 

@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "form/cells.h"
 #include "form/form_document.h"
-#include "form/tool_cells.h"
 
 namespace kestra {
 

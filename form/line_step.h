@@ -21,9 +21,9 @@
 #include <cstdint>
 
 #include "form/cell_style.h"
+#include "form/cells.h"
 #include "form/form_document.h"
 #include "form/junctions.h"
-#include "form/tool_cells.h"
 
 namespace kestra {
 

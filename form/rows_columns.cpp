@@ -2,7 +2,7 @@
 // column, so every loop runs down a column on the inside.
 #include "form/rows_columns.h"
 
-#include "form/tool_cells.h"
+#include "form/cells.h"
 
 namespace kestra {
 

@@ -108,7 +108,7 @@ void enterEditor(EditorContext& ec) {
     d.entryExtension = d.extension;
 
     ec.workPage = ScreenPage::Editor;
-    e.tools.lineKind = LineKind::Single;
+    setLineKind(e.tools.line, LineKind::Single);
     d.modified = false;
     e.gridMode = e.fillActive = e.duplicateMode = e.quietRedraw = false;
     e.tabSettingMode = e.insertMode = e.tabMoveActive = e.jumpActive = false;

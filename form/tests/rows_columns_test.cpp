@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "form/tool_cells.h"
+#include "form/cells.h"
 
 namespace kestra {
 namespace {

@@ -1,5 +1,5 @@
-// The cell writes the drawing tools share.
-#include "form/tool_cells.h"
+// The cell writes every editing operation shares.
+#include "form/cells.h"
 
 namespace kestra {
 
@@ -9,10 +9,6 @@ namespace {
 // while raised.
 constexpr uint16_t InvisibleWhenRaised = 6;
 constexpr uint16_t RaisedStandIn = 0;
-
-bool isField(FieldKind k) {
-    return k == FieldKind::FieldPosition || k == FieldKind::FieldTabStop;
-}
 
 }  // namespace
 
@@ -32,10 +28,10 @@ uint16_t storableStyle(uint16_t code) {
 FieldKind storedKindFor(FormUse use, uint16_t stored, uint16_t style, FieldKind old) {
     const bool master = use == FormUse::Master;
     if (master && stored == UnderscoreChar && style != LineStyle) return FieldKind::MasterText;
-    if (stored == UnderscoreChar && isField(old)) return old;
+    if (stored == UnderscoreChar && isFieldPosition(old)) return old;
     if (master && stored == BlankChar && old == FieldKind::TabStop) return old;
     if (master && stored == BlankChar) return FieldKind::Blank;
-    if (!master && (isField(old) || old == FieldKind::TabStop)) return old;
+    if (!master && (isFieldPosition(old) || old == FieldKind::TabStop)) return old;
     if (stored == BlankChar) return FieldKind::Blank;
     if (!master && stored == UnderscoreChar) return FieldKind::FilledIn;
     if (master && stored == UnderscoreChar) return FieldKind::FieldPosition;

@@ -1,6 +1,7 @@
-// What the drawing tools share when they write form cells: the two uses of
-// the editor, the field kind a stored character gives its cell, a cell
-// position and a rectangle of cells, and the size of the view window.
+// What every operation that writes form cells shares (typing, the tab
+// stops, the drawing tools): the field kind a stored character gives its
+// cell, a cell position and a rectangle of cells, the highlight of a cell,
+// and the size of the view window.
 //
 // Coordinates are the form's own, 1-based (rows 1 to 63, columns 1 to the
 // width). Nothing here moves a cursor or draws: the editor paints the cells
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 #include "form/form_document.h"
+#include "form/form_mode.h"
 
 namespace kestra {
 
@@ -18,10 +20,12 @@ namespace kestra {
 inline constexpr int ViewWindowRows = 23;
 inline constexpr int ViewWindowColumns = 80;
 
-// Master editing (a new or an opened master) or filling in a form: the two
-// uses differ in which cells the tools may change and in the field kinds
-// they write.
-enum class FormUse { Master, FillingIn };
+inline bool isFieldPosition(FieldKind k) {
+    return k == FieldKind::FieldPosition || k == FieldKind::FieldTabStop;
+}
+inline bool isTabStop(FieldKind k) {
+    return k == FieldKind::TabStop || k == FieldKind::FieldTabStop;
+}
 
 struct CellPos {
     int row = 1;
@@ -36,6 +40,7 @@ struct CellRect {
     int bottom = 1;
     int right = 1;
     bool operator==(const CellRect&) const = default;
+    static CellRect cell(int row, int col) { return {row, col, row, col}; }
 };
 
 // The highlight of the area tools raises a cell's style code by 96
