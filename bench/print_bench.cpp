@@ -10,9 +10,6 @@
 // headless console and over the terminal console on a pseudo-terminal; the
 // difference per cell is the key check's cost. Each figure is the median of
 // several runs.
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/pseudo_terminal.h"
 #include "form/form_document.h"
 #include "platform/headless_console.h"
 #include "platform/printer_port.h"
@@ -176,33 +174,18 @@ int main() {
     report("Screen::checkKey, headless console", measure(doc, profile, screenCheck(headlessScreen)),
            none, cells);
 
-    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-        std::perror("pseudo-terminal");
-        return 1;
-    }
-    int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    if (slave < 0) {
-        std::perror("pseudo-terminal");
-        return 1;
-    }
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    ::ioctl(slave, TIOCSWINSZ, &ws);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    ::setenv("LINES", "25", 1);
-    ::setenv("COLUMNS", "80", 1);
-    std::thread reader(drain, master);
+    bench::PseudoTerminal pty;
+    if (!bench::openPseudoTerminal(pty)) return 1;
+    std::thread reader(drain, pty.master);
     {
-        TerminalConsole terminal(TerminalOptions{slave, slave, "xterm-256color"});
+        TerminalConsole terminal(TerminalOptions{pty.slave, pty.slave, "xterm-256color"});
         Screen terminalScreen(terminal);
         report("Screen::checkKey, terminal on a pseudo-tty",
                measure(doc, profile, screenCheck(terminalScreen)), none, cells);
     }
     stopDrain = true;
     reader.join();
-    ::close(slave);
-    ::close(master);
+    ::close(pty.slave);
+    ::close(pty.master);
     return 0;
 }
