@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/pseudo_terminal.h"
 #include "editor/view.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
@@ -260,23 +261,10 @@ double meanOf(const std::vector<long>& v) {
 }  // namespace
 
 int main() {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::perror("pseudo-terminal");
-        return 1;
-    }
-    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    if (slave < 0) {
-        std::perror("pseudo-terminal");
-        return 1;
-    }
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    ioctl(slave, TIOCSWINSZ, &ws);
-    fcntl(master, F_SETFL, O_NONBLOCK);
-    setenv("LINES", "25", 1);
-    setenv("COLUMNS", "80", 1);
+    bench::PseudoTerminal pty;
+    if (!bench::openPseudoTerminal(pty)) return 1;
+    const int master = pty.master;
+    const int slave = pty.slave;
     std::thread reader(drain, master);
 
     std::vector<uint8_t> page(kestra::PageBytes, 0);

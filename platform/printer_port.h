@@ -1,5 +1,9 @@
 // The first parallel port: raw bytes out, failures as the program's printer
 // error codes (DosError 24 time-out, 25 device fault, 27 out of paper).
+//
+// A failure's DosError carries a short reason fit for the bottom row of the
+// screen (at most MaxPrinterDetail characters of plain ASCII), e.g. "No
+// default printer in CUPS" or "lp0: Paper out".
 #pragma once
 
 #include <cstdint>
@@ -9,24 +13,42 @@
 
 namespace kestra {
 
+inline constexpr size_t MaxPrinterDetail = 50;
+
 class PrinterPort {
   public:
     virtual ~PrinterPort() = default;
     // Sends one byte; throws DosError with 24, 25 or 27 on a failure.
     virtual void send(uint8_t byte) = 0;
-    // Ends a print job (the spooler port hands the collected job over here).
+    // The job is complete: a spooler hands the collected job over here (and
+    // may fail with 25); a device has already received every byte.
     virtual void endJob() = 0;
+    // The job ended in a printer error: whatever part of it a spooler has
+    // collected is dropped, so a broken job is never printed and never
+    // prefixes the next one. Never throws.
+    virtual void abandonJob() {}
+    // The name the next job is shown under in a print queue (the form's file
+    // name). Ports that have no queue ignore it.
+    virtual void setJobTitle(const std::string& /*title*/) {}
 };
 
 // The port of `kestra`: the file or device named by KESTRA_LPT1, else the
-// CUPS spooler as a raw job (`lp -o raw`).
+// CUPS spooler through libcups.
 std::unique_ptr<PrinterPort> makeHostPrinterPort();
 
-// The two host ports behind it. The device port appends to a file or
-// device, a write that makes no progress for `timeoutMs` being a time-out
-// (24), paper out (ENOSPC) 27, any other failure 25. The spooler port hands
-// each job to `lp -o raw` at endJob (25 when lp cannot start or refuses).
+// A file or device, written byte by byte as the bytes come. A file is
+// created and appended to; a missing device node is never created. A write
+// that makes no progress for `timeoutMs` is a time-out (24), unless a
+// printer device then reports paper out (27) or a fault (25). Paper out from
+// the kernel's printer drivers (ENOSPC) is 27; a file on a full disk and
+// every other failure is 25.
 std::unique_ptr<PrinterPort> makeDevicePrinterPort(std::string device, int timeoutMs = 10000);
+
+// The CUPS spooler: the job's bytes are collected and, at endJob, sent as
+// one raw job (application/vnd.cups-raw, so CUPS changes nothing) to the
+// destination CUPS chooses (LPDEST, PRINTER, lpoptions, the server's
+// default). No server, no destination or a refused job is a device fault
+// (25) whose detail names the cause.
 std::unique_ptr<PrinterPort> makeSpoolerPrinterPort();
 
 // The replay tool's port: appends every byte to `file`; with failAtByte >= 0
@@ -35,13 +57,26 @@ std::unique_ptr<PrinterPort> makeSpoolerPrinterPort();
 std::unique_ptr<PrinterPort> makeFilePrinterPort(std::string file, long failAtByte = -1,
                                                  int errorCode = 0);
 
+// The error code a printer's status byte (the parallel port status lines,
+// as the kernel's lp and usblp drivers report them) stands for: 27 paper
+// out, 25 off-line or fault, 0 when the printer is ready.
+int printerStatusError(uint8_t status);
+
+// A reason cut to MaxPrinterDetail characters, anything but printable ASCII
+// replaced by "?".
+std::string printerDetail(const std::string& reason);
+
 // A port that keeps the bytes in memory (tests).
 class MemoryPrinterPort : public PrinterPort {
   public:
     void send(uint8_t byte) override { bytes.push_back(byte); }
     void endJob() override { ++jobs; }
+    void abandonJob() override { ++abandoned; }
+    void setJobTitle(const std::string& t) override { title = t; }
     std::vector<uint8_t> bytes;
     int jobs = 0;
+    int abandoned = 0;
+    std::string title;
 };
 
 }  // namespace kestra

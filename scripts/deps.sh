@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+# The CUPS packages come without their recommended extras (printer
+# discovery and colour daemons): the build needs libcups, the tests start a
+# private cupsd of their own and add its queue with lpadmin.
 set -euo pipefail
-need=()
-for pkg in g++ cmake ninja-build libncurses-dev libgtest-dev tmux; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
-done
-[ ${#need[@]} -eq 0 ] && exit 0
-echo "Installing Debian packages: ${need[*]}"
+packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux)
+cups_packages=(libcups2-dev cups-daemon cups-client)
+missing() {
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || echo "$pkg"
+    done
+}
+mapfile -t need < <(missing "${packages[@]}")
+mapfile -t need_cups < <(missing "${cups_packages[@]}")
+[ ${#need[@]} -eq 0 ] && [ ${#need_cups[@]} -eq 0 ] && exit 0
+echo "Installing Debian packages: ${need[*]} ${need_cups[*]}"
 if [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+    sudo=()
 elif command -v sudo >/dev/null 2>&1; then
     echo "(not root: asking sudo)"
-    sudo apt-get update -qq
-    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+    sudo=(sudo)
 else
-    echo "Not root and no sudo: please install these packages first: ${need[*]}" >&2
+    echo "Not root and no sudo: please install these packages first: ${need[*]} ${need_cups[*]}" >&2
     exit 1
+fi
+"${sudo[@]}" apt-get update -qq
+if [ ${#need[@]} -gt 0 ]; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+fi
+if [ ${#need_cups[@]} -gt 0 ]; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need_cups[@]}"
 fi

@@ -1,11 +1,15 @@
 // The printer ports: the replay tool's file port with its injected failure,
-// the device port (file, paper out, time-out, no device) and the spooler
-// port run against a stand-in `lp` on PATH.
+// the device port (file, paper out, full disk, time-out, no device), the
+// printer status lines and the spooler port without a server. The spooler
+// against a real CUPS is tested with the print engine, on a private cupsd.
 #include "platform/printer_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -169,58 +173,105 @@ TEST_F(PrinterPortTest, DeviceThatTakesNoDataTimesOut) {
     EXPECT_GE(waited, std::chrono::milliseconds(200));
 }
 
-// A stand-in for lp in a directory put first on PATH: it records its
-// arguments and the job it reads, and exits with the given status.
-class SpoolerTest : public PrinterPortTest {
-  protected:
-    void writeLp(int exitStatus) {
-        fs::path lp = dir / "bin" / "lp";
-        fs::create_directories(lp.parent_path());
-        std::ofstream(lp) << "#!/bin/sh\n"
-                          << "echo \"$@\" > \"" << (dir / "args").string() << "\"\n"
-                          << "cat > \"" << (dir / "job").string() << "\"\n"
-                          << "echo request id is fake-1\n"
-                          << "exit " << exitStatus << "\n";
-        fs::permissions(lp, fs::perms::owner_all);
+// Fills a small filesystem of its own (a tmpfs in a private mount
+// namespace, in a child process) and writes one byte through the device
+// port to a file there. Returns the port's error code, 0 for none, or -1
+// where no such filesystem can be made.
+int codeOnFullFilesystem(const fs::path& dir) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        // Root may mount in a namespace of its own; anyone else needs a user
+        // namespace in which it is root.
+        int flags = uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+        if (::unshare(flags) != 0) ::_exit(0);
+        if (uid != 0) {
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        // Keep the mount out of the namespace the test runs in.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(0);
+        if (::mount("none", dir.c_str(), "tmpfs", 0, "size=64k") != 0) ::_exit(0);
+        {
+            std::ofstream filler(dir / "filler", std::ios::binary);
+            std::string block(4096, 'x');
+            for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), block.size());
+        }
+        auto port = makeDevicePrinterPort((dir / "lpt.out").string());
+        int code = 0;
+        try {
+            for (int i = 0; i < 8192 && code == 0; ++i) port->send('A');
+        } catch (const DosError& e) {
+            code = e.code;
+        }
+        ::_exit(100 + code);
     }
-    // The stand-in first, then the usual PATH for the shell's own tools.
-    std::string path() const {
-        const char* old = std::getenv("PATH");
-        return (dir / "bin").string() + ":" + (old ? old : "/usr/bin:/bin");
-    }
-};
-
-TEST_F(SpoolerTest, JobGoesToLpRawAtEndOfJob) {
-    writeLp(0);
-    EnvOverride env("PATH", path());
-    auto port = makeSpoolerPrinterPort();
-    std::string job("\x1b@FORM\r\n\f\0", 10);
-    sendAll(*port, job);
-    EXPECT_FALSE(fs::exists(dir / "job"));  // nothing before the job ends
-    port->endJob();
-    EXPECT_EQ(get(dir / "job"), job);
-    EXPECT_EQ(get(dir / "args"), "-o raw\n");
-    // The next job starts empty.
-    fs::remove(dir / "job");
-    sendAll(*port, "2");
-    port->endJob();
-    EXPECT_EQ(get(dir / "job"), "2");
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == 0 ? -1 : WEXITSTATUS(status) - 100;
 }
 
-TEST_F(SpoolerTest, RefusedOrMissingLpIsADeviceFault) {
-    writeLp(1);
-    {
-        EnvOverride env("PATH", path());
-        auto port = makeSpoolerPrinterPort();
-        sendAll(*port, "X");
-        EXPECT_EQ(codeOf([&] { port->endJob(); }), 25);
+TEST_F(PrinterPortTest, FileOnAFullDiskIsADeviceFault) {
+    fs::path mountPoint = dir / "small";
+    fs::create_directories(mountPoint);
+    int code = codeOnFullFilesystem(mountPoint);
+    if (code < 0) GTEST_SKIP() << "no small filesystem can be mounted here";
+    EXPECT_EQ(code, 25);
+}
+
+TEST_F(PrinterPortTest, DeviceIsOpenedAgainForEachJob) {
+    // A printer unplugged between two jobs is found again at the next one.
+    fs::path out = dir / "lp0";
+    auto port = makeDevicePrinterPort(out.string());
+    sendAll(*port, "A");
+    port->endJob();
+    fs::remove(out);
+    sendAll(*port, "B");
+    port->endJob();
+    EXPECT_EQ(get(out), "B");
+}
+
+TEST(PrinterStatus, StatusLinesGiveTheErrorCode) {
+    struct Case {
+        uint8_t status;
+        int code;
+    } cases[] = {
+        {0xD8, 0},   // not busy, acknowledged, selected, no error
+        {0x18, 0},   // busy: still ready, only slow
+        {0x38, 27},  // paper out
+        {0x30, 27},  // paper out wins over the error line
+        {0x08, 25},  // not selected: off-line
+        {0x10, 25},  // error line active
+    };
+    for (const auto& c : cases) EXPECT_EQ(printerStatusError(c.status), c.code) << int(c.status);
+}
+
+TEST(PrinterStatus, DetailsFitTheBottomRow) {
+    EXPECT_EQ(printerDetail("lp0: Paper out"), "lp0: Paper out");
+    EXPECT_EQ(printerDetail(std::string(80, 'x')).size(), MaxPrinterDetail);
+    EXPECT_EQ(printerDetail("Drucker \xc3\xbc\tfehlt"), "Drucker ???fehlt");
+}
+
+// The spooler port with no CUPS server to talk to.
+TEST_F(PrinterPortTest, SpoolerWithoutAServerSaysSo) {
+    EnvOverride server("CUPS_SERVER", (dir / "no-cupsd.sock").string());
+    EnvOverride noDevice("KESTRA_LPT1", "");
+    auto port = makeHostPrinterPort();  // no KESTRA_LPT1: CUPS
+    sendAll(*port, "JOB\f");
+    try {
+        port->endJob();
+        ADD_FAILURE() << "a job without a server was taken";
+    } catch (const DosError& e) {
+        EXPECT_EQ(e.code, 25);
+        EXPECT_STREQ(e.what(), "CUPS server not running");
     }
-    {
-        EnvOverride env("PATH", (dir / "empty").string());  // no lp anywhere
-        auto port = makeSpoolerPrinterPort();
-        sendAll(*port, "X");
-        EXPECT_EQ(codeOf([&] { port->endJob(); }), 25);
-    }
+    // A job dropped after a printer error is never handed over, and an
+    // empty job needs no server.
+    sendAll(*port, "BROKEN");
+    port->abandonJob();
+    EXPECT_NO_THROW(port->endJob());
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+// How fast the print engine builds a job, and what the key check before
+// every cell costs.
+//
+// The form is a full 136 x 63 master in mixed styles: runs of Normal, bold,
+// italic, underlined and double-width text, fill-in fields and condensed
+// runs, so style changes, underlining and the condensed pass all occur. The
+// printer is an ESC/P-like definition built here; the port counts bytes.
+// Figures: microseconds per job and bytes per second with no key check, then
+// the same job with the program's real check (Screen::checkKey) over the
+// headless console and over the terminal console on a pseudo-terminal; the
+// difference per cell is the key check's cost. Each figure is the median of
+// several runs.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "bench/pseudo_terminal.h"
+#include "form/form_document.h"
+#include "platform/headless_console.h"
+#include "platform/printer_port.h"
+#include "platform/terminal_console.h"
+#include "print/print_engine.h"
+#include "screen/screen.h"
+
+namespace {
+
+using namespace kestra;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Runs = 15;
+
+// Counts bytes and keeps none.
+class CountingPort : public PrinterPort {
+  public:
+    void send(uint8_t) override { ++bytes; }
+    void endJob() override {}
+    long bytes = 0;
+};
+
+PrinterProfile escpLike() {
+    PrinterProfile p;
+    p.name = "BENCH";
+    p.initCodes = "\x1b@";
+    p.returnMethod = "\x1b";
+    p.returnCode = 27;
+    p.biOn = "\x1bU0";
+    p.uniOn = "\x1bU1";
+    p.pitch10 = "\x1bP";
+    p.italicOn = "\x1b\x34";
+    p.italicOff = "\x1b\x35";
+    p.boldOnA =
+        "\x1b"
+        "E";
+    p.boldOffA =
+        "\x1b"
+        "F";
+    p.boldOnB = "\x1bG";
+    p.boldOffB = "\x1bH";
+    p.wideOn = "\x1bW1";
+    p.wideOff = "\x1bW0";
+    p.highOn = "\x1bw1";
+    p.highOff = "\x1bw0";
+    p.superOn = "\x1bS0";
+    p.subOn = "\x1bS1";
+    p.scriptOff = "\x1bT";
+    p.condensedOn = "\x0f";
+    p.condensedOff = "\x12";
+    p.underlineOn = "\x1b-1";
+    p.underlineOff = "\x1b-0";
+    p.pendingPitch = p.pitch10;
+    return p;
+}
+
+// Every cell holds a character; styles change in runs of eight columns.
+FormDocument mixedForm() {
+    const uint16_t runStyles[] = {2, 18, 4, 10, 6, 3, 8, 12, 26, 8};
+    FormDocument doc;
+    doc.setWidth(4);
+    for (int row = 1; row <= FormRows; ++row) {
+        for (int col = 1; col <= FormMaxColumns; ++col) {
+            const uint16_t style = runStyles[((col - 1) / 8 + row) % std::size(runStyles)];
+            doc.style(row, col) = style;
+            if (style == 3) {
+                doc.ch(row, col) = UnderscoreChar;
+                doc.kind(row, col) = FieldKind::FieldPosition;
+            } else if (style == 6 && col % 2 == 0) {
+                doc.ch(row, col) = WideFiller;
+                doc.kind(row, col) = FieldKind::MasterText;
+            } else {
+                doc.ch(row, col) = static_cast<uint16_t>('A' + (row + col) % 26);
+                doc.kind(row, col) = FieldKind::MasterText;
+            }
+        }
+    }
+    doc.recomputeRowLengths();
+    return doc;
+}
+
+struct Figures {
+    double microsPerJob = 0;
+    long bytesPerJob = 0;
+};
+
+// The median time of one job over Runs runs, after a warm-up.
+Figures measure(const FormDocument& doc, const PrinterProfile& profile, const KeyCheck& keys) {
+    std::vector<double> times;
+    long bytes = 0;
+    for (int run = 0; run <= Runs; ++run) {
+        CountingPort port;
+        const auto start = Clock::now();
+        printForm(doc, profile, port, keys);
+        const std::chrono::duration<double, std::micro> spent = Clock::now() - start;
+        if (run > 0) times.push_back(spent.count());
+        bytes = port.bytes;
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], bytes};
+}
+
+// The program's own check: a key already waiting is taken, Esc stops.
+KeyCheck screenCheck(Screen& screen) {
+    return [&screen] {
+        std::optional<KeyCode> key = screen.checkKey();
+        if (!key) return PendingKey::None;
+        return key->code == 27 ? PendingKey::Esc : PendingKey::Other;
+    };
+}
+
+std::atomic<bool> stopDrain{false};
+
+// Reads what the terminal console writes, so the pseudo-terminal never fills.
+void drain(int master) {
+    char buf[8192];
+    while (!stopDrain) {
+        if (::read(master, buf, sizeof buf) <= 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+void report(const char* what, const Figures& f, const Figures& base, long cells) {
+    std::printf("%-46s %9.1f us/job  %7.2f MB/s", what, f.microsPerJob,
+                static_cast<double>(f.bytesPerJob) / f.microsPerJob);
+    if (&f != &base)
+        std::printf("  %6.3f us/cell for the check", (f.microsPerJob - base.microsPerJob) / cells);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main() {
+    const FormDocument doc = mixedForm();
+    const PrinterProfile profile = escpLike();
+    long cells = 0;
+    for (int row = 1; row <= FormRows; ++row) cells += doc.rowLength[row];
+
+    const Figures none = measure(doc, profile, {});
+    std::printf("full form: %d x %d, %ld cells, %ld bytes per job\n", FormMaxColumns, FormRows,
+                cells, none.bytesPerJob);
+    report("no key check", none, none, cells);
+
+    const Figures lambda = measure(doc, profile, [] { return PendingKey::None; });
+    report("a check that finds nothing (call cost only)", lambda, none, cells);
+
+    HeadlessConsole headless;
+    Screen headlessScreen(headless);
+    report("Screen::checkKey, headless console", measure(doc, profile, screenCheck(headlessScreen)),
+           none, cells);
+
+    bench::PseudoTerminal pty;
+    if (!bench::openPseudoTerminal(pty)) return 1;
+    std::thread reader(drain, pty.master);
+    {
+        TerminalConsole terminal(TerminalOptions{pty.slave, pty.slave, "xterm-256color"});
+        Screen terminalScreen(terminal);
+        report("Screen::checkKey, terminal on a pseudo-tty",
+               measure(doc, profile, screenCheck(terminalScreen)), none, cells);
+    }
+    stopDrain = true;
+    reader.join();
+    ::close(pty.slave);
+    ::close(pty.master);
+    return 0;
+}
