@@ -424,45 +424,51 @@ TEST_F(FormFileOnDisk, LoadErrors) {
 TEST_F(FormFileOnDisk, FailedSavesLeaveOldFileAndBackupUntouched) {
     const Bytes oldForm = encoded('O');
     const Bytes olderBackup{0xFD, 1, 2, 3};
-    for (DosOp op : {DosOp::Create, DosOp::Write, DosOp::Rename, DosOp::Remove, DosOp::Open}) {
-        int failures = 0;
-        for (int after = 0; after < 6; ++after) {
-            for (bool hadBackup : {true, false}) {
-                fs::remove_all(root_ / "c");
-                fs::create_directories(root_ / "c");
-                write("FORM1.FM_", oldForm);
-                if (hadBackup) write("FORM1.BAK", olderBackup);
-                FormDocument doc = letter('N');
-                FormMode mode = FormMode::EditMaster;
-                dos_->injectFault({op, after, ErrorCodes::DiskFull});
-                const SaveResult r = saveForm(*dos_, doc, mode, "C:\\FORM1.FM_");
-                dos_->clearFault();
-                const std::string where = "op " + std::to_string(int(op)) + " after " +
-                                          std::to_string(after) + " bak " +
-                                          std::to_string(hadBackup);
-                const std::set<std::string> expected =
-                    r.ok() || hadBackup ? std::set<std::string>{"FORM1.FM_", "FORM1.BAK"}
-                                        : std::set<std::string>{"FORM1.FM_"};
-                EXPECT_EQ(files(), expected) << where;
-                if (r.ok()) {
-                    EXPECT_EQ(read("FORM1.FM_"), encoded('N')) << where;
-                    EXPECT_EQ(read("FORM1.BAK"), oldForm) << where;
-                    EXPECT_FALSE(doc.modified) << where;
-                } else {
-                    ++failures;
-                    EXPECT_EQ(r.errorCode, ErrorCodes::DiskFull) << where;
-                    EXPECT_EQ(read("FORM1.FM_"), oldForm) << where;
-                    if (hadBackup) {
-                        EXPECT_EQ(read("FORM1.BAK"), olderBackup) << where;
+    // With hard links first, then as on a file system without them.
+    for (bool hardLinks : {true, false}) {
+        if (!hardLinks) dos_->withoutHardLinks();
+        for (DosOp op : {DosOp::Create, DosOp::Write, DosOp::Link, DosOp::Rename, DosOp::Remove,
+                         DosOp::Open}) {
+            int failures = 0;
+            for (int after = 0; after < 6; ++after) {
+                for (bool hadBackup : {true, false}) {
+                    fs::remove_all(root_ / "c");
+                    fs::create_directories(root_ / "c");
+                    write("FORM1.FM_", oldForm);
+                    if (hadBackup) write("FORM1.BAK", olderBackup);
+                    FormDocument doc = letter('N');
+                    FormMode mode = FormMode::EditMaster;
+                    dos_->injectFault({op, after, ErrorCodes::DiskFull});
+                    const SaveResult r = saveForm(*dos_, doc, mode, "C:\\FORM1.FM_");
+                    dos_->clearFault();
+                    const std::string where =
+                        "op " + std::to_string(int(op)) + " after " + std::to_string(after) +
+                        " bak " + std::to_string(hadBackup) + " links " + std::to_string(hardLinks);
+                    const std::set<std::string> expected =
+                        r.ok() || hadBackup ? std::set<std::string>{"FORM1.FM_", "FORM1.BAK"}
+                                            : std::set<std::string>{"FORM1.FM_"};
+                    EXPECT_EQ(files(), expected) << where;
+                    if (r.ok()) {
+                        EXPECT_EQ(read("FORM1.FM_"), encoded('N')) << where;
+                        EXPECT_EQ(read("FORM1.BAK"), oldForm) << where;
+                        EXPECT_FALSE(doc.modified) << where;
+                    } else {
+                        ++failures;
+                        EXPECT_EQ(r.errorCode, ErrorCodes::DiskFull) << where;
+                        EXPECT_EQ(read("FORM1.FM_"), oldForm) << where;
+                        if (hadBackup) {
+                            EXPECT_EQ(read("FORM1.BAK"), olderBackup) << where;
+                        }
+                        EXPECT_TRUE(doc.modified) << where;
                     }
-                    EXPECT_TRUE(doc.modified) << where;
                 }
             }
-        }
-        // The save creates, writes and renames files: a fault in each of
-        // those must actually have been hit.
-        if (op == DosOp::Create || op == DosOp::Write || op == DosOp::Rename) {
-            EXPECT_GT(failures, 0) << int(op);
+            // The save creates, writes, links and renames files: a fault in
+            // each of those must actually have been hit.
+            if (op == DosOp::Create || op == DosOp::Write || op == DosOp::Rename ||
+                (op == DosOp::Link && hardLinks)) {
+                EXPECT_GT(failures, 0) << int(op) << " links " << hardLinks;
+            }
         }
     }
 }
