@@ -8,8 +8,7 @@
 #include "files/help_viewer.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include "files/help_file.h"
 #include "platform/dos.h"
@@ -21,6 +20,9 @@ namespace kestra {
 namespace {
 
 constexpr const char* HelpFileName = "KSHELP.HLP";
+// Every topic lies in the first few hundred records; a megabyte holds them
+// many times over, and nothing beyond is ever shown.
+constexpr size_t HelpFileMaxBytes = 1 << 20;
 // The location the fatal screen names for a help file that cannot be read.
 constexpr int HelpFileLocation = 7400;
 // The probe name opened on a drive to see whether it answers.
@@ -30,10 +32,7 @@ constexpr const char* ProbeName = "~C&I{A^O";
 // on the host, outside the user's DOS drives, so it is read directly.
 std::vector<uint8_t> readInstalledHelpFile(const std::string& dir) {
     if (dir.empty()) return {};
-    std::ifstream in(dir + "/" + HelpFileName, std::ios::binary);
-    if (!in) return {};
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+    return readInstalledFile(std::filesystem::path(dir) / HelpFileName, HelpFileMaxBytes);
 }
 
 // The help file of the start-up directory, else the installed copy, else
@@ -41,9 +40,7 @@ std::vector<uint8_t> readInstalledHelpFile(const std::string& dir) {
 // created: the user's directory is left as it was.
 std::vector<uint8_t> loadHelpFile(Program& p) {
     try {
-        // Every topic lies in the first few hundred records; a megabyte
-        // holds them many times over, and nothing beyond is ever shown.
-        return p.dos.readFile(p.paths.startupFile(HelpFileName), 1 << 20);
+        return p.dos.readFile(p.paths.startupFile(HelpFileName), HelpFileMaxBytes);
     } catch (const DosError& e) {
         if (e.code != ErrorCodes::FileNotFound) {
             // Nothing to recover to: the help file exists but cannot be read.

@@ -467,11 +467,10 @@ fs::path DosFileSystem::toHost(const std::string& dosPath) const {
     return resolve(letter, comps, !comps.empty());
 }
 
-std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath, size_t maxBytes) const {
-    fs::path host = toHost(dosPath);
-    maybeFail(DosOp::Open);
-    Fd fd(openForRead(host));
-    maybeFail(DosOp::Read);
+namespace {
+
+// Reads an open file up to `maxBytes`.
+std::vector<uint8_t> readUpTo(const Fd& fd, size_t maxBytes, const fs::path& host) {
     std::vector<uint8_t> out;
     uint8_t buf[65536];
     try {
@@ -489,6 +488,25 @@ std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath, size_t 
         throw DosError(ErrorCodes::OutOfMemory, "file too large: " + host.string());
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath, size_t maxBytes) const {
+    fs::path host = toHost(dosPath);
+    maybeFail(DosOp::Open);
+    Fd fd(openForRead(host));
+    maybeFail(DosOp::Read);
+    return readUpTo(fd, maxBytes, host);
+}
+
+std::vector<uint8_t> readInstalledFile(const fs::path& host, size_t maxBytes) {
+    try {
+        Fd fd(openForRead(host));
+        return readUpTo(fd, maxBytes, host);
+    } catch (const DosError&) {
+        return {};
+    }
 }
 
 uint64_t DosFileSystem::fileSize(const std::string& dosPath) const {

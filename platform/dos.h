@@ -238,6 +238,11 @@ std::string upper(std::string s);
 bool illegalChar(unsigned char c);
 }  // namespace dosname
 
+// A file installed with the program, outside the user's DOS drives (the
+// installed help file): at most `maxBytes` of it, and nothing when it is
+// missing or cannot be read (a directory, a FIFO, no permission).
+std::vector<uint8_t> readInstalledFile(const std::filesystem::path& host, size_t maxBytes);
+
 // The error code for a host errno; `missingCode` is the code for ENOENT,
 // which depends on what was missing (a file 53, a directory 76).
 int dosErrorCode(int hostErrno, int missingCode = ErrorCodes::FileNotFound);

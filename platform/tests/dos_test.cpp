@@ -691,6 +691,15 @@ TEST_F(DosTest, ReadingStopsAtTheLimitTheReaderSets) {
     EXPECT_EQ(dos->readFile("BIG.TXT", AnySize).size(), 200000u);
     EXPECT_EQ(dos->readFile("BIG.TXT", 70000).size(), 70000u);
     EXPECT_EQ(dos->readFile("BIG.TXT", 10).size(), 10u);
+
+    // An installed file outside the drives: the same limit, and nothing at
+    // all for what cannot be read as a file (a FIFO would block a plain read).
+    const fs::path forms = root / "forms";
+    ASSERT_EQ(::mkfifo((forms / "PIPE").c_str(), 0600), 0);
+    EXPECT_EQ(readInstalledFile(forms / "BIG.TXT", 70000).size(), 70000u);
+    EXPECT_TRUE(readInstalledFile(forms / "PIPE", AnySize).empty());
+    EXPECT_TRUE(readInstalledFile(forms, AnySize).empty());
+    EXPECT_TRUE(readInstalledFile(forms / "NONE", AnySize).empty());
 }
 
 TEST(HostToDos, DeepestDriveRootWins) {
