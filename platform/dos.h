@@ -220,7 +220,7 @@ class DosFileSystem {
     mutable std::optional<FaultPlan> fault_;
     mutable std::map<DosOp, int> opCounts_;
     bool hardLinks_ = true;       // false: the host cannot link (see withoutHardLinks)
-    unsigned hiddenCounter_ = 0;  // numbers the hidden names of this process
+    unsigned hiddenCounter_ = 0;  // numbers the hidden names this object makes
     std::string hostTag_;         // this machine's name, part of every hidden name
 };
 
