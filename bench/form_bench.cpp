@@ -38,7 +38,7 @@ int main() {
     measure("load full form", 500, [&] {
         if (loadForm(dos, loaded, "C:\\FULL.FM_") != FormDamage::None) ++failures;
     });
-    const std::vector<uint8_t> bytes = dos.readFile("C:\\FULL.FM_");
+    const std::vector<uint8_t> bytes = dos.readFile("C:\\FULL.FM_", 7 + MaxFormDataBytes);
     measure("decode full form (in memory)", 2000, [&] {
         if (decodeForm(loaded, bytes) != FormDamage::None) ++failures;
     });

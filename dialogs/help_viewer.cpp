@@ -8,8 +8,7 @@
 #include "dialogs/help_viewer.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include "dialogs/error_handler.h"
 #include "help/help_file.h"
@@ -20,6 +19,9 @@ namespace kestra {
 namespace {
 
 constexpr const char* HelpFileName = "KSHELP.HLP";
+// Every topic lies in the first few hundred records; a megabyte holds them
+// many times over, and nothing beyond is ever shown.
+constexpr size_t HelpFileMaxBytes = 1 << 20;
 // The location the fatal screen names for a help file that cannot be read.
 constexpr int HelpFileLocation = 7400;
 
@@ -27,10 +29,7 @@ constexpr int HelpFileLocation = 7400;
 // on the host, outside the user's DOS drives, so it is read directly.
 std::vector<uint8_t> readInstalledHelpFile(const std::string& dir) {
     if (dir.empty()) return {};
-    std::ifstream in(dir + "/" + HelpFileName, std::ios::binary);
-    if (!in) return {};
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+    return readInstalledFile(std::filesystem::path(dir) / HelpFileName, HelpFileMaxBytes);
 }
 
 // The help file of the start-up directory, else the installed copy, else
@@ -38,9 +37,7 @@ std::vector<uint8_t> readInstalledHelpFile(const std::string& dir) {
 // created: the user's directory is left as it was.
 std::vector<uint8_t> loadHelpFile(UiContext& ui) {
     try {
-        // Every topic lies in the first few hundred records; a megabyte
-        // holds them many times over, and nothing beyond is ever shown.
-        return ui.dos.readFile(ui.paths.startupFile(HelpFileName), 1 << 20);
+        return ui.dos.readFile(ui.paths.startupFile(HelpFileName), HelpFileMaxBytes);
     } catch (const DosError& e) {
         if (e.code != ErrorCodes::FileNotFound) {
             // Nothing to recover to: the help file exists but cannot be read.

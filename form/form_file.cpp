@@ -1,8 +1,6 @@
 // Encoding, decoding and the atomic save of form files and text exports.
 #include "form/form_file.h"
 
-#include <optional>
-
 namespace kestra {
 namespace {
 
@@ -65,39 +63,6 @@ void takeName(FormDocument& doc, FormMode& mode, const std::string& dosPath) {
     splitFileName(dosPath, base, ext);
     doc.setFileIdentity(base, ext);
     if (mode == FormMode::NewMaster) mode = FormMode::EditMaster;
-}
-
-// Writes `bytes` over `target`, first keeping the old file as `backup` when
-// asked. Both files are replaced by whole-file atomic writes, whose
-// temporary names the directory search never lists, so the directory holds
-// no name of its own making at any moment and other files in it are never
-// touched. When the second write fails, the backup gets its old content
-// back (or goes again if there was none), so on failure the target and the
-// backup are as they were.
-void writeReplacing(DosFileSystem& dos, const std::string& target, const std::string& backup,
-                    const std::vector<uint8_t>& bytes, bool keepBackup) {
-    if (!keepBackup) {
-        dos.writeFileAtomic(target, bytes);
-        return;
-    }
-    const std::vector<uint8_t> previous = dos.readFile(target);
-    std::optional<std::vector<uint8_t>> olderBackup;
-    if (dos.exists(backup)) olderBackup = dos.readFile(backup);
-    dos.writeFileAtomic(backup, previous);
-    try {
-        dos.writeFileAtomic(target, bytes);
-    } catch (const DosError&) {
-        // A failure while undoing cannot be reported better than the one
-        // that caused it, so it is dropped.
-        try {
-            if (olderBackup)
-                dos.writeFileAtomic(backup, *olderBackup);
-            else
-                dos.remove(backup);
-        } catch (const DosError&) {
-        }
-        throw;
-    }
 }
 
 }  // namespace
@@ -190,10 +155,13 @@ SaveResult saveForm(DosFileSystem& dos, FormDocument& doc, FormMode& mode,
     takeName(doc, mode, dosPath);
     doc.recomputeRowLengths();
     const std::vector<uint8_t> bytes = encodeForm(doc);
+    // The old file itself becomes the backup, by a rename inside the atomic
+    // replacement, so a save costs no more memory or disk than the new form
+    // whatever lies on disk.
+    const bool keepBackup = doc.extension != ".FMS" && !doc.skipBackup;
     try {
-        const bool keepBackup = doc.extension != ".FMS" && !doc.skipBackup && dos.exists(dosPath);
-        writeReplacing(dos, dosPath, directoryOf(dosPath) + doc.baseName + ".BAK", bytes,
-                       keepBackup);
+        dos.writeFileAtomic(dosPath, bytes,
+                            keepBackup ? directoryOf(dosPath) + doc.baseName + ".BAK" : "");
     } catch (const DosError& e) {
         // The form stays open and modified. Nothing was moved on disk, so the
         // next attempt backs the old file up as usual.

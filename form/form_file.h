@@ -8,11 +8,12 @@
 // 50, 100, 150 or 200 for MasterText, FieldPosition, TabStop or FieldTabStop
 // in its high byte (Blank and FilledIn add nothing).
 //
-// Saving is atomic: the ".BAK" takes the old file's content and the file its
-// new content each by a whole-file write that replaces its target only once
-// complete (under a temporary name the directory search never lists), and a
-// failed second write puts the old ".BAK" back, so a save that fails at any
-// point leaves the previous file and its ".BAK" as they were.
+// Saving is atomic: the new file takes the form's name in one step, and the
+// old file becomes the ".BAK" by a rename inside the same step (nothing is
+// copied), so a save that fails at any point leaves the previous file and
+// its ".BAK" as they were, and a save costs no more than the new form
+// whatever the size of the files it replaces. A read-only form file (no
+// write bit) is never replaced: its save fails as on a write-protected disk.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,7 @@ FormDamage decodeForm(FormDocument& doc, std::span<const uint8_t> bytes);
 std::vector<uint8_t> encodeExport(const FormDocument& doc);
 
 // The result of a save: 0, or the error code of the failure (70 for a
-// write-protected disk, 61 disk full, 57 an I/O error, ...). A failed save
+// write-protected disk or a read-only file, 61 disk full, 57 an I/O error, ...). A failed save
 // leaves the form in memory open and modified; the save flow shows the
 // failure with the error handler's save-failure message.
 struct SaveResult {

@@ -61,7 +61,9 @@ ImportResult importText(DosFileSystem& dos, FormDocument& doc, const std::string
         doc.setWidth(1);
         return ImportResult::TooBig;
     }
-    const std::vector<uint8_t> bytes = dos.readFile(dosPath);
+    // One byte past the limit is enough to tell a file that grew since its
+    // size was asked: the import refuses it as too big.
+    const std::vector<uint8_t> bytes = dos.readFile(dosPath, MaxTextFileBytes + 1);
     return importTextBytes(doc, bytes, masterEditing);
 }
 

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(reader.atEnd(), "no items left means the end");
 
     try {
-        const PrinterProfile p = parsePrinterDefinition(file, "FUZZ    .PRT");
+        const PrinterProfile p = parsePrinterDefinition(file);
         check(!p.returnMethod.empty(), "a loaded definition has a return method");
         check(p.returnCode == static_cast<uint8_t>(p.returnMethod[0]), "return code");
     } catch (const DamagedDefinition& e) {

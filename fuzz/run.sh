@@ -1,7 +1,8 @@
 #!/bin/bash
-# Runs every harness built by build.sh for a bounded time each.
+# Runs every harness built by build.sh (or by the main build, into
+# build/fuzz) for a bounded time each, or only the one named.
 #
-#   [PARALLEL=1] fuzz/run.sh [build directory] [seconds per harness]
+#   [PARALLEL=1] fuzz/run.sh [build directory] [seconds per harness] [reader]
 #
 # Each harness starts from its seeds in fuzz/seeds/<reader>/ (plus the
 # shipped printer definitions and the help source for their readers) and
@@ -14,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 out=${1:-$root/build-fuzz}
 seconds=${2:-60}
+only=${3:-}
 out=$(cd "$out" && pwd)  # each harness runs inside it
 status=0
 
@@ -34,12 +36,23 @@ run_one() {
         -artifact_prefix="$name-" -print_final_stats=1 "$corpus") >"$log" 2>&1 || rc=1
     echo "== $name: $seconds s"
     grep -E 'stat::number_of_executed_units|^Done|ERROR|SUMMARY|invariant|artifact' "$log"
+    # What the harness said about a fault, for a log that is all one sees.
+    [[ $rc -eq 0 ]] || tail -n 60 "$log"
     return $rc
 }
 
+bins=("$out"/*_fuzz)
+if [[ -n $only ]]; then
+    bins=("$out/${only}_fuzz")
+    if [[ ! -x ${bins[0]} ]]; then
+        echo "no harness ${only}_fuzz in $out" >&2
+        exit 1
+    fi
+fi
+
 # PARALLEL=1 runs all harnesses at once, one process each.
 pids=()
-for bin in "$out"/*_fuzz; do
+for bin in "${bins[@]}"; do
     if [[ ${PARALLEL:-0} == 1 ]]; then
         run_one "$bin" &
         pids+=($!)

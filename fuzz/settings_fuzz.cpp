@@ -8,7 +8,7 @@
 #include "fuzz/check.h"
 #include "platform/dos.h"
 #include "print/printer_definition.h"
-#include "shell/startup.h"
+#include "print/settings_file.h"
 
 namespace {
 

@@ -9,12 +9,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -164,6 +166,8 @@ struct Fd {
     explicit Fd(int f) : fd(f) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    Fd& operator=(Fd&&) = delete;
     ~Fd() {
         if (fd >= 0) ::close(fd);
     }
@@ -197,6 +201,26 @@ bool impossibleComponent(const std::string& c) {
         if (ch < 32 || ch == 127 || ch == '/' || ch == '*' || ch == '?') return true;
     }
     return false;
+}
+
+// The machine's name as it may stand in a file name (at most 32 characters).
+std::string hostTagOf() {
+    constexpr size_t HostTagMax = 32;
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) return "host";
+    std::string tag;
+    for (const char* c = buf; *c && tag.size() < HostTagMax; ++c) {
+        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+                           (*c >= '0' && *c <= '9') || *c == '-';
+        tag += plain ? *c : '_';
+    }
+    return tag.empty() ? "host" : tag;
+}
+
+// A file whose mode has no write bit is read-only, as a DOS file with the
+// read-only attribute, whoever the user is.
+bool readOnly(mode_t mode) {
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool isDirectory(const fs::path& p) {
@@ -320,6 +344,7 @@ DosFileSystem::DosFileSystem(DriveMap drives, std::string startupDir) : drives_(
     while (!rest.empty() && rest.front() == '\\') rest.erase(rest.begin());
     while (!rest.empty() && rest.back() == '\\') rest.pop_back();
     startupDir_ = rest;
+    hostTag_ = hostTagOf();
 }
 
 int DosFileSystem::currentDriveNumber() const {
@@ -353,9 +378,13 @@ std::optional<int> DosFileSystem::takeFault(DosOp op) const {
     if (!fault_ || fault_->op != op) return std::nullopt;
     int done = opCounts_[op]++;
     if (done != fault_->afterCount) return std::nullopt;
-    int code = fault_->code;
+    const FaultPlan plan = *fault_;
     fault_.reset();
-    return code;
+    if (plan.stop) {
+        ::raise(SIGSTOP);
+        return std::nullopt;
+    }
+    return plan.code;
 }
 
 void DosFileSystem::maybeFail(DosOp op) const {
@@ -438,11 +467,10 @@ fs::path DosFileSystem::toHost(const std::string& dosPath) const {
     return resolve(letter, comps, !comps.empty());
 }
 
-std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath, size_t maxBytes) const {
-    fs::path host = toHost(dosPath);
-    maybeFail(DosOp::Open);
-    Fd fd(openForRead(host));
-    maybeFail(DosOp::Read);
+namespace {
+
+// Reads an open file up to `maxBytes`.
+std::vector<uint8_t> readUpTo(const Fd& fd, size_t maxBytes, const fs::path& host) {
     std::vector<uint8_t> out;
     uint8_t buf[65536];
     try {
@@ -460,6 +488,25 @@ std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath, size_t 
         throw DosError(ErrorCodes::OutOfMemory, "file too large: " + host.string());
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath, size_t maxBytes) const {
+    fs::path host = toHost(dosPath);
+    maybeFail(DosOp::Open);
+    Fd fd(openForRead(host));
+    maybeFail(DosOp::Read);
+    return readUpTo(fd, maxBytes, host);
+}
+
+std::vector<uint8_t> readInstalledFile(const fs::path& host, size_t maxBytes) {
+    try {
+        Fd fd(openForRead(host));
+        return readUpTo(fd, maxBytes, host);
+    } catch (const DosError&) {
+        return {};
+    }
 }
 
 uint64_t DosFileSystem::fileSize(const std::string& dosPath) const {
@@ -514,11 +561,15 @@ void DosFileSystem::writeFile(const std::string& dosPath, const std::vector<uint
     fs::path host = toHost(dosPath);
     maybeFail(DosOp::Create);
     // Non-blocking open: a FIFO without a reader fails instead of hanging.
-    Fd fd(::open(host.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    // A link in the file's place is an error, never a way to another file.
+    Fd fd(::open(host.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.fd < 0) throwErrno(errno, "create", host, ErrorCodes::PathNotFound);
     struct stat st {};
     if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         throw DosError(ErrorCodes::PathFileAccess, "not an ordinary file: " + host.string());
+    }
+    if (readOnly(st.st_mode)) {
+        throw DosError(ErrorCodes::PermissionDenied, "read-only file: " + host.string());
     }
     ::fcntl(fd.fd, F_SETFL, 0);
     if (::ftruncate(fd.fd, 0) != 0) throwErrno(errno, "truncate", host);
@@ -526,55 +577,317 @@ void DosFileSystem::writeFile(const std::string& dosPath, const std::vector<uint
     if (fd.closeNow() != 0) throwErrno(errno, "close", host);
 }
 
-void DosFileSystem::writeFileAtomic(const std::string& dosPath, const std::vector<uint8_t>& bytes) {
-    checkWritable(driveOf(dosPath));
-    fs::path target = toHost(dosPath);
+// ------------------------------------------------------- atomic replacement
+//
+// writeFileAtomic works in the target's directory:
+//
+// 1. Names left by killed processes of this machine are removed.
+// 2. The new file is made unnamed (O_TMPFILE), written, given the old
+//    file's owner and mode, and flushed. A kill up to here leaves nothing.
+// 3. Without a backup, the new file is linked in under a hidden name and
+//    renamed over the target (or linked in as the target when the name is
+//    free). A rename replaces the entry itself, so a link in the target's
+//    place is replaced, not followed.
+// 4. With a backup, the older backup and the old file each get a second,
+//    hidden name (hard links, nothing copied); the old file's hidden name is
+//    renamed over the backup, so the old file is the backup in one step and
+//    still the target; then the new file is renamed over the target, and
+//    the older backup's hidden name goes. If the last rename fails, the
+//    older backup is renamed back. A kill leaves the old file under both
+//    names, or the new file and its backup, plus hidden names that step 1
+//    of a later write removes.
+// 5. Where the host refuses hard links (FAT, or a file of another user on a
+//    host that protects hard links), the backup is made by renames alone:
+//    the older backup to a hidden name, the old file to the backup, the new
+//    file to the target. For the moment between the last two the file is
+//    only under the backup's name.
+
+namespace {
+
+constexpr const char* HiddenPrefix = ".~ks";
+constexpr const char* HiddenSuffix = ".tmp";
+constexpr int HiddenNameAttempts = 100;
+
+// A hidden name is HiddenPrefix, the process id, ".", an id of the writer
+// within the process, ".", the machine's tag and HiddenSuffix. It starts
+// with a dot and holds several, so it is never an 8.3 name and never shows
+// in a directory search. Returns the process id, or 0 when `name` is not
+// such a name or was made on another machine.
+pid_t hiddenNameOwner(const std::string& name, const std::string& hostTag) {
+    const std::string prefix = HiddenPrefix;
+    const std::string suffix = std::string(".") + hostTag + HiddenSuffix;
+    if (name.size() < prefix.size() + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return 0;
+    }
+    const std::string middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot > 9) return 0;
+    if (middle.find('.', dot + 1) != std::string::npos) return 0;
+    pid_t pid = 0;
+    for (size_t i = 0; i < dot; ++i) {
+        if (middle[i] < '0' || middle[i] > '9') return 0;
+        pid = pid * 10 + (middle[i] - '0');
+    }
+    return pid;
+}
+
+// True when the host refuses a hard link for this file system or this file
+// (rather than failing for a reason that would fail any write).
+bool linkRefused(int err) {
+    return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS || err == EXDEV;
+}
+
+// The host refused a hard link: the caller takes the rename-only way.
+struct HardLinkRefused {};
+
+// Gives an open unnamed file a name: through its /proc entry, which needs
+// no privilege, or else by the descriptor itself.
+int linkUnnamed(int fd, const fs::path& name) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != ENOENT) return -1;
+    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+}
+
+// Removes the names that are set (hidden names a failed step leaves).
+void unlinkAll(std::initializer_list<fs::path*> names) {
+    for (fs::path* name : names) {
+        if (!name->empty()) ::unlink(name->c_str());
+        name->clear();
+    }
+}
+
+}  // namespace
+
+// What the name a write replaces holds now.
+struct DosFileSystem::ReplacedFile {
+    bool exists = false;           // the name is taken, by a file or a link
+    bool keepsAttributes = false;  // an ordinary file: the new one takes its owner and mode
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// The new file's content, written, flushed and open: unnamed, or under a
+// hidden name where the host cannot name an unnamed file.
+struct DosFileSystem::StagedFile {
+    Fd fd;
+    fs::path name;  // empty while unnamed
+};
+
+DosFileSystem::ReplacedFile DosFileSystem::examineReplaced(const fs::path& host) const {
+    ReplacedFile old;
     struct stat st {};
-    bool existed = false;
-    if (::lstat(target.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            // Replace the file the link points to, not the link itself.
-            std::error_code ec;
-            fs::path real = fs::canonical(target, ec);
-            if (!ec) target = real;
-        }
-        if (::stat(target.c_str(), &st) == 0) {
-            if (!S_ISREG(st.st_mode)) {
-                throw DosError(ErrorCodes::PathFileAccess,
-                               "not an ordinary file: " + target.string());
-            }
-            existed = true;
+    if (::lstat(host.c_str(), &st) != 0) {
+        if (errno == ENOENT) return old;
+        throwErrno(errno, "stat", host);
+    }
+    old.exists = true;
+    // A link is replaced like any entry; what it points to is never looked at.
+    if (S_ISLNK(st.st_mode)) return old;
+    if (!S_ISREG(st.st_mode)) {
+        throw DosError(ErrorCodes::PathFileAccess, "not an ordinary file: " + host.string());
+    }
+    if (readOnly(st.st_mode)) {
+        throw DosError(ErrorCodes::PermissionDenied, "read-only file: " + host.string());
+    }
+    old.keepsAttributes = true;
+    old.mode = st.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    old.uid = st.st_uid;
+    old.gid = st.st_gid;
+    return old;
+}
+
+fs::path DosFileSystem::hiddenName(const fs::path& dir) {
+    char id[32];
+    std::snprintf(id, sizeof id, "%jx-%u",
+                  static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(this)), ++hiddenCounter_);
+    return dir /
+           (HiddenPrefix + std::to_string(::getpid()) + "." + id + "." + hostTag_ + HiddenSuffix);
+}
+
+void DosFileSystem::removeStaleNames(const fs::path& dir) const {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(d)) {
+        const pid_t pid = hiddenNameOwner(e->d_name, hostTag_);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        // A process that still runs may be in the middle of its own save.
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        stale.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    for (const std::string& name : stale) ::unlink((dir / name).c_str());
+}
+
+DosFileSystem::StagedFile DosFileSystem::stage(const fs::path& dir,
+                                               const std::vector<uint8_t>& bytes,
+                                               const ReplacedFile& old) {
+    maybeFail(DosOp::Create);
+    StagedFile staged;
+    // An unnamed file can be named later only through /proc (or with a
+    // privilege); without /proc it gets a hidden name from the start.
+    if (hardLinks_ && ::access("/proc/self/fd", X_OK) == 0) {
+        staged.fd.fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (staged.fd.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            throwErrno(errno, "create", dir, ErrorCodes::PathNotFound);
         }
     }
-    fs::path dir = target.parent_path();
-
-    maybeFail(DosOp::Create);
-    // The temporary name starts with a dot and holds two more, so it is never
-    // an 8.3 name and never shows in a directory search.
-    static unsigned counter = 0;
-    fs::path temp;
-    Fd fd;
-    for (int attempt = 0; fd.fd < 0; ++attempt) {
-        temp =
-            dir / (".~ks" + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp");
-        fd.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd.fd < 0 && (errno != EEXIST || attempt > 100)) {
-            throwErrno(errno, "create", temp, ErrorCodes::PathNotFound);
+    for (int attempt = 0; staged.fd.fd < 0; ++attempt) {
+        const fs::path name = hiddenName(dir);
+        staged.fd.fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (staged.fd.fd >= 0) {
+            staged.name = name;
+        } else if (errno != EEXIST || attempt >= HiddenNameAttempts) {
+            throwErrno(errno, "create", name, ErrorCodes::PathNotFound);
         }
     }
     try {
-        writeAll(fd.fd, bytes, temp);
-        if (::fsync(fd.fd) != 0) throwErrno(errno, "sync", temp);
-        if (existed) (void)::fchmod(fd.fd, st.st_mode & 07777);
-        if (fd.closeNow() != 0) throwErrno(errno, "close", temp);
-        maybeFail(DosOp::Rename);
-        if (::rename(temp.c_str(), target.c_str()) != 0) throwErrno(errno, "rename", target);
+        writeAll(staged.fd.fd, bytes, dir);
+        if (old.keepsAttributes) {
+            // The owner first, since a change of owner may clear mode bits.
+            // Only a privileged user may give a file away; a group the user
+            // is in will do for everyone else, and otherwise the new file is
+            // the user's own.
+            if (::fchown(staged.fd.fd, old.uid, old.gid) != 0) {
+                (void)::fchown(staged.fd.fd, static_cast<uid_t>(-1), old.gid);
+            }
+            if (::fchmod(staged.fd.fd, old.mode) != 0) throwErrno(errno, "chmod", dir);
+        }
+        if (::fsync(staged.fd.fd) != 0) throwErrno(errno, "sync", dir);
     } catch (...) {
-        if (fd.fd >= 0) fd.closeNow();
-        ::unlink(temp.c_str());
+        unlinkAll({&staged.name});
         throw;
     }
-    // Make the rename itself durable; a failure here loses nothing already
+    return staged;
+}
+
+void DosFileSystem::placeStaged(StagedFile& staged, const fs::path& target, bool targetTaken) {
+    if (staged.name.empty()) {
+        maybeFail(DosOp::Link);
+        if (!targetTaken) {
+            if (linkUnnamed(staged.fd.fd, target) == 0) return;
+            if (errno != EEXIST) throwErrno(errno, "link", target, ErrorCodes::PathNotFound);
+        }
+        for (int attempt = 0; staged.name.empty(); ++attempt) {
+            const fs::path name = hiddenName(target.parent_path());
+            if (linkUnnamed(staged.fd.fd, name) == 0) {
+                staged.name = name;
+            } else if (errno != EEXIST || attempt >= HiddenNameAttempts) {
+                throwErrno(errno, "link", name, ErrorCodes::PathNotFound);
+            }
+        }
+    }
+    renameStep(staged.name, target);
+    staged.name.clear();
+}
+
+fs::path DosFileSystem::linkHidden(const fs::path& from) {
+    if (!hardLinks_) throw HardLinkRefused{};
+    maybeFail(DosOp::Link);
+    for (int attempt = 0;; ++attempt) {
+        const fs::path name = hiddenName(from.parent_path());
+        // No AT_SYMLINK_FOLLOW: a link gets a second name itself.
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), 0) == 0) return name;
+        if (linkRefused(errno)) throw HardLinkRefused{};
+        if (errno != EEXIST || attempt >= HiddenNameAttempts) throwErrno(errno, "link", from);
+    }
+}
+
+void DosFileSystem::renameStep(const fs::path& from, const fs::path& to) {
+    maybeFail(DosOp::Rename);
+    if (::rename(from.c_str(), to.c_str()) != 0) throwErrno(errno, "rename", to);
+}
+
+void DosFileSystem::replaceKeepingBackup(StagedFile& staged, const fs::path& target,
+                                         const fs::path& backup, bool backupExists) {
+    fs::path older, previous;  // second names of the older backup and the old file
+    try {
+        if (backupExists) older = linkHidden(backup);
+        previous = linkHidden(target);
+    } catch (const HardLinkRefused&) {
+        unlinkAll({&older, &previous});
+        replaceKeepingBackupByRenames(staged, target, backup, backupExists);
+        return;
+    } catch (...) {
+        unlinkAll({&older, &previous});
+        throw;
+    }
+    try {
+        renameStep(previous, backup);
+        previous.clear();
+        placeStaged(staged, target, true);
+    } catch (...) {
+        // The old file is still the target. The backup gets its old content
+        // back, or its name goes again if there was none.
+        if (previous.empty()) {
+            if (!older.empty()) {
+                if (::rename(older.c_str(), backup.c_str()) == 0) older.clear();
+            } else {
+                ::unlink(backup.c_str());
+            }
+        }
+        unlinkAll({&older, &previous});
+        throw;
+    }
+    unlinkAll({&older});
+}
+
+void DosFileSystem::replaceKeepingBackupByRenames(StagedFile& staged, const fs::path& target,
+                                                  const fs::path& backup, bool backupExists) {
+    fs::path older;
+    if (backupExists) {
+        older = hiddenName(target.parent_path());
+        renameStep(backup, older);
+    }
+    bool moved = false;  // the old file is under the backup's name
+    try {
+        renameStep(target, backup);
+        moved = true;
+        placeStaged(staged, target, false);
+    } catch (...) {
+        if (moved) ::rename(backup.c_str(), target.c_str());
+        if (!older.empty() && ::rename(older.c_str(), backup.c_str()) == 0) older.clear();
+        unlinkAll({&older});
+        throw;
+    }
+    unlinkAll({&older});
+}
+
+void DosFileSystem::writeFileAtomic(const std::string& dosPath, const std::vector<uint8_t>& bytes,
+                                    const std::string& backupDosPath) {
+    checkWritable(driveOf(dosPath));
+    const fs::path target = toHost(dosPath);
+    const fs::path dir = target.parent_path();
+    const ReplacedFile old = examineReplaced(target);
+    fs::path backup;
+    bool backupExists = false;
+    if (old.exists && !backupDosPath.empty()) {
+        backup = toHost(backupDosPath);
+        if (backup.parent_path() != dir) {
+            throw DosError(ErrorCodes::RenameAcrossDisks, "backup in another directory");
+        }
+        if (backup == target) backup.clear();  // the file is its own backup: none is made
+        if (!backup.empty()) backupExists = examineReplaced(backup).exists;
+    }
+    removeStaleNames(dir);
+    StagedFile staged = stage(dir, bytes, old);
+    try {
+        if (backup.empty()) {
+            placeStaged(staged, target, old.exists);
+        } else {
+            replaceKeepingBackup(staged, target, backup, backupExists);
+        }
+    } catch (...) {
+        unlinkAll({&staged.name});
+        throw;
+    }
+    // Make the renames durable; a failure here loses nothing already
     // written, so it is not reported.
     Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.fd >= 0) (void)::fsync(dirFd.fd);

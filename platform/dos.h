@@ -80,17 +80,22 @@ class DriveMap {
 };
 
 // Injected failures for tests: the operation kinds that can be made to fail.
-// Create: making or truncating a file for writing (writeFile, and the
-// temporary file of writeFileAtomic). Write: writing a whole file's bytes
-// (one per writeFile / writeFileAtomic; the failure comes after part of the
-// data is written). Rename: rename, and the final rename of writeFileAtomic.
-// Remove: remove. Open: opening a file for reading (readFile, fileSize,
-// probe). Read: reading a file's bytes (readFile).
-enum class DosOp { Create, Write, Rename, Remove, Open, Read };
+// Create: making or truncating a file for writing (writeFile, and the new
+// file of writeFileAtomic). Write: writing a whole file's bytes (one per
+// writeFile / writeFileAtomic; the failure comes after part of the data is
+// written). Link: giving a file another name (each step of writeFileAtomic
+// that names the new file or keeps the old one under a hidden name). Rename:
+// rename, and each rename of writeFileAtomic. Remove: remove. Open: opening
+// a file for reading (readFile, fileSize, probe). Read: reading a file's
+// bytes (readFile).
+enum class DosOp { Create, Write, Rename, Remove, Open, Read, Link };
 struct FaultPlan {
     DosOp op = DosOp::Write;
     int afterCount = 0;  // fail the (afterCount + 1)-th operation of that kind
     int code = ErrorCodes::DiskFull;
+    // Instead of failing, the process stops itself there (SIGSTOP), for tests
+    // that kill it at that point; resumed, it goes on as if nothing happened.
+    bool stop = false;
 };
 
 // One open search (find-first / find-next). Names are returned upper-cased,
@@ -121,10 +126,10 @@ class DosFileSystem {
     std::filesystem::path toHost(const std::string& dosPath) const;
 
     // Whole-file operations; each throws DosError on failure.
-    // 53 when missing. At most `maxBytes` are read: readers of files that
-    // can only be small stop there, so a huge file costs no memory.
-    std::vector<uint8_t> readFile(const std::string& dosPath,
-                                  size_t maxBytes = static_cast<size_t>(-1)) const;
+    // 53 when missing. At most `maxBytes` are read, and every reader says how
+    // many it can use: a file from outside may be of any size, and a reader
+    // of small files stops at its limit, so a huge file costs no memory.
+    std::vector<uint8_t> readFile(const std::string& dosPath, size_t maxBytes) const;
     uint64_t fileSize(const std::string& dosPath) const;
     // False for a missing file, a missing directory or a name that cannot
     // exist; throws for the rest (68, 71, ...).
@@ -132,12 +137,31 @@ class DosFileSystem {
     // Opens for reading and closes again: 53 for a missing file in an existing
     // directory, 76 for a missing directory, 71 for a drive that is not ready.
     void probe(const std::string& dosPath) const;
-    // Creates or overwrites, writing all bytes (not atomic).
+    // Creates or overwrites in place, writing all bytes (not atomic). A link
+    // in the file's place is not written through (75); a read-only file is
+    // refused (70).
     void writeFile(const std::string& dosPath, const std::vector<uint8_t>& bytes);
-    // Writes to a temporary file in the same directory, flushes it, then
-    // renames it over the target. On any failure the target is untouched and
-    // the temporary file is removed.
-    void writeFileAtomic(const std::string& dosPath, const std::vector<uint8_t>& bytes);
+    // Replaces the file `dosPath` with `bytes` in one step: the new file is
+    // written unnamed in the same directory, flushed, and then takes the name,
+    // so the name holds the old file or the whole new one at every moment.
+    // The name itself is replaced: a link in its place is replaced by the new
+    // file and never written through. The new file keeps the old one's mode
+    // and, where the host allows, its owner and group. A file whose mode
+    // has no write bit is read-only, as a DOS file with the read-only
+    // attribute: it is never replaced, and the write fails with 70, also for
+    // a user the host would let write anything.
+    //
+    // With `backupDosPath` (a name in the same directory) and an existing
+    // file, the old file becomes the backup by a rename inside the same
+    // sequence, replacing an older backup (which is itself refused with 70
+    // when read-only); nothing is copied, whatever the old file's size.
+    //
+    // On any failure the file and the backup are as they were and no name of
+    // this layer's making is left. The short-lived names it uses are hidden
+    // (never an 8.3 name); any left by a process that was killed are removed
+    // the next time a file in that directory is written this way.
+    void writeFileAtomic(const std::string& dosPath, const std::vector<uint8_t>& bytes,
+                         const std::string& backupDosPath = {});
     void remove(const std::string& dosPath);  // 53 when missing
     void rename(const std::string& fromDosPath, const std::string& toDosPath);
 
@@ -155,6 +179,10 @@ class DosFileSystem {
         opCounts_.clear();
     }
     void clearFault() { fault_.reset(); }
+    // Test hook: work as on a file system without hard links (FAT): the new
+    // file of writeFileAtomic is written under a hidden name, and the backup
+    // is made by renames alone.
+    void withoutHardLinks() { hardLinks_ = false; }
 
   private:
     const DriveMapping& drive(char letter) const;    // throws 68 / 71
@@ -169,6 +197,21 @@ class DosFileSystem {
     // Splits a DOS path into its drive and its components from the root.
     std::vector<std::string> split(const std::string& dosPath, char& letter) const;
     void writeAll(int fd, const std::vector<uint8_t>& bytes, const std::filesystem::path& host);
+    // The steps of writeFileAtomic (dos.cpp describes them).
+    struct ReplacedFile;
+    struct StagedFile;
+    ReplacedFile examineReplaced(const std::filesystem::path& host) const;
+    StagedFile stage(const std::filesystem::path& dir, const std::vector<uint8_t>& bytes,
+                     const ReplacedFile& old);
+    std::filesystem::path hiddenName(const std::filesystem::path& dir);
+    void placeStaged(StagedFile& staged, const std::filesystem::path& target, bool targetTaken);
+    std::filesystem::path linkHidden(const std::filesystem::path& from);
+    void renameStep(const std::filesystem::path& from, const std::filesystem::path& to);
+    void replaceKeepingBackup(StagedFile& staged, const std::filesystem::path& target,
+                              const std::filesystem::path& backup, bool backupExists);
+    void replaceKeepingBackupByRenames(StagedFile& staged, const std::filesystem::path& target,
+                                       const std::filesystem::path& backup, bool backupExists);
+    void removeStaleNames(const std::filesystem::path& dir) const;
 
     DriveMap drives_;
     char startupDrive_ = 'C';
@@ -176,6 +219,9 @@ class DosFileSystem {
     // Reads are const operations but still count towards an injected fault.
     mutable std::optional<FaultPlan> fault_;
     mutable std::map<DosOp, int> opCounts_;
+    bool hardLinks_ = true;       // false: the host cannot link (see withoutHardLinks)
+    unsigned hiddenCounter_ = 0;  // numbers the hidden names this object makes
+    std::string hostTag_;         // this machine's name, part of every hidden name
 };
 
 // Pure helpers, exposed for tests.
@@ -191,6 +237,11 @@ std::string upper(std::string s);
 // True for a character a DOS file name may not contain.
 bool illegalChar(unsigned char c);
 }  // namespace dosname
+
+// A file installed with the program, outside the user's DOS drives (the
+// installed help file): at most `maxBytes` of it, and nothing when it is
+// missing or cannot be read (a directory, a FIFO, no permission).
+std::vector<uint8_t> readInstalledFile(const std::filesystem::path& host, size_t maxBytes);
 
 // The error code for a host errno; `missingCode` is the code for ENOENT,
 // which depends on what was missing (a file 53, a directory 76).

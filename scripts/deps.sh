@@ -4,7 +4,7 @@
 # discovery and colour daemons): the build needs libcups, the tests start a
 # private cupsd of their own and add its queue with lpadmin.
 set -euo pipefail
-packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux)
+packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux clang libclang-rt-dev)
 cups_packages=(libcups2-dev cups-daemon cups-client)
 missing() {
     for pkg in "$@"; do

@@ -1,15 +1,24 @@
 // Form files: exact bytes, decoding bounds, damaged files, and saves on a
-// real directory through the DOS drive layer, with injected failures.
+// real directory through the DOS drive layer, with injected failures, huge
+// files beside the form under a memory limit, and processes killed while
+// they save.
 #include "form/form_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 #include "form/tests/form_scratch.h"
+#include "form/text_import.h"
 
 namespace kestra {
 namespace {
@@ -424,45 +433,51 @@ TEST_F(FormFileOnDisk, LoadErrors) {
 TEST_F(FormFileOnDisk, FailedSavesLeaveOldFileAndBackupUntouched) {
     const Bytes oldForm = encoded('O');
     const Bytes olderBackup{0xFD, 1, 2, 3};
-    for (DosOp op : {DosOp::Create, DosOp::Write, DosOp::Rename, DosOp::Remove, DosOp::Open}) {
-        int failures = 0;
-        for (int after = 0; after < 6; ++after) {
-            for (bool hadBackup : {true, false}) {
-                fs::remove_all(root_ / "c");
-                fs::create_directories(root_ / "c");
-                write("FORM1.FM_", oldForm);
-                if (hadBackup) write("FORM1.BAK", olderBackup);
-                FormDocument doc = letter('N');
-                FormMode mode = FormMode::EditMaster;
-                dos_->injectFault({op, after, ErrorCodes::DiskFull});
-                const SaveResult r = saveForm(*dos_, doc, mode, "C:\\FORM1.FM_");
-                dos_->clearFault();
-                const std::string where = "op " + std::to_string(int(op)) + " after " +
-                                          std::to_string(after) + " bak " +
-                                          std::to_string(hadBackup);
-                const std::set<std::string> expected =
-                    r.ok() || hadBackup ? std::set<std::string>{"FORM1.FM_", "FORM1.BAK"}
-                                        : std::set<std::string>{"FORM1.FM_"};
-                EXPECT_EQ(files(), expected) << where;
-                if (r.ok()) {
-                    EXPECT_EQ(read("FORM1.FM_"), encoded('N')) << where;
-                    EXPECT_EQ(read("FORM1.BAK"), oldForm) << where;
-                    EXPECT_FALSE(doc.modified) << where;
-                } else {
-                    ++failures;
-                    EXPECT_EQ(r.errorCode, ErrorCodes::DiskFull) << where;
-                    EXPECT_EQ(read("FORM1.FM_"), oldForm) << where;
-                    if (hadBackup) {
-                        EXPECT_EQ(read("FORM1.BAK"), olderBackup) << where;
+    // With hard links first, then as on a file system without them.
+    for (bool hardLinks : {true, false}) {
+        if (!hardLinks) dos_->withoutHardLinks();
+        for (DosOp op : {DosOp::Create, DosOp::Write, DosOp::Link, DosOp::Rename, DosOp::Remove,
+                         DosOp::Open}) {
+            int failures = 0;
+            for (int after = 0; after < 6; ++after) {
+                for (bool hadBackup : {true, false}) {
+                    fs::remove_all(root_ / "c");
+                    fs::create_directories(root_ / "c");
+                    write("FORM1.FM_", oldForm);
+                    if (hadBackup) write("FORM1.BAK", olderBackup);
+                    FormDocument doc = letter('N');
+                    FormMode mode = FormMode::EditMaster;
+                    dos_->injectFault({op, after, ErrorCodes::DiskFull});
+                    const SaveResult r = saveForm(*dos_, doc, mode, "C:\\FORM1.FM_");
+                    dos_->clearFault();
+                    const std::string where =
+                        "op " + std::to_string(int(op)) + " after " + std::to_string(after) +
+                        " bak " + std::to_string(hadBackup) + " links " + std::to_string(hardLinks);
+                    const std::set<std::string> expected =
+                        r.ok() || hadBackup ? std::set<std::string>{"FORM1.FM_", "FORM1.BAK"}
+                                            : std::set<std::string>{"FORM1.FM_"};
+                    EXPECT_EQ(files(), expected) << where;
+                    if (r.ok()) {
+                        EXPECT_EQ(read("FORM1.FM_"), encoded('N')) << where;
+                        EXPECT_EQ(read("FORM1.BAK"), oldForm) << where;
+                        EXPECT_FALSE(doc.modified) << where;
+                    } else {
+                        ++failures;
+                        EXPECT_EQ(r.errorCode, ErrorCodes::DiskFull) << where;
+                        EXPECT_EQ(read("FORM1.FM_"), oldForm) << where;
+                        if (hadBackup) {
+                            EXPECT_EQ(read("FORM1.BAK"), olderBackup) << where;
+                        }
+                        EXPECT_TRUE(doc.modified) << where;
                     }
-                    EXPECT_TRUE(doc.modified) << where;
                 }
             }
-        }
-        // The save creates, writes and renames files: a fault in each of
-        // those must actually have been hit.
-        if (op == DosOp::Create || op == DosOp::Write || op == DosOp::Rename) {
-            EXPECT_GT(failures, 0) << int(op);
+            // The save creates, writes, links and renames files: a fault in
+            // each of those must actually have been hit.
+            if (op == DosOp::Create || op == DosOp::Write || op == DosOp::Rename ||
+                (op == DosOp::Link && hardLinks)) {
+                EXPECT_GT(failures, 0) << int(op) << " links " << hardLinks;
+            }
         }
     }
 }
@@ -483,6 +498,137 @@ TEST_F(FormFileOnDisk, FailedExportLeavesTheOldExport) {
         EXPECT_EQ(doc.ch(1, 2), BoldBlank) << int(op);  // nothing lost from the grid
         EXPECT_TRUE(doc.modified);
     }
+}
+
+// A 1 GB form file and a 2 GB backup beside it (both sparse) are saved over
+// in a process limited to 64 MB of address space: the backup is the old
+// file itself, and the huge files are refused by the readers without being
+// read.
+TEST_F(FormFileOnDisk, HugeFilesBesideTheFormAreSavedOverUnderAMemoryLimit) {
+    constexpr off_t OneGb = off_t(1) << 30;
+    constexpr rlim_t AddressSpace = rlim_t(64) << 20;
+    const fs::path target = root_ / "c" / "HUGE.FM_";
+    const fs::path backup = root_ / "c" / "HUGE.BAK";
+    {
+        std::ofstream(target).put('\0');
+        std::ofstream(backup).put('\0');
+    }
+    ASSERT_EQ(::truncate(target.c_str(), OneGb), 0);
+    ASSERT_EQ(::truncate(backup.c_str(), 2 * OneGb), 0);
+    struct stat old {};
+    ASSERT_EQ(::stat(target.c_str(), &old), 0);
+
+    // Exit codes of the child: 0, the save's error code, or one of these.
+    constexpr int LoadNotRefused = 200, ImportNotRefused = 201;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{AddressSpace, AddressSpace};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(202);
+        FormDocument doc = letter('N');
+        FormMode mode = FormMode::EditMaster;
+        const SaveResult r = saveForm(*dos_, doc, mode, "C:\\HUGE.FM_");
+        if (!r.ok()) ::_exit(r.errorCode);
+        FormDocument back;
+        if (loadForm(*dos_, back, "C:\\HUGE.BAK") != FormDamage::NoSignature)
+            ::_exit(LoadNotRefused);
+        if (importText(*dos_, back, "C:\\HUGE.BAK", true) != ImportResult::TooBig)
+            ::_exit(ImportNotRefused);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read("HUGE.FM_"), encoded('N'));
+    struct stat now {};
+    ASSERT_EQ(::stat(backup.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(now.st_size, OneGb);
+    EXPECT_EQ(files(), (std::set<std::string>{"HUGE.BAK", "HUGE.FM_"}));
+}
+
+// A process saving a master again and again is killed (SIGKILL) at a random
+// moment, many times over: the form file is always a whole version, the old
+// or a new one, its backup the version before it (or, killed between the
+// two renames, the same one), and after a later program's next write in the
+// directory no hidden name is left.
+TEST_F(FormFileOnDisk, KilledSavesLeaveAWholeVersionAndNothingForALaterRun) {
+    constexpr int Runs = 60;
+    constexpr char First = '0';  // the form before any save
+    const Bytes olderBackup{0xFD, 1, 2, 3};
+    // The letters the saves cycle through, and the version each follows.
+    auto versionOf = [&](const Bytes& bytes) -> int {
+        if (bytes == encoded(First)) return First;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            if (bytes == encoded(c)) return c;
+        return bytes == olderBackup ? 1 : 0;
+    };
+    auto follows = [](int bak, int file) {
+        if (file == First) return bak == 1;
+        if (file == 'A') return bak == First || bak == 'Z';
+        return bak == file - 1;
+    };
+    std::random_device rd;
+    const unsigned seed = rd();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    int leftNames = 0, oldKept = 0;
+    for (int run = 0; run < Runs; ++run) {
+        fs::remove_all(root_ / "c");
+        fs::create_directories(root_ / "c");
+        write("FORM1.FM_", encoded(First));
+        write("FORM1.BAK", olderBackup);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+            FormMode mode = FormMode::EditMaster;
+            for (int i = 0;; ++i) {
+                FormDocument doc = letter(static_cast<char>('A' + i % 26));
+                saveForm(*dos_, doc, mode, "C:\\FORM1.FM_");
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::usleep(std::uniform_int_distribution<unsigned>(0, 3000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        const int file = versionOf(read("FORM1.FM_"));
+        const int bak = versionOf(read("FORM1.BAK"));
+        ASSERT_GT(file, 1) << "run " << run;
+        EXPECT_TRUE(follows(bak, file) || bak == file)
+            << "run " << run << ": " << char(file) << " " << char(bak);
+        oldKept += file == First;
+        // The directory search never shows a hidden name.
+        FindState search;
+        std::string name;
+        std::set<std::string> listed;
+        for (int rc = dos_->findFirst("C:\\*.*", search, name); rc == 0;
+             rc = dos_->findNext(search, name))
+            listed.insert(name);
+        EXPECT_EQ(listed, (std::set<std::string>{"FORM1.BAK", "FORM1.FM_"}));
+        leftNames += files().size() > 2;
+
+        // A later program writes in the directory: what the killed one left
+        // goes, and the form is still whole.
+        DriveMap drives;
+        drives.map('C', root_ / "c");
+        DosFileSystem later(drives, "C:\\");
+        later.writeFileAtomic("C:\\KS.INI", {'P'});
+        EXPECT_EQ(files(), (std::set<std::string>{"FORM1.BAK", "FORM1.FM_", "KS.INI"}))
+            << "run " << run;
+        EXPECT_EQ(versionOf(read("FORM1.FM_")), file);
+    }
+    std::printf("killed saves: %d runs, %d kept the first version, %d left hidden names\n", Runs,
+                oldKept, leftNames);
 }
 
 }  // namespace

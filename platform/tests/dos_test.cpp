@@ -1,15 +1,18 @@
 // DOS drives and files over a temporary host tree: name mapping, the 8.3
-// filter and wildcards, directory search, error codes, atomic writes and
-// injected faults.
+// filter and wildcards, directory search, error codes, atomic writes (modes,
+// links, read-only files, the backup by rename, what a killed process
+// leaves) and injected faults.
 #include "platform/dos.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <random>
 
@@ -17,6 +20,9 @@ namespace kestra {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A read limit far above any file these tests make.
+constexpr size_t AnySize = 1 << 20;
 
 std::vector<uint8_t> bytesOf(const std::string& s) {
     return {s.begin(), s.end()};
@@ -233,7 +239,7 @@ TEST_F(DosTest, PathsThatCannotBeMapped) {
 
 TEST_F(DosTest, DriveWhoseDirectoryIsGoneIsNotReady) {
     fs::remove_all(base / "a");
-    EXPECT_EQ(codeOf([&] { dos->readFile("A:\\X.TXT"); }), 71);
+    EXPECT_EQ(codeOf([&] { dos->readFile("A:\\X.TXT", AnySize); }), 71);
 }
 
 TEST_F(DosTest, OperationErrorCodes) {
@@ -246,12 +252,12 @@ TEST_F(DosTest, OperationErrorCodes) {
         std::function<void()> op;
         int code;
     } cases[] = {
-        {"read missing", [&] { dos->readFile("C:\\FORMS\\NONE.FMS"); }, 53},
-        {"read missing dir", [&] { dos->readFile("C:\\NONE\\A.FMS"); }, 76},
-        {"read unmapped", [&] { dos->readFile("E:\\A.FMS"); }, 68},
-        {"read not ready", [&] { dos->readFile("B:\\A.FMS"); }, 71},
-        {"read directory", [&] { dos->readFile("C:\\FORMS\\SUB.FMS"); }, 75},
-        {"read fifo", [&] { dos->readFile("C:\\FORMS\\PIPE.FMS"); }, 75},
+        {"read missing", [&] { dos->readFile("C:\\FORMS\\NONE.FMS", AnySize); }, 53},
+        {"read missing dir", [&] { dos->readFile("C:\\NONE\\A.FMS", AnySize); }, 76},
+        {"read unmapped", [&] { dos->readFile("E:\\A.FMS", AnySize); }, 68},
+        {"read not ready", [&] { dos->readFile("B:\\A.FMS", AnySize); }, 71},
+        {"read directory", [&] { dos->readFile("C:\\FORMS\\SUB.FMS", AnySize); }, 75},
+        {"read fifo", [&] { dos->readFile("C:\\FORMS\\PIPE.FMS", AnySize); }, 75},
         {"size missing", [&] { dos->fileSize("C:\\FORMS\\NONE.FMS"); }, 53},
         {"probe dir", [&] { dos->probe("C:\\FORMS\\~C&I{A^O"); }, 53},
         {"probe root", [&] { dos->probe("C:\\~C&I{A^O"); }, 53},
@@ -275,13 +281,13 @@ TEST_F(DosTest, OperationErrorCodes) {
     for (const auto& c : cases) EXPECT_EQ(codeOf(c.op), c.code) << c.what;
     // Nothing on the write-protected drive changed, and a read there works.
     EXPECT_EQ(hostNames(base / "d"), std::vector<std::string>{"KEEP.TXT"});
-    EXPECT_EQ(dos->readFile("D:\\KEEP.TXT"), bytesOf("keep"));
+    EXPECT_EQ(dos->readFile("D:\\KEEP.TXT", AnySize), bytesOf("keep"));
     EXPECT_TRUE(fs::is_directory(root / "forms" / "SUB.FMS"));
 }
 
 TEST_F(DosTest, ReadSizeExistsAndProbeOfExistingFiles) {
     put(root / "forms" / "form1.fms", std::string("a\0b\x1a", 4));
-    EXPECT_EQ(dos->readFile("FORM1.FMS"), bytesOf(std::string("a\0b\x1a", 4)));
+    EXPECT_EQ(dos->readFile("FORM1.FMS", AnySize), bytesOf(std::string("a\0b\x1a", 4)));
     EXPECT_EQ(dos->fileSize("C:\\FORMS\\FORM1.FMS"), 4u);
     EXPECT_NO_THROW(dos->probe("C:\\FORMS\\FORM1.FMS"));
     EXPECT_TRUE(dos->exists("C:\\FORMS\\FORM1.FMS"));
@@ -310,25 +316,157 @@ TEST_F(DosTest, WriteFileReplacesLongerContent) {
     EXPECT_EQ(get(root / "forms" / "A.FM@"), "short");
 }
 
-TEST_F(DosTest, AtomicWriteReplacesTargetKeepingModeAndLinks) {
-    fs::path target = root / "forms" / "FORM1.FM_";
-    put(target, "old content");
-    ::chmod(target.c_str(), 0640);
-    dos->writeFileAtomic("FORM1.FM_", bytesOf("new"));
-    EXPECT_EQ(get(target), "new");
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-
-    put(root / "elsewhere" / "real.fms", "linked");
-    fs::create_symlink(root / "elsewhere" / "real.fms", root / "forms" / "LINK.FMS");
-    dos->writeFileAtomic("LINK.FMS", bytesOf("via link"));
-    EXPECT_TRUE(fs::is_symlink(root / "forms" / "LINK.FMS"));
-    EXPECT_EQ(get(root / "elsewhere" / "real.fms"), "via link");
-    EXPECT_EQ(hostNames(root / "forms"), (std::vector<std::string>{"FORM1.FM_", "LINK.FMS"}));
+TEST_F(DosTest, AtomicWriteKeepsTheOldFilesModeAndOwner) {
+    const fs::path target = root / "forms" / "FORM1.FM_";
+    // Only a privileged user may give a file to someone else; anyone else's
+    // files here are their own.
+    const bool privileged = ::geteuid() == 0;
+    const uid_t uid = privileged ? 4321 : ::geteuid();
+    const gid_t gid = privileged ? 4322 : ::getegid();
+    for (mode_t mode : {0600, 0640, 0664, 0604}) {
+        put(target, "old");
+        ASSERT_EQ(::chown(target.c_str(), uid, gid), 0);
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        dos->writeFileAtomic("FORM1.FM_", bytesOf("new"));
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(st.st_uid, uid);
+        EXPECT_EQ(st.st_gid, gid);
+        EXPECT_EQ(get(target), "new");
+    }
 }
 
-TEST_F(DosTest, AtomicWriteFailureLeavesTargetAndNoTemporaryFile) {
-    fs::path target = root / "forms" / "FORM1.FM_";
+// The old file becomes the backup itself (the same inode, so nothing was
+// copied), with hard links and, as on FAT, by renames alone.
+TEST_F(DosTest, BackupIsTheOldFileRenamed) {
+    for (bool hardLinks : {true, false}) {
+        DriveMap map;
+        map.map('C', root);
+        DosFileSystem fat(map, "C:\\FORMS");
+        if (!hardLinks) fat.withoutHardLinks();
+        DosFileSystem& d = hardLinks ? *dos : fat;
+        const fs::path target = root / "forms" / "FORM1.FM_";
+        const fs::path backup = root / "forms" / "FORM1.BAK";
+        fs::remove_all(root / "forms");
+        put(target, "old");
+        ::chmod(target.c_str(), 0600);
+        put(backup, "older");
+        struct stat before {
+        }, after{};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+        d.writeFileAtomic("FORM1.FM_", bytesOf("new"), "FORM1.BAK");
+        EXPECT_EQ(get(target), "new") << hardLinks;
+        EXPECT_EQ(get(backup), "old") << hardLinks;
+        ASSERT_EQ(::stat(backup.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << hardLinks;
+        EXPECT_EQ(after.st_mode & 07777, 0600u) << hardLinks;
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, 0600u) << hardLinks;
+        EXPECT_EQ(hostNames(root / "forms"), (std::vector<std::string>{"FORM1.BAK", "FORM1.FM_"}));
+
+        // No older backup; and a new file has none at all.
+        fs::remove(backup);
+        d.writeFileAtomic("FORM1.FM_", bytesOf("newer"), "FORM1.BAK");
+        EXPECT_EQ(get(target), "newer") << hardLinks;
+        EXPECT_EQ(get(backup), "new") << hardLinks;
+        d.writeFileAtomic("FORM2.FM_", bytesOf("2"), "FORM2.BAK");
+        EXPECT_EQ(hostNames(root / "forms"),
+                  (std::vector<std::string>{"FORM1.BAK", "FORM1.FM_", "FORM2.FM_"}));
+    }
+}
+
+// A save never writes through a link: the link itself is replaced, and
+// what it points to stays as it was.
+TEST_F(DosTest, AtomicWriteReplacesLinksNeverWhatTheyPointTo) {
+    const fs::path elsewhere = root / "elsewhere";
+    const fs::path victim = elsewhere / "victim";
+    const fs::path target = root / "forms" / "FORM1.FM_";
+    const fs::path backup = root / "forms" / "FORM1.BAK";
+    struct Case {
+        const char* what;
+        fs::path fileLink;    // where FORM1.FM_ points, or empty for a plain file
+        fs::path backupLink;  // where FORM1.BAK points, or empty for none
+        bool withBackup;
+    } cases[] = {
+        {"file is a link", victim, {}, false},
+        {"file is a link, kept as the backup", victim, {}, true},
+        {"backup is a link", {}, victim, true},
+        {"both are links", victim, victim, true},
+        {"file is a dangling link", elsewhere / "none", {}, false},
+        {"file is a link to a directory", elsewhere, {}, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "forms");
+        fs::remove_all(elsewhere);
+        put(victim, "victim");
+        fs::create_directories(root / "forms");
+        if (c.fileLink.empty()) {
+            put(target, "old");
+        } else {
+            fs::create_symlink(c.fileLink, target);
+        }
+        if (!c.backupLink.empty()) fs::create_symlink(c.backupLink, backup);
+
+        dos->writeFileAtomic("FORM1.FM_", bytesOf("new"), c.withBackup ? "FORM1.BAK" : "");
+        EXPECT_EQ(get(victim), "victim") << c.what;
+        EXPECT_FALSE(fs::exists(elsewhere / "none")) << c.what;
+        EXPECT_EQ(hostNames(elsewhere), std::vector<std::string>{"victim"}) << c.what;
+        EXPECT_FALSE(fs::is_symlink(target)) << c.what;
+        EXPECT_EQ(get(target), "new") << c.what;
+        if (c.withBackup && c.fileLink.empty()) {
+            EXPECT_FALSE(fs::is_symlink(backup)) << c.what;
+            EXPECT_EQ(get(backup), "old") << c.what;
+        }
+        // The old entry, a link, is now the backup.
+        if (c.withBackup && !c.fileLink.empty()) {
+            EXPECT_EQ(fs::read_symlink(backup), c.fileLink) << c.what;
+        }
+    }
+    // The plain write refuses a link in its place.
+    fs::remove(target);
+    fs::create_symlink(victim, target);
+    EXPECT_EQ(codeOf([&] { dos->writeFile("FORM1.FM_", bytesOf("x")); }),
+              ErrorCodes::PathFileAccess);
+    EXPECT_EQ(get(victim), "victim");
+}
+
+// A file without a write bit is read-only as on DOS, for every user: it is
+// not replaced, and neither is a read-only backup.
+TEST_F(DosTest, ReadOnlyFilesAreNeverReplaced) {
+    const fs::path target = root / "forms" / "FORM1.FM_";
+    const fs::path backup = root / "forms" / "FORM1.BAK";
+    struct Case {
+        const char* what;
+        mode_t fileMode, backupMode;
+        std::function<void()> write;
+    } cases[] = {
+        {"file 0444", 0444, 0644, [&] { dos->writeFileAtomic("FORM1.FM_", bytesOf("new")); }},
+        {"file 0400, with backup", 0400, 0644,
+         [&] { dos->writeFileAtomic("FORM1.FM_", bytesOf("new"), "FORM1.BAK"); }},
+        {"backup 0444", 0644, 0444,
+         [&] { dos->writeFileAtomic("FORM1.FM_", bytesOf("new"), "FORM1.BAK"); }},
+        {"plain write over 0444", 0444, 0644, [&] { dos->writeFile("FORM1.FM_", bytesOf("new")); }},
+    };
+    for (const Case& c : cases) {
+        put(target, "old");
+        put(backup, "older");
+        ::chmod(target.c_str(), c.fileMode);
+        ::chmod(backup.c_str(), c.backupMode);
+        EXPECT_EQ(codeOf(c.write), ErrorCodes::PermissionDenied) << c.what;
+        EXPECT_EQ(get(target), "old") << c.what;
+        EXPECT_EQ(get(backup), "older") << c.what;
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(c.fileMode));
+        EXPECT_EQ(hostNames(root / "forms"), (std::vector<std::string>{"FORM1.BAK", "FORM1.FM_"}));
+        ::chmod(target.c_str(), 0644);
+        ::chmod(backup.c_str(), 0644);
+    }
+}
+
+TEST_F(DosTest, AtomicWriteFailureLeavesTargetAndBackupAndNoOtherName) {
+    const fs::path target = root / "forms" / "FORM1.FM_";
+    const fs::path backup = root / "forms" / "FORM1.BAK";
     struct Case {
         DosOp op;
         int code;
@@ -336,20 +474,94 @@ TEST_F(DosTest, AtomicWriteFailureLeavesTargetAndNoTemporaryFile) {
         {DosOp::Create, 70},
         {DosOp::Write, ErrorCodes::DiskFull},
         {DosOp::Write, ErrorCodes::DeviceIoError},
+        {DosOp::Link, ErrorCodes::DiskFull},
         {DosOp::Rename, 70},
     };
-    std::vector<uint8_t> big(100000, 'n');
+    const std::vector<uint8_t> big(100000, 'n');
     for (const auto& c : cases) {
-        put(target, "old content");
-        dos->injectFault({c.op, 0, c.code});
-        EXPECT_EQ(codeOf([&] { dos->writeFileAtomic("FORM1.FM_", big); }), c.code);
-        EXPECT_EQ(get(target), "old content");
-        EXPECT_EQ(hostNames(root / "forms"), std::vector<std::string>{"FORM1.FM_"});
-        // A new file that fails leaves nothing at all.
-        dos->injectFault({c.op, 0, c.code});
-        EXPECT_EQ(codeOf([&] { dos->writeFileAtomic("NEW.FM_", big); }), c.code);
-        EXPECT_EQ(hostNames(root / "forms"), std::vector<std::string>{"FORM1.FM_"});
+        for (int after = 0; after < 3; ++after) {
+            const std::string where = std::to_string(int(c.op)) + " after " + std::to_string(after);
+            put(target, "old content");
+            put(backup, "older");
+            dos->injectFault({c.op, after, c.code});
+            const int withBackup =
+                codeOf([&] { dos->writeFileAtomic("FORM1.FM_", big, "FORM1.BAK"); });
+            if (withBackup == 0) {
+                EXPECT_EQ(get(backup), "old content") << where;
+                continue;
+            }
+            EXPECT_EQ(withBackup, c.code) << where;
+            EXPECT_EQ(get(target), "old content") << where;
+            EXPECT_EQ(get(backup), "older") << where;
+            EXPECT_EQ(hostNames(root / "forms"),
+                      (std::vector<std::string>{"FORM1.BAK", "FORM1.FM_"}))
+                << where;
+            if (after > 0) continue;
+            dos->injectFault({c.op, 0, c.code});
+            EXPECT_EQ(codeOf([&] { dos->writeFileAtomic("FORM1.FM_", big); }), c.code) << where;
+            EXPECT_EQ(get(target), "old content") << where;
+            // A new file that fails leaves nothing at all (its name is
+            // linked in directly: no rename to fail).
+            if (c.op == DosOp::Rename) continue;
+            dos->injectFault({c.op, 0, c.code});
+            EXPECT_EQ(codeOf([&] { dos->writeFileAtomic("NEW.FM_", big); }), c.code) << where;
+            EXPECT_EQ(hostNames(root / "forms"),
+                      (std::vector<std::string>{"FORM1.BAK", "FORM1.FM_"}))
+                << where;
+        }
     }
+}
+
+// A process stopped (and then killed) at each step of a save with backup:
+// while it lives its hidden names stay; once it is gone the next write in
+// that directory removes them; the file and the backup are always whole.
+TEST_F(DosTest, HiddenNamesOfEndedProcessesGoAtTheNextWrite) {
+    const fs::path forms = root / "forms";
+    auto hidden = [&] {
+        int n = 0;
+        for (const std::string& name : hostNames(forms)) n += name.rfind(".~ks", 0) == 0;
+        return n;
+    };
+    int stoppedWithNames = 0;
+    for (DosOp op : {DosOp::Create, DosOp::Write, DosOp::Link, DosOp::Rename}) {
+        for (int after = 0; after < 3; ++after) {
+            fs::remove_all(forms);
+            put(forms / "FORM1.FM_", "old");
+            put(forms / "FORM1.BAK", "older");
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                dos->injectFault({op, after, 0, true});
+                dos->writeFileAtomic("FORM1.FM_", bytesOf("new"), "FORM1.BAK");
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+            const bool stopped = WIFSTOPPED(status);
+            const int names = hidden();
+            if (stopped) {
+                // Alive: another write leaves its names alone.
+                dos->writeFileAtomic("OTHER.TXT", bytesOf("x"));
+                EXPECT_EQ(hidden(), names);
+                stoppedWithNames += names > 0;
+                ::kill(child, SIGKILL);
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+            }
+            const std::string file = get(forms / "FORM1.FM_");
+            const std::string bak = get(forms / "FORM1.BAK");
+            EXPECT_TRUE(file == "old" || file == "new") << file;
+            EXPECT_TRUE(bak == "older" || bak == "old") << bak;
+            if (file == "new") {
+                EXPECT_EQ(bak, "old");
+            }
+            dos->writeFileAtomic("OTHER.TXT", bytesOf("y"));
+            EXPECT_EQ(hidden(), 0);
+            EXPECT_EQ(hostNames(forms),
+                      (std::vector<std::string>{"FORM1.BAK", "FORM1.FM_", "OTHER.TXT"}));
+        }
+    }
+    // The steps between the links and the last rename leave names behind.
+    EXPECT_GT(stoppedWithNames, 0);
 }
 
 TEST_F(DosTest, InjectedWriteFailureComesAfterPartOfTheData) {
@@ -371,12 +583,12 @@ TEST_F(DosTest, InjectedFaultCountsFromTheCallAndFailsOnce) {
     // Writing is no Open: the read is the first Open, the probe the second.
     dos->injectFault({DosOp::Open, 1, 71});
     dos->writeFile("X.TXT", bytesOf("x"));
-    EXPECT_EQ(dos->readFile("X.TXT"), bytesOf("x"));
+    EXPECT_EQ(dos->readFile("X.TXT", AnySize), bytesOf("x"));
     EXPECT_EQ(codeOf([&] { dos->probe("~C&I{A^O"); }), 71);
     EXPECT_EQ(codeOf([&] { dos->probe("~C&I{A^O"); }), 53);
 
     dos->injectFault({DosOp::Read, 0, 57});
-    EXPECT_EQ(codeOf([&] { dos->readFile("X.TXT"); }), 57);
+    EXPECT_EQ(codeOf([&] { dos->readFile("X.TXT", AnySize); }), 57);
     dos->injectFault({DosOp::Remove, 0, 70});
     EXPECT_EQ(codeOf([&] { dos->remove("X.TXT"); }), 70);
     dos->clearFault();
@@ -476,9 +688,18 @@ TEST_F(DosTest, SearchReturnsNamesInOrderWhateverTheHostOrder) {
 
 TEST_F(DosTest, ReadingStopsAtTheLimitTheReaderSets) {
     put(root / "forms" / "BIG.TXT", std::string(200000, 'x'));
-    EXPECT_EQ(dos->readFile("BIG.TXT").size(), 200000u);
+    EXPECT_EQ(dos->readFile("BIG.TXT", AnySize).size(), 200000u);
     EXPECT_EQ(dos->readFile("BIG.TXT", 70000).size(), 70000u);
     EXPECT_EQ(dos->readFile("BIG.TXT", 10).size(), 10u);
+
+    // An installed file outside the drives: the same limit, and nothing at
+    // all for what cannot be read as a file (a FIFO would block a plain read).
+    const fs::path forms = root / "forms";
+    ASSERT_EQ(::mkfifo((forms / "PIPE").c_str(), 0600), 0);
+    EXPECT_EQ(readInstalledFile(forms / "BIG.TXT", 70000).size(), 70000u);
+    EXPECT_TRUE(readInstalledFile(forms / "PIPE", AnySize).empty());
+    EXPECT_TRUE(readInstalledFile(forms, AnySize).empty());
+    EXPECT_TRUE(readInstalledFile(forms / "NONE", AnySize).empty());
 }
 
 TEST(HostToDos, DeepestDriveRootWins) {
