@@ -14,6 +14,7 @@
 #include "editor/typing.h"
 #include "editor/view.h"
 #include "editor/width_dialog.h"
+#include "tools/tool_keys.h"
 
 namespace kestra {
 
@@ -62,29 +63,9 @@ void widthCommand(EditorContext& ec) {
     ec.screen.setCursorVisible(true);
 }
 
-// The tool keys Ctrl+F1 to Ctrl+F7. The area, grid, line and fill tools are
-// not linked in yet: their keys do nothing. A tool that returns with
-// pendingCommand set has that key run at once.
-bool dispatchToolKey(EditorContext& ec, int code) {
-    switch (code) {
-        case Scan::CtrlF1:  // MOVE an area
-        case Scan::CtrlF2:  // COPY an area
-        case Scan::CtrlF3:  // ERASE an area
-        case Scan::CtrlF4:  // DRAW GRID
-        case Scan::CtrlF7:  // FILL AREA
-            return true;
-        case Scan::CtrlF5:  // DRAW LINES
-        case Scan::CtrlF6:  // DUPLICATE: the line tool draws over, never inserts
-            insertOff(ec);
-            return true;
-        default:
-            return false;
-    }
-}
-
 void runToolKey(EditorContext& ec, int code) {
     EditorState& e = ec.editor;
-    while (dispatchToolKey(ec, code) && e.pendingCommand != 0) {
+    while (runToolForKey(ec, code) && e.pendingCommand != 0) {
         code = e.pendingCommand;
         e.key = KeyCode::extendedKey(static_cast<uint8_t>(code));
         e.pendingCommand = 0;
