@@ -64,7 +64,8 @@ class DefinitionReader {
 PrinterProfile plainPrinterProfile();
 
 // Parses a whole definition. Bytes 255 in items 2 to 6 and 9 to 31 become 0
-// (the name keeps them). Pending pitch := pitch10, label " Off", step 4.
+// (the name keeps them). Pending pitch := pitch10, label " Off", pitch step
+// 4 (no pitch command).
 // Throws DamagedDefinition.
 PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes);
 

@@ -50,7 +50,7 @@ struct PrinterProfile {
     // The first byte of returnMethod, taken at load time (0 for PLAIN).
     uint8_t returnCode = 0;
 
-    // Print dialog state. After a load the dialog shows " Off" (step 4) while
+    // Print dialog state. After a load the dialog shows " Off" (no pitch) while
     // the next job would still select pitch10; the first pitch key makes the
     // two agree.
     std::string pendingPitch;         // the string the next job selects the pitch with

@@ -3,5 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# KESTRA_WERROR=ON (as CI sets it) makes every compiler warning an error.
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTRA_WERROR="${KESTRA_WERROR:-OFF}" >/dev/null
 cmake --build "$top/build" -j"$(nproc)"

@@ -16,8 +16,8 @@ bool hasError(const HelpBuild& b, const std::string& part) {
 }
 
 TEST(HelpFileDamage, OverlongLinesOfTheLastTopicAreReported) {
-    // FillArea's records end the file, so a long line there runs past its
-    // end. A fuzzing run found this with a title; a text line does the same.
+    // FillArea's records end the file, so a long line there, in its title
+    // or in its text, would run past the file's end.
     const std::string huge(1 << 20, 'x');
     struct Case {
         const char* what;

@@ -23,8 +23,7 @@ struct TimeCase {
 
 TEST(KeyDecoderDamage, EscapeTimeoutAtTheEndsOfTheClock) {
     const TimeCase cases[] = {
-        // The pair of times a fuzzing run found: their difference does not fit
-        // in an int64.
+        // Two clock values whose difference does not fit in an int64.
         {-2315063651702153249, 7161567832436310100, true, 0},
         {Min, Max, true, 0},
         {Max - 10, Max, false, 30},

@@ -76,7 +76,7 @@ TEST_F(Replay, MonochromeDisplayIsRefused) {
     EXPECT_EQ(out[28], "== end exit 1");
 }
 
-TEST_F(Replay, AWriteProtectedStartupDriveEndsAfterNotice1) {
+TEST_F(Replay, AWriteProtectedStartupDriveEndsAfterTheSettingsNotice) {
     std::filesystem::remove(dir / "KS.INI");
     std::vector<std::string> out =
         lines(test::replay(dir, "Space", {"--drive", "C=" + dir.string() + ",ro", "--cd", "C:\\"}));

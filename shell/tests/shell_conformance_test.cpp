@@ -20,7 +20,7 @@ TEST(StartupPages, PagesNotDrawnYetHoldLightGreyBlanks) {
         const char* script;
         std::vector<int> untouched;
     } cases[] = {
-        {"", {1, 2, 3}},    // notice 1 on page 0
+        {"", {1, 2, 3}},    // the missing settings file's notice on page 0
         {"Space", {2, 3}},  // the About screen on page 1
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
-// Start-up through the whole program: the settings file, notices 1 and 2,
-// the About screen, the main menu and Exit.
+// Start-up through the whole program: the settings file, the notices of a
+// missing settings file and printer definition, the About screen, the main
+// menu and Exit.
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(Startup, PathsOfTheRootAndOfASubdirectory) {
     EXPECT_EQ(sub.program().paths.startupPath, "C:\\FORMS");
 }
 
-TEST(Startup, MissingSettingsFileShowsNotice1) {
+TEST(Startup, MissingSettingsFileShowsItsNotice) {
     TestProgram t;
     EXPECT_TRUE(t.runProgram().waiting);
     EXPECT_EQ(t.text(10, 29, 23), "File  KS.INI  Not Found");
@@ -44,7 +45,7 @@ TEST(Startup, MissingSettingsFileShowsNotice1) {
     EXPECT_FALSE(t.fileExists("KS.INI")) << "written only after the key";
 }
 
-TEST(Startup, AfterNotice1TheSettingsFileHoldsThePlainPrinterAndAboutFollows) {
+TEST(Startup, AfterTheNoticeTheSettingsNameThePlainPrinter) {
     TestProgram t;
     t.keys("Space");
     EXPECT_TRUE(t.runProgram().waiting);
@@ -57,7 +58,7 @@ TEST(Startup, AfterNotice1TheSettingsFileHoldsThePlainPrinterAndAboutFollows) {
     EXPECT_EQ(t.program().printerProfile.name, "PLAIN");
 }
 
-TEST(Startup, MissingPrinterDefinitionShowsNotice2AndFallsBackToPlain) {
+TEST(Startup, MissingPrinterDefinitionFallsBackToPlain) {
     TestProgram t;
     t.writeFile("KS.INI", "LASER   .PRT\r\n\x1A");
     EXPECT_TRUE(t.runProgram().waiting);

@@ -3,10 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -22,7 +25,8 @@ std::string quote(const std::string& s) {
 
 std::string run(const std::string& command, int* status) {
     std::string out;
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    const fs::path errors = scratchDirectory("kestra-run-") / "stderr";
+    FILE* p = popen((command + " 2>" + quote(errors.string())).c_str(), "r");
     if (p == nullptr) {
         if (status) *status = -1;
         return out;
@@ -30,9 +34,27 @@ std::string run(const std::string& command, int* status) {
     char buf[4096];
     size_t n = 0;
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = pclose(p);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    const int rc = pclose(p);
+    const int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    if (status) *status = code;
+    if (code != 0) {
+        std::ifstream in(errors);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (!text.empty()) std::cerr << "[" << command << "] exit " << code << ": " << text;
+    }
+    std::error_code ec;
+    fs::remove_all(errors.parent_path(), ec);
     return out;
+}
+
+fs::path scratchDirectory(const std::string& prefix) {
+    static std::atomic<int> counter{0};
+    for (;;) {
+        fs::path dir = fs::temp_directory_path() /
+                       (prefix + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        if (fs::create_directory(dir)) return dir;
+    }
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -52,10 +74,8 @@ std::string binary(const char* name) {
 }
 
 Tmux::Tmux(const std::string& command, const fs::path& workDir) {
-    static int counter = 0;
-    socket_ = "kestra-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    fs::path confDir = fs::temp_directory_path() / socket_;
-    fs::create_directories(confDir);
+    const fs::path confDir = scratchDirectory("kestra-tmux-");
+    socket_ = confDir.filename().string();
     if (workDir.empty()) {
         dir_ = confDir;
     } else {
@@ -98,6 +118,30 @@ std::vector<std::string> Tmux::screenWithEscapes() const {
     std::istringstream in(run(tmux() + " capture-pane -p -e -t main"));
     for (std::string line; std::getline(in, line);) rows.push_back(line);
     return rows;
+}
+
+bool Tmux::sendUntil(const std::string& keys, const std::string& shown, bool literal) {
+    // Colours count as a change too: a moved highlight changes no text.
+    const std::vector<std::string> before = screenWithEscapes();
+    if (literal)
+        sendText(keys);
+    else
+        send(keys);
+    if (waitFor([&] { return screenWithEscapes() != before && screenHas(shown); })) return true;
+    std::cerr << "after " << keys << ", waiting for \"" << shown << "\":\n";
+    dumpScreen();
+    return false;
+}
+
+bool Tmux::waitUntilShown(const std::string& shown) {
+    if (waitFor([&] { return screenHas(shown); })) return true;
+    std::cerr << "waiting for \"" << shown << "\":\n";
+    dumpScreen();
+    return false;
+}
+
+void Tmux::dumpScreen() const {
+    for (const std::string& r : screen()) std::cerr << "| " << r << "\n";
 }
 
 bool Tmux::screenHas(const std::string& s) const {

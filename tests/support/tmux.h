@@ -13,11 +13,16 @@ namespace kestra::test {
 // Single-quotes a word for the shell.
 std::string quote(const std::string& s);
 // Runs a shell command; its standard output, and the exit status in `status`.
+// A command that fails has its error output written to standard error, so a
+// test's log shows why.
 std::string run(const std::string& command, int* status = nullptr);
 // Polls `done` every 20 ms until it holds or the time is up.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 // The path of a built executable (build tree's app/ folder).
 std::string binary(const char* name);
+// A new empty directory for one test, unique to this process and call, so
+// that two test runs at once never share one. Removed by the caller.
+std::filesystem::path scratchDirectory(const std::string& prefix);
 
 class Tmux {
   public:
@@ -35,6 +40,16 @@ class Tmux {
     void send(const std::string& keys);
     // Literal text (send-keys -l).
     void sendText(const std::string& text);
+    // Sends the keys (or, with `literal`, the text) and waits until the
+    // screen (its text or its colours) has changed since before they were
+    // sent and shows `shown`; on
+    // failure the screen is written to standard error. A text that was
+    // already on the screen does not count until the keys have had their
+    // effect.
+    bool sendUntil(const std::string& keys, const std::string& shown, bool literal = false);
+    // Waits until the screen shows `shown` (the screen is written to
+    // standard error when it never does).
+    bool waitUntilShown(const std::string& shown);
     std::vector<std::string> screen() const;
     // The pane with escape sequences (capture-pane -e).
     std::vector<std::string> screenWithEscapes() const;
@@ -42,6 +57,7 @@ class Tmux {
     bool alive() const;
 
   private:
+    void dumpScreen() const;
     std::string socket_;
     std::filesystem::path dir_;
     bool ownDir_ = true;

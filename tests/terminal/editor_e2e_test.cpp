@@ -44,61 +44,44 @@ TEST(FormInTmux, DesignSaveQuitFillInSave) {
     ASSERT_TRUE(fs::exists(binary("kestra"))) << binary("kestra");
     Tmux t(binary("kestra"));
     ASSERT_TRUE(t.started()) << "tmux could not start a session";
-    auto has = [&](const std::string& s) {
-        if (waitFor([&] { return t.screenHas(s); })) return true;
-        for (const std::string& row : t.screen()) std::cerr << row << "\n";
-        return false;
-    };
     auto fileThere = [&](const char* name) {
         return waitFor([&] { return fs::exists(t.dir() / name); });
     };
 
-    ASSERT_TRUE(has("KS.INI")) << "no settings notice";
-    t.send("Enter");
-    ASSERT_TRUE(has("Any Other Key to Continue")) << "no About screen";
-    t.send("Enter");
-    ASSERT_TRUE(has("Fill in a Form")) << "no main menu";
+    ASSERT_TRUE(t.waitUntilShown("KS.INI")) << "no settings notice";
+    ASSERT_TRUE(t.sendUntil("Enter", "Any Other Key to Continue")) << "no About screen";
+    ASSERT_TRUE(t.sendUntil("Enter", "Fill in a Form")) << "no main menu";
 
     // New Master Form at 80 columns: "AB", a blank, a field of three.
-    t.send("Down Enter");
-    ASSERT_TRUE(has("Columns")) << "no width dialog";
-    t.send("Enter");
-    ASSERT_TRUE(has("New Form")) << "no editor";
-    t.sendText("AB ___");
+    ASSERT_TRUE(t.sendUntil("Down Enter", "Columns")) << "no width dialog";
+    ASSERT_TRUE(t.sendUntil("Enter", "New Form")) << "no editor";
+    // The position on the status line follows the typing: column 7.
+    ASSERT_TRUE(t.sendUntil("AB ___", "\u2588   1    7", true));
     // A tab stop on the first field position.
-    t.send("Escape");
-    ASSERT_TRUE(has("S - Save")) << "no command bar";
-    t.send("t");
-    ASSERT_TRUE(has("SET TABS")) << "no tab-setting screen";
-    t.send("Left Left Left");
-    t.sendText("x");
-    t.send("Escape");
-    ASSERT_TRUE(has("S - Save"));
-    t.send("s");
-    ASSERT_TRUE(has("Formatted"));
-    t.sendText("e2e");
+    ASSERT_TRUE(t.sendUntil("Escape", "S - Save")) << "no command bar";
+    ASSERT_TRUE(t.sendUntil("t", "SET TABS")) << "no tab-setting screen";
+    ASSERT_TRUE(t.sendUntil("Left Left Left", "\u2588   1    4"));
+    ASSERT_TRUE(t.sendUntil("x", "\u2588   1    5", true));
+    ASSERT_TRUE(t.sendUntil("Escape", "S - Save"));
+    ASSERT_TRUE(t.sendUntil("s", "Formatted"));
+    ASSERT_TRUE(t.sendUntil("e2e", "E2E", true));
     t.send("Enter");
     ASSERT_TRUE(fileThere("E2E.FM_")) << "the master was not saved";
-    ASSERT_TRUE(has("E2E     .FM_"));
-    t.send("q");
-    ASSERT_TRUE(has("Select Printer")) << "not back in the main menu";
+    ASSERT_TRUE(t.waitUntilShown("E2E     .FM_"));
+    ASSERT_TRUE(t.sendUntil("q", "Select Printer")) << "not back in the main menu";
 
     // Fill in a Form: Tab jumps to the stop; the master text stays.
-    t.send("Up Enter");
-    ASSERT_TRUE(has("E2E     .FM_"));
-    t.send("Enter");
-    ASSERT_TRUE(has("Fill In")) << "the form was not opened";
-    t.send("Tab");
-    t.sendText("XYZ");
-    t.send("Escape");
-    ASSERT_TRUE(has("S - Save"));
-    t.send("s");
-    ASSERT_TRUE(has("Formatted"));
+    ASSERT_TRUE(t.sendUntil("Up", " Fill in a Form"));
+    // The menu item is chosen; Enter picks the master from the list.
+    ASSERT_TRUE(t.sendUntil("Enter Enter", "Fill In")) << "the form was not opened";
+    ASSERT_TRUE(t.sendUntil("Tab", "\u2588   1    4"));
+    ASSERT_TRUE(t.sendUntil("XYZ", "\u2588   1    7", true));
+    ASSERT_TRUE(t.sendUntil("Escape", "S - Save"));
+    ASSERT_TRUE(t.sendUntil("s", "Formatted"));
     t.send("Enter");
     ASSERT_TRUE(fileThere("E2E.FMS")) << "the filled form was not saved";
-    ASSERT_TRUE(has("E2E     .FMS"));
-    t.send("q");
-    ASSERT_TRUE(has("Select Printer"));
+    ASSERT_TRUE(t.waitUntilShown("E2E     .FMS"));
+    ASSERT_TRUE(t.sendUntil("q", "Select Printer"));
 
     // Master text Normal + 50; the blank kind 0; the field positions style 3
     // + 100, the first one a tab stop (+ 200). Filled in, the field holds

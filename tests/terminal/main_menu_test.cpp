@@ -25,19 +25,13 @@ TEST(KestraInTmux, MainMenuGlyphsAndColours) {
     ASSERT_TRUE(fs::exists(binary("kestra"))) << binary("kestra");
     Tmux t(binary("kestra"));
     ASSERT_TRUE(t.started()) << "tmux could not start a session";
-    auto screenHas = [&](const std::string& s) { return t.screenHas(s); };
-    auto capture = [&](bool) { return t.screenWithEscapes(); };
-
     // An empty directory: the missing settings file is reported, then the
     // About screen waits for a key.
-    ASSERT_TRUE(waitFor([&] { return screenHas("KS.INI"); })) << "no settings notice";
-    t.send("Enter");
-    ASSERT_TRUE(waitFor([&] { return screenHas("Any Other Key to Continue"); }))
-        << "no About screen";
-    t.send("Enter");
-    ASSERT_TRUE(waitFor([&] { return screenHas("Fill in a Form"); })) << "no main menu";
+    ASSERT_TRUE(t.waitUntilShown("KS.INI")) << "no settings notice";
+    ASSERT_TRUE(t.sendUntil("Enter", "Any Other Key to Continue")) << "no About screen";
+    ASSERT_TRUE(t.sendUntil("Enter", "Fill in a Form")) << "no main menu";
 
-    std::vector<std::string> rows = capture(true);
+    std::vector<std::string> rows = t.screenWithEscapes();
     ASSERT_GE(rows.size(), 25u);
     std::vector<PaneCell> title = parseLine(rows[0]);
     EXPECT_EQ(text(title, 29, 8), " KESTRA ");

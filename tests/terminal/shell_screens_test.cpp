@@ -17,11 +17,7 @@ using namespace kestra::test;
 struct ShellScreens : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kestra-shell-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = scratchDirectory("kestra-shell-");
         std::ofstream(dir / "KS.INI", std::ios::binary) << "PLAIN   .PRT\r\n\x1A";
         fs::path data = fs::path(binary("kestra")).parent_path().parent_path() / "data";
         for (const auto& e : fs::directory_iterator(data))
@@ -40,21 +36,18 @@ struct ShellScreens : ::testing::Test {
 TEST_F(ShellScreens, HelpPagesFromTheMainMenu) {
     Tmux t(binary("kestra"), dir);
     ASSERT_TRUE(t.started());
-    ASSERT_TRUE(waitFor([&] { return t.screenHas("Any Other Key to Continue"); }));
-    t.send("Enter");
-    ASSERT_TRUE(waitFor([&] { return t.screenHas("Fill in a Form"); }));
-    t.send("M-h");
-    ASSERT_TRUE(waitFor([&] { return t.screenHas("ESC to Return"); })) << "no help page";
+    ASSERT_TRUE(t.waitUntilShown("Any Other Key to Continue"));
+    ASSERT_TRUE(t.sendUntil("Enter", "Fill in a Form"));
+    ASSERT_TRUE(t.sendUntil("M-h", "ESC to Return")) << "no help page";
     EXPECT_NE(row(t, 0).find("1 of 3"), std::string::npos) << row(t, 0);
     EXPECT_NE(row(t, 24).find("Page Up / Page Down    for more"), std::string::npos);
     EXPECT_NE(row(t, 23).find("════════"), std::string::npos);
-    t.send("NPage");
-    ASSERT_TRUE(waitFor([&] { return row(t, 0).find("2 of 3") != std::string::npos; }))
-        << row(t, 0);
-    t.send("NPage NPage");  // the third PgDn on the last page does nothing
-    ASSERT_TRUE(waitFor([&] { return row(t, 0).find("3 of 3") != std::string::npos; }));
-    t.send("Escape");
-    ASSERT_TRUE(waitFor([&] { return t.screenHas("Fill in a Form"); })) << "not back at the menu";
+    ASSERT_TRUE(t.sendUntil("NPage", "2 of 3"));
+    ASSERT_TRUE(t.sendUntil("NPage", "3 of 3"));
+    // A PgDn on the last page does nothing: the PgUp after it goes back to
+    // page 2 at once.
+    ASSERT_TRUE(t.sendUntil("NPage PPage", "2 of 3"));
+    ASSERT_TRUE(t.sendUntil("Escape", "Fill in a Form")) << "not back at the menu";
     EXPECT_NE(row(t, 0).find("  KESTRA"), std::string::npos);
 }
 
@@ -65,11 +58,9 @@ namespace {
 TEST_F(ShellScreens, PrinterSelectionFromTheMainMenu) {
     Tmux t(binary("kestra"), dir);
     ASSERT_TRUE(t.started());
-    ASSERT_TRUE(waitFor([&] { return t.screenHas("Any Other Key to Continue"); }));
-    t.send("Enter");
-    ASSERT_TRUE(waitFor([&] { return t.screenHas("Fill in a Form"); }));
-    t.send("M-p");
-    ASSERT_TRUE(waitFor([&] { return t.screenHas("Use Cursor Keys to Select Printer"); }));
+    ASSERT_TRUE(t.waitUntilShown("Any Other Key to Continue"));
+    ASSERT_TRUE(t.sendUntil("Enter", "Fill in a Form"));
+    ASSERT_TRUE(t.sendUntil("M-p", "Use Cursor Keys to Select Printer"));
     EXPECT_NE(row(t, 11).find("Current Printer:  PLAIN"), std::string::npos) << row(t, 11);
     EXPECT_NE(row(t, 13).find("Normal Print"), std::string::npos) << row(t, 13);
     EXPECT_EQ(row(t, 13).substr(0, 13), " PLAIN   .PRT");
@@ -79,14 +70,11 @@ TEST_F(ShellScreens, PrinterSelectionFromTheMainMenu) {
     ASSERT_GT(cells.size(), 5u);
     EXPECT_EQ(cells[1].bg, 19) << "blue background";
 
-    t.send("Down Enter");
-    ASSERT_TRUE(
-        waitFor([&] { return row(t, 11).find("Current Printer:  PLAIN") == std::string::npos; }));
+    ASSERT_TRUE(t.sendUntil("Down Enter", "Current Printer:  Epson FX"));
     std::ifstream ini(dir / "KS.INI", std::ios::binary);
     std::string settings((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
     EXPECT_EQ(settings.substr(0, 12), "EPSONFX .PRT");
-    t.send("Escape");
-    ASSERT_TRUE(waitFor([&] { return t.screenHas("Alt-H  HELP"); })) << "Alt-key bar not back";
+    ASSERT_TRUE(t.sendUntil("Escape", "Alt-H  HELP")) << "Alt-key bar not back";
 }
 
 }  // namespace

@@ -1,12 +1,30 @@
 // The form width dialog, as the new-form flow and the editor run it.
 #include "editor/width_dialog.h"
 
-#include "editor_fixture.h"
+#include <gtest/gtest.h>
+
+#include "editor/editor_context.h"
+#include "tests/support/test_program.h"
 
 namespace kestra::test {
 namespace {
 
-using WidthDialogTest = EditorTest;
+class WidthDialogTest : public ::testing::Test {
+  protected:
+    TestProgram tp;
+    EditorContext& p = tp.editor();
+    FormDocument& doc = p.doc;
+    EditorState& ed = p.editor;
+
+    // A blank 80-column master on the editor page.
+    void newForm() {
+        doc.reset();
+        doc.setWidth(1);
+        p.formMode = FormMode::NewMaster;
+        p.workPage = ScreenPage::Editor;
+        p.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
+    }
+};
 
 TEST_F(WidthDialogTest, TheWidthFollowsTheHighlight) {
     struct Case {
