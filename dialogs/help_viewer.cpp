@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "dialogs/error_handler.h"
 #include "help/help_file.h"
 #include "platform/dos.h"
 
@@ -22,8 +21,6 @@ constexpr const char* HelpFileName = "KSHELP.HLP";
 // Every topic lies in the first few hundred records; a megabyte holds them
 // many times over, and nothing beyond is ever shown.
 constexpr size_t HelpFileMaxBytes = 1 << 20;
-// The location the fatal screen names for a help file that cannot be read.
-constexpr int HelpFileLocation = 7400;
 
 // The copy of the help file installed with the program, or nothing. It lies
 // on the host, outside the user's DOS drives, so it is read directly.
@@ -33,18 +30,17 @@ std::vector<uint8_t> readInstalledHelpFile(const std::string& dir) {
 }
 
 // The help file of the start-up directory, else the installed copy, else
-// nothing (the topic then shows empty pages). A missing file is never
+// nothing (the topic then shows empty pages). A help file that is missing,
+// unreadable or no file at all (a directory, a FIFO), or a start-up
+// directory that is gone, never ends the program: help is only ever read,
+// and the open form must not be lost for it. A missing file is never
 // created: the user's directory is left as it was.
 std::vector<uint8_t> loadHelpFile(UiContext& ui) {
     try {
         return ui.dos.readFile(ui.paths.startupFile(HelpFileName), HelpFileMaxBytes);
-    } catch (const DosError& e) {
-        if (e.code != ErrorCodes::FileNotFound) {
-            // Nothing to recover to: the help file exists but cannot be read.
-            showFatalError(ui, e.code, HelpFileLocation);
-        }
+    } catch (const DosError&) {
+        return readInstalledHelpFile(ui.installedDataDir);
     }
-    return readInstalledHelpFile(ui.installedDataDir);
 }
 
 void showPage(Screen& s, const std::vector<uint8_t>& file, const HelpTopic& t, int page) {

@@ -2,7 +2,16 @@
 
 namespace kestra {
 
+void HeadlessConsole::runDueAction() {
+    if (action_ && keys_.size() == actionKeysLeft_) {
+        std::function<void()> action = std::move(action_);
+        action_ = nullptr;
+        action();
+    }
+}
+
 HostKey HeadlessConsole::readKey() {
+    runDueAction();
     if (keys_.empty()) throw ScriptExhausted{};
     HostKey k = keys_.front().key;
     keys_.pop_front();
@@ -10,6 +19,7 @@ HostKey HeadlessConsole::readKey() {
 }
 
 std::optional<HostKey> HeadlessConsole::pollKey() {
+    runDueAction();
     // A check without waiting sees only keys typed ahead.
     if (keys_.empty() || !keys_.front().typedAhead) return std::nullopt;
     HostKey k = keys_.front().key;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ class HeadlessConsole : public Console {
     }
     void queue(const ScriptKey& key) { keys_.push_back(key); }
     size_t unread() const { return keys_.size(); }
+    // Runs `action` once, when the program next reads a key while exactly
+    // `keysLeft` keys are still unread: a test changes the world (removes a
+    // directory, damages a file) at that point of a script.
+    void atKeysLeft(size_t keysLeft, std::function<void()> action) {
+        actionKeysLeft_ = keysLeft;
+        action_ = std::move(action);
+    }
     const std::vector<Tone>& tones() const { return tones_; }
     void clearTones() { tones_.clear(); }
     int presents() const { return presents_; }
@@ -39,7 +47,10 @@ class HeadlessConsole : public Console {
     void tone(Tone t) override { tones_.push_back(t); }
 
   private:
+    void runDueAction();
     bool mono_;
+    size_t actionKeysLeft_ = 0;
+    std::function<void()> action_;
     std::deque<ScriptKey> keys_;
     std::vector<Tone> tones_;
     int presents_ = 0;

@@ -4,6 +4,7 @@
 #include "dialogs/help_viewer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -193,16 +194,46 @@ TEST(HelpViewerFile, TheStartupDirectoryCopyWinsAndShortFilesEndInBlanks) {
     EXPECT_EQ(t.attr(6, 1, ScreenPage::Help), TextAttr);
 }
 
-TEST(HelpViewerFile, AnUnreadableHelpFileEndsOnTheFatalScreen) {
-    TestProgram t;
-    startInForms(t.ui());
-    t.writeFile("KSHELP.HLP", numberedHelpFile());
-    t.dos().injectFault(FaultPlan{DosOp::Read, 0, ErrorCodes::DeviceIoError});
-    t.keys("");
-    const auto end = t.run([&] { showHelp(t.ui(), HelpTopics::MainMenu); });
-    EXPECT_FALSE(end.waiting);
-    EXPECT_EQ(end.exitCode, ErrorCodes::DeviceIoError);
-    EXPECT_EQ(t.row(1, ScreenPage::Shell).substr(0, 23), "ERR=  57     ERL=  7400");
+// A help file that cannot be read, or a start-up directory that is gone,
+// never ends the program: the installed copy is shown where there is one,
+// empty pages otherwise.
+TEST(HelpViewerFile, AHelpFileThatCannotBeReadShowsTheInstalledCopyOrEmptyPages) {
+    enum class Damage { Directory, Fifo, ReadFails, StartupDirectoryGone };
+    for (Damage damage :
+         {Damage::Directory, Damage::Fifo, Damage::ReadFails, Damage::StartupDirectoryGone}) {
+        for (bool installed : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(damage)) +
+                         (installed ? " installed" : ""));
+            TestProgram t;
+            startInForms(t.ui());
+            switch (damage) {
+                case Damage::Directory:
+                    fs::create_directories(t.startDir() / "KSHELP.HLP");
+                    break;
+                case Damage::Fifo:
+                    ASSERT_EQ(::mkfifo((t.startDir() / "KSHELP.HLP").c_str(), 0600), 0);
+                    break;
+                case Damage::ReadFails:
+                    t.writeFile("KSHELP.HLP", numberedHelpFile());
+                    t.dos().injectFault(FaultPlan{DosOp::Read, 0, ErrorCodes::DeviceIoError});
+                    break;
+                case Damage::StartupDirectoryGone:
+                    fs::remove_all(t.startDir());
+                    break;
+            }
+            if (installed) {
+                writeNumberedHelpFile(t.root() / "share");
+                t.ui().installedDataDir = (t.root() / "share").string();
+            }
+            const auto end = t.run([&] { showHelp(t.ui(), HelpTopics::Copy); });
+            EXPECT_TRUE(end.waiting);  // the viewer waits for Esc
+            EXPECT_EQ(t.screen().visiblePage(), ScreenPage::Help);
+            EXPECT_EQ(trimmed(t.text(3, 1, 80, ScreenPage::Help)), installed ? "Copy 1" : "");
+            EXPECT_EQ(t.ch(24, 1, ScreenPage::Help), 205);
+            t.keys("Escape");
+            EXPECT_FALSE(t.run([&] { showHelp(t.ui(), HelpTopics::Copy); }).waiting);
+        }
+    }
 }
 
 // A program started on drive A, with the drive's door open or closed.

@@ -89,8 +89,8 @@ TEST(RowEdits, InsertLosesTheLastCellAndDeleteBlanksIt) {
     put(d, 5, 80, "ZQ");  // the Q lies beyond the width
     openGap(d, 5, 2);
     EXPECT_EQ(rowText(d, 5, 1, 5), "ABBCD");  // the cell itself stays until it is typed over
-    EXPECT_EQ(d.ch(5, 80), ' ');             // the "Z" at the width is gone
-    EXPECT_EQ(d.ch(5, 81), 'Q');             // nothing beyond the width is touched
+    EXPECT_EQ(d.ch(5, 80), ' ');              // the "Z" at the width is gone
+    EXPECT_EQ(d.ch(5, 81), 'Q');              // nothing beyond the width is touched
     deleteCell(d, 5, 1);
     EXPECT_EQ(rowText(d, 5, 1, 4), "BBCD");
     EXPECT_EQ(d.ch(5, 81), 'Q');
@@ -106,10 +106,10 @@ TEST(RowEdits, CentreRow) {
         std::string text;
         int wantFirst;
     } cases[] = {
-        {80, 1, "ABC", 39},     // (80 - 3) div 2 + 1
-        {80, 70, "ABC", 39},    // from the right
-        {132, 1, "ABCD", 65},   // (132 - 4) div 2 + 1
-        {80, 39, "ABC", 39},    // already centred
+        {80, 1, "ABC", 39},    // (80 - 3) div 2 + 1
+        {80, 70, "ABC", 39},   // from the right
+        {132, 1, "ABCD", 65},  // (132 - 4) div 2 + 1
+        {80, 39, "ABC", 39},   // already centred
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " at " + std::to_string(c.first));
