@@ -5,10 +5,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <string>
-
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "form/form_file.h"
 #include "platform/key_script.h"
