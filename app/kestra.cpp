@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/data_dir.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_console.h"
 #include "shell/program.h"
+#include "shell/recovery.h"
 #include "shell/startup.h"
 
 namespace {
@@ -76,17 +79,23 @@ int main(int argc, char** argv) {
     kestra::Program program(*console, *dos, *port);
     program.installedDataDir = kestra::findDataDir(KESTRA_DATA_DIR);
     int code = 0;
+    std::optional<std::string> recovered;
     try {
         kestra::startup(program);
     } catch (const kestra::ProgramExit& e) {
         code = e.code;
+        // Any end but Exit from the menu keeps an open form with changes.
+        if (code != 0) recovered = kestra::saveOpenFormForRecovery(program);
     } catch (const std::exception& e) {
+        recovered = kestra::saveOpenFormForRecovery(program);
         console->shutdown();
         std::cerr << "kestra: internal error: " << e.what() << "\n";
+        if (recovered) std::cerr << kestra::recoveryNotice(program, *recovered) << "\n";
         return 70;
     }
     kestra::ScreenView last;
     last.cells = program.screen.pageBytes(program.screen.visiblePage());
     console->finish(last);
+    if (recovered) std::cerr << kestra::recoveryNotice(program, *recovered) << "\n";
     return code;
 }

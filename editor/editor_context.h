@@ -15,6 +15,9 @@ struct EditorContext : PrintingContext {
     FormMode formMode = FormMode::NewMaster;
     FormDocument doc;
     EditorState editor;
+    // A form is in the editor or on its command bar (from entering the
+    // editor until the form is left for the main menu).
+    bool formOpen = false;
 
     // Master editing (NewMaster or EditMaster): every cell can be typed over.
     bool master() const { return formMode != FormMode::FillIn; }

@@ -893,6 +893,25 @@ void DosFileSystem::writeFileAtomic(const std::string& dosPath, const std::vecto
     if (dirFd.fd >= 0) (void)::fsync(dirFd.fd);
 }
 
+void DosFileSystem::writeNewFile(const std::string& dosPath, const std::vector<uint8_t>& bytes) {
+    checkWritable(driveOf(dosPath));
+    const fs::path target = toHost(dosPath);
+    const fs::path dir = target.parent_path();
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0)
+        throw DosError(ErrorCodes::FileAlreadyExists, "exists: " + target.string());
+    removeStaleNames(dir);
+    StagedFile staged = stage(dir, bytes, ReplacedFile{});
+    maybeFail(DosOp::Link);
+    // A link, unlike a rename, never replaces a name that appeared meanwhile.
+    const int linked = staged.name.empty()
+                           ? linkUnnamed(staged.fd.fd, target)
+                           : ::linkat(AT_FDCWD, staged.name.c_str(), AT_FDCWD, target.c_str(), 0);
+    const int linkError = errno;
+    unlinkAll({&staged.name});
+    if (linked != 0) throwErrno(linkError, "link", target, ErrorCodes::PathNotFound);
+}
+
 void DosFileSystem::remove(const std::string& dosPath) {
     checkWritable(driveOf(dosPath));
     fs::path host = toHost(dosPath);

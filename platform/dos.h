@@ -162,6 +162,11 @@ class DosFileSystem {
     // the next time a file in that directory is written this way.
     void writeFileAtomic(const std::string& dosPath, const std::vector<uint8_t>& bytes,
                          const std::string& backupDosPath = {});
+    // Creates the file `dosPath` with `bytes` only when no file of that name
+    // exists (58 when one does): the new file is written unnamed (or under a
+    // hidden name), flushed, and then given the name without replacing
+    // anything, so the name never holds part of the bytes.
+    void writeNewFile(const std::string& dosPath, const std::vector<uint8_t>& bytes);
     void remove(const std::string& dosPath);  // 53 when missing
     void rename(const std::string& fromDosPath, const std::string& toDosPath);
 

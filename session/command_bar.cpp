@@ -371,6 +371,7 @@ void commandBar(EditorContext& ec, bool formWasNew) {
                 filesWritten |= quit.saved;
                 switch (quit.answer) {
                     case QuitAnswer::Leave:
+                        ec.formOpen = false;
                         s.setPages(ScreenPage::Shell, ScreenPage::Shell);
                         ec.workPage = ScreenPage::Shell;
                         s.setCursorVisible(false);

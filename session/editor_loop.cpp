@@ -89,6 +89,7 @@ void enterEditor(EditorContext& ec) {
     d.entryExtension = d.extension;
 
     ec.workPage = ScreenPage::Editor;
+    ec.formOpen = true;
     setLineKind(e.tools.line, LineKind::Single);
     d.modified = false;
     e.gridMode = e.fillActive = e.duplicateMode = e.quietRedraw = false;
