@@ -52,6 +52,7 @@ class FormGrid {
     const T& operator()(int row, int col) const { return cells_[index(row, col)]; }
 
     void fill(T value) { cells_.fill(value); }
+    bool operator==(const FormGrid&) const = default;
     // Sets rows 1..63, columns 1..136 to `value`, leaving the margin alone.
     void fillForm(T value) {
         for (int col = 1; col <= FormMaxColumns; ++col)
