@@ -287,7 +287,9 @@ void TerminalConsole::flush(const std::string& extra) {
     }
     dirty_ = false;
     out_ += extra;
-    if (!out_.empty()) writeAll(outFd_, out_);
+    if (out_.empty()) return;
+    writeAll(outFd_, out_);
+    ++framesWritten_;
 }
 
 int64_t TerminalConsole::nowMs() const {

@@ -85,8 +85,10 @@ class TerminalConsole : public Console {
     // the last row that is not blank; empty for a blank page.
     static std::string pageText(const uint8_t* cells);
 
-    // What the renderer did so far (for tests and measurements).
+    // What the renderer did so far, and how many writes the frames took
+    // (for tests and measurements).
     const FrameRenderer::Counts& renderCounts() const { return renderer_->counts(); }
+    long framesWritten() const { return framesWritten_; }
 
   private:
     // Writes the recorded view, when it changed, and then `extra`, in one
@@ -123,6 +125,7 @@ class TerminalConsole : public Console {
     bool blinkOff_ = false;
     int64_t nextBlinkMs_ = 0;
     std::string out_;  // one frame's bytes
+    long framesWritten_ = 0;
 };
 
 }  // namespace kestra
