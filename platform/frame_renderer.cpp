@@ -946,20 +946,9 @@ bool FrameRenderer::repeatRun(const Frame& frame, int row, int& col, int to) {
 
 void FrameRenderer::putCell(const Frame& frame, int row, int col) {
     const TermCell& w = frame.at(row, col);
-    const bool lastCell = row == termRows_ - 1 && col == termCols_ - 1;
-    if (lastCell && caps_.autoMargins && !caps_.eatNewlineGlitch) {
-        // The bottom right cell of a terminal that wraps at once would
-        // scroll the screen: written with the margins off, or not at all.
-        if (caps_.rmam.empty() || caps_.smam.empty()) {
-            shownAt(row, col) = w;
-            return;
-        }
-        penChange(w.pen, isBlank(w), true);
-        append(caps_.rmam);
-        appendUtf8(*out_, w.glyph);
-        append(caps_.smam);
-        shownAt(row, col) = TermCell{w.glyph, pen_};
-        curCol_ = -1;
+    if (row == termRows_ - 1 && col == termCols_ - 1 && caps_.autoMargins &&
+        !caps_.eatNewlineGlitch) {
+        putLastCell(frame, row, col);
         return;
     }
     penChange(w.pen, isBlank(w), true);
@@ -968,11 +957,57 @@ void FrameRenderer::putCell(const Frame& frame, int row, int col) {
     advanceAfterWrite(1);
 }
 
+void FrameRenderer::putLastCell(const Frame& frame, int row, int col) {
+    // On a terminal that wraps as soon as its last column is written, the
+    // bottom right cell would scroll the screen. It is written with the
+    // margins off; or it is written one cell to the left and the cell
+    // before it inserted in front, which pushes it into place; or, where
+    // the terminal can do neither, left as it is.
+    const TermCell& w = frame.at(row, col);
+    if (!caps_.rmam.empty() && !caps_.smam.empty()) {
+        penChange(w.pen, isBlank(w), true);
+        append(caps_.rmam);
+        appendUtf8(*out_, w.glyph);
+        append(caps_.smam);
+        shownAt(row, col) = TermCell{w.glyph, pen_};
+        curCol_ = -1;
+        return;
+    }
+    if (col == 0 || (caps_.ich1.empty() && caps_.ich.empty())) {
+        shownAt(row, col) = w;
+        return;
+    }
+    const TermCell& before = frame.at(row, col - 1);
+    moveTo(row, col - 1);
+    penChange(w.pen, isBlank(w), true);
+    appendUtf8(*out_, w.glyph);
+    const TermCell last{w.glyph, pen_};
+    curCol_ = col;  // written one column early: no wrap
+    moveTo(row, col - 1);
+    prepareErase(false);
+    append(repeated(caps_.ich1, caps_.ich, 1));
+    shownAt(row, col) = last;
+    penChange(before.pen, isBlank(before), true);
+    appendUtf8(*out_, before.glyph);
+    shownAt(row, col - 1) = TermCell{before.glyph, pen_};
+    curCol_ = col;
+}
+
 void FrameRenderer::advanceAfterWrite(int n) {
-    // After the terminal's last column the cursor waits to wrap; where it
-    // stands then differs between terminals.
     curCol_ += n;
-    if (curCol_ >= termCols_) curCol_ = -1;
+    if (curCol_ < termCols_) return;
+    if (!caps_.autoMargins) {
+        // Without automatic margins the cursor stays in the last column.
+        curCol_ = termCols_ - 1;
+    } else if (!caps_.eatNewlineGlitch) {
+        // It has wrapped to the start of the next row (the bottom right
+        // cell, which would scroll, is never written this way).
+        ++curRow_;
+        curCol_ = 0;
+    } else {
+        // It waits to wrap; where it stands then differs between terminals.
+        curCol_ = -1;
+    }
 }
 
 void FrameRenderer::placeCursor(const Frame& frame) {

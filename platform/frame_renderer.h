@@ -155,6 +155,7 @@ class FrameRenderer {
     bool eraseRun(const Frame& frame, int row, int& col);
     bool repeatRun(const Frame& frame, int row, int& col, int to);
     void putCell(const Frame& frame, int row, int col);
+    void putLastCell(const Frame& frame, int row, int col);
     void advanceAfterWrite(int n);
     void placeCursor(const Frame& frame);
 

@@ -160,8 +160,8 @@ struct RandomCase {
 
 std::vector<RandomCase> randomCases() {
     std::vector<RandomCase> cases;
-    for (const char* term :
-         {"xterm-256color", "tmux-256color", "screen", "linux", "xterm", "vt100", "rxvt-unicode"}) {
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux", "xterm", "vt100",
+                             "rxvt-unicode", "ansi", "cons25"}) {
         cases.push_back({term, capsOf(term), 25, 80});
         cases.push_back({term, capsOf(term), 30, 100});
     }
@@ -182,7 +182,7 @@ TEST(RendererAgainstTerminalTest, ShowsEveryCellAndColourAfterRandomChanges) {
             Changes changes(seed);
             FrameRenderer renderer(rc.caps);
             renderer.setTerminalSize(rc.rows, rc.cols);
-            TestTerminal term(rc.rows, rc.cols, rc.caps.backColorErase);
+            TestTerminal term(rc.rows, rc.cols, rc.caps.backColorErase, rc.caps.eatNewlineGlitch);
             Page page;
             changes.newPage(page);
             std::string out;

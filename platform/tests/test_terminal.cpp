@@ -31,10 +31,11 @@ int count(const std::vector<int>& p, size_t i, int fallback = 1) {
 
 }  // namespace
 
-TestTerminal::TestTerminal(int rows, int cols, bool backColorErase)
+TestTerminal::TestTerminal(int rows, int cols, bool backColorErase, bool eatNewline)
     : rows_(rows),
       cols_(cols),
       bce_(backColorErase),
+      eatNewline_(eatNewline),
       cells_(static_cast<size_t>(rows * cols)),
       bottom_(rows - 1) {}
 
@@ -139,10 +140,14 @@ void TestTerminal::print(char32_t c) {
     cell = pen_;
     cell.glyph = c;
     lastPrinted_ = c;
-    if (col_ == cols_ - 1)
-        pendingWrap_ = autoWrap_;
-    else
+    if (col_ < cols_ - 1) {
         ++col_;
+    } else if (autoWrap_ && !eatNewline_) {
+        col_ = 0;
+        lineFeed();
+    } else {
+        pendingWrap_ = autoWrap_;
+    }
 }
 
 void TestTerminal::control(unsigned char c) {
@@ -237,7 +242,8 @@ void TestTerminal::csi(std::string_view body, char final) {
     if (space) rest.remove_suffix(1);
     const std::vector<int> p = parameters(rest);
     const std::string text = "CSI " + std::string(body) + " " + final;
-    if (prefix == '?' && final == 'c') return;  // the Linux console's cursor size (in its cnorm)
+    // The cursor sizes of the Linux and FreeBSD consoles (in their cnorm).
+    if ((prefix == '?' && final == 'c') || (prefix == '=' && final == 'C')) return;
     if (prefix == '?') {
         if (final != 'h' && final != 'l' && final != 's' && final != 'r') return problem(text);
         const bool on = final == 'h';
@@ -304,6 +310,7 @@ void TestTerminal::csi(std::string_view body, char final) {
             pendingWrap_ = false;
             return;
         case 'G':
+        case '`':
             col_ = std::clamp(n - 1, 0, cols_ - 1);
             pendingWrap_ = false;
             return;
@@ -402,6 +409,8 @@ void TestTerminal::sgr(const std::vector<int>& p) {
             pen_.bold = true;
         } else if (v == 7) {
             pen_.reverse = true;
+        } else if (v == 10) {
+            // the primary font (part of some sgr0 strings)
         } else if (v == 22) {
             pen_.bold = false;
         } else if (v == 27) {

@@ -5,15 +5,16 @@
 // It understands exactly what a well-behaved full-screen program sends to
 // the terminal types of the tests: UTF-8 text, CR, LF, BS, BEL, SI, the
 // ESC 7 / 8 / M / D / E / ( B sequences, and CSI sequences for cursor
-// motion (CUP, CUU, CUD, CUF, CUB, CHA, VPA), erasing (ED, EL, ECH),
+// motion (CUP, CUU, CUD, CUF, CUB, CHA, HPA, VPA), erasing (ED, EL, ECH),
 // inserting and deleting (ICH, DCH, IL, DL), scrolling (SU, SD, DECSTBM),
-// SGR (0, 1, 7, 22, 27, 30-37, 39, 40-47, 49, 90-97, 100-107, 38;5;n,
+// SGR (0, 1, 7, 10, 22, 27, 30-37, 39, 40-47, 49, 90-97, 100-107, 38;5;n,
 // 48;5;n), REP, DECSCUSR, the cursor, wrap and alternate-screen modes and
 // the key-report modes. Anything else is recorded as a problem, so that a
 // test sees a sequence the renderer should not have sent.
 //
 // Erasing follows the terminal type's back_color_erase: with it, erased
-// cells take the current background; without it, the default one.
+// cells take the current background; without it, the default one. Writing
+// the last column follows its eat_newline_glitch.
 // Coordinates are 0-based, (0, 0) top left.
 #pragma once
 
@@ -39,7 +40,9 @@ struct ShownCell {
 
 class TestTerminal {
   public:
-    TestTerminal(int rows, int cols, bool backColorErase);
+    // `eatNewline`: after the last column the cursor waits for the next
+    // character before it wraps (xterm); without it, it wraps at once.
+    TestTerminal(int rows, int cols, bool backColorErase, bool eatNewline = true);
 
     void feed(std::string_view bytes);
     // A resize keeps what fits (as xterm's alternate screen does).
@@ -77,6 +80,7 @@ class TestTerminal {
 
     int rows_, cols_;
     bool bce_;
+    bool eatNewline_;
     std::vector<ShownCell> cells_;
     int row_ = 0, col_ = 0;
     bool pendingWrap_ = false;
