@@ -368,7 +368,9 @@ Pen FrameRenderer::erasePen() const {
 }
 
 bool FrameRenderer::eraseIsPlainOutside() const {
-    return termCols_ == cols_ || !caps_.backColorErase || (penKnown_ && pen_.bg == DefaultColour);
+    // Only the default background is trusted there: some terminals erase in
+    // the current background although their entry says not (tmux does).
+    return termCols_ == cols_ || (penKnown_ && pen_.bg == DefaultColour);
 }
 
 void FrameRenderer::prepareErase(bool reachesOutside) {
@@ -906,7 +908,7 @@ bool FrameRenderer::eraseRun(const Frame& frame, int row, int& col) {
     // To the end of the line, where that stays inside the area or leaves
     // the default colours outside it.
     const bool toEnd = end == cols_ && !caps_.el.empty() &&
-                       (termCols_ == cols_ || bg == DefaultColour || !caps_.backColorErase) &&
+                       (termCols_ == cols_ || bg == DefaultColour) &&
                        caps_.el.size() < static_cast<size_t>(needed);
     const bool chars =
         !toEnd && !caps_.ech.empty() &&

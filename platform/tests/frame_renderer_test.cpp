@@ -156,17 +156,21 @@ struct RandomCase {
     const char* name;
     TermCaps caps;
     int rows, cols;
+    bool erasesInColour;  // what the terminal does, whatever its terminfo entry says
 };
 
 std::vector<RandomCase> randomCases() {
     std::vector<RandomCase> cases;
     for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux", "xterm", "vt100",
                              "rxvt-unicode", "ansi", "cons25"}) {
-        cases.push_back({term, capsOf(term), 25, 80});
-        cases.push_back({term, capsOf(term), 30, 100});
+        const TermCaps caps = capsOf(term);
+        cases.push_back({term, caps, 25, 80, caps.backColorErase});
+        cases.push_back({term, caps, 30, 100, caps.backColorErase});
     }
-    cases.push_back({"bare", bareCaps(), 25, 80});
-    cases.push_back({"bare", bareCaps(), 26, 81});
+    // tmux erases in the current background although its entry says not.
+    cases.push_back({"tmux-256color as tmux erases", capsOf("tmux-256color"), 30, 100, true});
+    cases.push_back({"bare", bareCaps(), 25, 80, false});
+    cases.push_back({"bare", bareCaps(), 26, 81, false});
     return cases;
 }
 
@@ -182,7 +186,7 @@ TEST(RendererAgainstTerminalTest, ShowsEveryCellAndColourAfterRandomChanges) {
             Changes changes(seed);
             FrameRenderer renderer(rc.caps);
             renderer.setTerminalSize(rc.rows, rc.cols);
-            TestTerminal term(rc.rows, rc.cols, rc.caps.backColorErase, rc.caps.eatNewlineGlitch);
+            TestTerminal term(rc.rows, rc.cols, rc.erasesInColour, rc.caps.eatNewlineGlitch);
             Page page;
             changes.newPage(page);
             std::string out;
