@@ -1,22 +1,29 @@
-// How many bytes the terminal renderer sends, and how soon the first frame
-// appears.
+// What the terminal receives from the program, beside what vim sends for the
+// same work.
 //
-// The real TerminalConsole draws into a pseudo-terminal (terminal type
-// xterm-256color, 80 x 25); a thread counts what arrives on the other side.
-// Figures: the start-up time to the first complete frame, and the bytes for
-// the first frame, one changed cell, a one-row scroll of rows 1 to 23, and a
-// repaint of all 23 rows. Each figure is the median of several runs.
+// Everything runs on one pseudo-terminal (terminal type xterm-256color,
+// 80 x 25); a thread counts the bytes that arrive on its other side and
+// when the last one came.
 //
-// Then the form editor itself runs on that terminal: a Program with the
-// TerminalConsole, a drive C in a temporary directory and a printer port in
-// memory, a master form full of text, and enterEditor() on a thread of its
-// own. Keys are written to the pseudo-terminal's other side as a terminal
-// sends them, one at a time; the editor draws at each key wait exactly as the
-// program does, and the bytes that follow each key are one operation's cost:
-// a typed character (overwrite and insert), a one-row scroll (Down on row 23)
-// and a one-column scroll (Right on column 80 of a 132-column form).
+// First the renderer alone: the real TerminalConsole shows synthetic pages
+// (start-up to the first frame, the first frame, one changed cell, a scroll
+// of rows 1 to 23, a repaint of 23 rows).
+//
+// Then the form editor itself: a Program with the TerminalConsole, a drive C
+// in a temporary directory, a master form full of text, and enterEditor() on
+// a thread of its own. Keys are written to the pseudo-terminal's other side
+// as a terminal sends them. A measured key is sent alone and its cost is the
+// bytes that follow it; a burst (text typed ahead, as a paste or a fast
+// typist over a slow line delivers it) is sent in one write, and its cost is
+// the bytes and the time until the output goes quiet. The same work is
+// done by `vim -u NONE` on the same pseudo-terminal with a file holding the
+// same text, and each figure is printed beside vim's with the ratio. Where
+// vim is not installed the benchmark says so and prints its own figures.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +36,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -46,38 +55,75 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// ---- The other side of the pseudo-terminal ----
+
 std::atomic<long> received{0};
+std::atomic<int64_t> lastByteNs{0};
 std::atomic<bool> stop{false};
 
 void drain(int master) {
-    char buf[8192];
+    char buf[16384];
+    pollfd p{master, POLLIN, 0};
     while (!stop) {
+        if (::poll(&p, 1, 20) <= 0) continue;
         ssize_t n = ::read(master, buf, sizeof buf);
-        if (n > 0)
+        if (n > 0) {
             received += n;
-        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            lastByteNs = nowNs();
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
             break;
-        else
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
 }
 
-// Waits until nothing more has arrived for a while; the bytes since `from`.
-long settle(long from) {
+struct Cost {
+    long bytes = 0;
+    double msToQuiet = 0;  // from the keys sent to the last byte
+};
+
+// Waits for the first byte after `from` (giving up after a second when
+// nothing comes), then until nothing more has arrived for `quietMs`.
+Cost quiet(long from, int64_t sentNs, int quietMs = 40) {
+    const auto limit = Clock::now() + std::chrono::seconds(1);
+    while (received == from && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     long last = -1;
     while (received != last) {
         last = received;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(quietMs));
     }
-    return last - from;
+    Cost c;
+    c.bytes = last - from;
+    if (c.bytes > 0) c.msToQuiet = static_cast<double>(lastByteNs - sentNs) / 1e6;
+    return c;
 }
+
+void send(int master, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(master, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return;
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+
+// ---- The renderer alone ----
 
 // A page that looks like a form: a frame, words in style Normal (2 on 0)
 // and a fill-in field (3 on 0) on every row.
 void fillRow(std::vector<uint8_t>& page, int row, unsigned seed) {
     for (int c = 0; c < 80; ++c) {
-        uint8_t* cell = &page[160 * (row - 1) + 2 * c];
-        unsigned v = (seed * 2654435761u + c * 40503u) >> 7;
+        uint8_t* cell = &page[static_cast<size_t>(160 * (row - 1) + 2 * c)];
+        unsigned v = (seed * 2654435761u + static_cast<unsigned>(c) * 40503u) >> 7;
         bool field = c >= 50 && c < 50 + static_cast<int>(seed % 20);
         cell[0] = c == 0 || c == 79 ? 186
                   : field           ? '_'
@@ -89,115 +135,210 @@ void fillRow(std::vector<uint8_t>& page, int row, unsigned seed) {
 
 long median(std::vector<long> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// ---- The form editor on the terminal ----
-
-// Waits for the first byte after `from` (a key that draws nothing gives up
-// after a second), then until the output has settled; the bytes since `from`.
-long afterKey(long from) {
-    const auto limit = Clock::now() + std::chrono::seconds(1);
-    while (received == from && Clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    return settle(from);
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Sends the bytes a terminal sends for one key.
-void sendKey(int master, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(master, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return;
+struct RendererFigures {
+    long startUs, firstFrame, oneCell, scroll, repaint;
+};
+
+RendererFigures rendererAlone(int slave, int runs) {
+    std::vector<uint8_t> page(kestra::PageBytes, 0);
+    for (int r = 1; r <= 25; ++r) fillRow(page, r, static_cast<unsigned>(r));
+    kestra::ScreenView view;
+    view.cells = page.data();
+    view.cursorVisible = true;
+    std::vector<long> startUs, firstFrame, oneCell, scroll, repaint;
+    // A frame goes out when the program checks the keyboard and no key waits.
+    auto show = [&](kestra::TerminalConsole& console) {
+        const long before = received;
+        console.present(view);
+        console.pollKey();
+        return quiet(before, nowNs()).bytes;
+    };
+    for (int run = 0; run < runs; ++run) {
+        const long before = received;
+        const auto t0 = Clock::now();
+        kestra::TerminalConsole console(kestra::TerminalOptions{slave, slave, "xterm-256color"});
+        console.present(view);
+        console.pollKey();
+        startUs.push_back(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count()));
+        firstFrame.push_back(quiet(before, nowNs()).bytes);
+
+        page[160 * 11 + 2 * 40] ^= 1;
+        oneCell.push_back(show(console));
+
+        std::memmove(&page[0], &page[160], 160 * 22);
+        fillRow(page, 23, 1000u + static_cast<unsigned>(run));
+        scroll.push_back(show(console));
+
+        for (int r = 1; r <= 23; ++r) fillRow(page, r, 5000u + static_cast<unsigned>(r + 31 * run));
+        repaint.push_back(show(console));
+        console.shutdown();
+        quiet(received, nowNs());
     }
+    return {median(startUs), median(firstFrame), median(oneCell), median(scroll), median(repaint)};
 }
 
-// The keys as xterm sends them with the cursor keys in normal mode (the
-// renderer leaves the keypad mode off).
-const std::string KeyDown = "\x1b[B";
-const std::string KeyRight = "\x1b[C";
-const std::string KeyInsert = "\x1b[2~";
-const std::string KeyEsc = "\x1b";
+// ---- The same work in Kestra's editor and in vim ----
 
-// A master form full of text across all 136 columns and 63 rows: words in
-// style Normal, blanks between them, and a field of underscores (style 3)
-// in every 40 columns.
-void fillForm(kestra::FormDocument& d) {
+// The form's text: words in style Normal, blanks between them, and a field
+// of underscores (style 3) in every 40 columns. Kestra gets it as a master
+// form, vim as a file of the same lines.
+char formChar(int row, int col) {
+    const unsigned v =
+        (static_cast<unsigned>(row) * 2654435761u + static_cast<unsigned>(col) * 40503u) >> 7;
+    const int f = col % 40;
+    if (f >= 28 && f < 30 + row % 10) return '_';
+    return v % 6 == 0 ? ' ' : static_cast<char>('a' + v % 26);
+}
+
+void fillForm(kestra::FormDocument& d, int width) {
     using kestra::FieldKind;
     for (int row = 1; row <= kestra::FormRows; ++row) {
-        for (int col = 1; col <= kestra::FormMaxColumns; ++col) {
-            const unsigned v =
-                (static_cast<unsigned>(row) * 2654435761u + static_cast<unsigned>(col) * 40503u) >>
-                7;
-            const int f = col % 40;
-            const bool field = f >= 28 && f < 30 + row % 10;
-            const bool blank = !field && v % 6 == 0;
-            d.ch(row, col) = field   ? kestra::UnderscoreChar
-                             : blank ? kestra::BlankChar
-                                     : static_cast<uint16_t>('a' + v % 26);
-            d.style(row, col) = field ? kestra::LineStyle : kestra::NormalStyle;
-            d.kind(row, col) = field   ? FieldKind::FieldPosition
-                               : blank ? FieldKind::Blank
-                                       : FieldKind::MasterText;
+        for (int col = 1; col <= width; ++col) {
+            const char c = formChar(row, col);
+            d.ch(row, col) = static_cast<uint8_t>(c);
+            d.style(row, col) = c == '_' ? kestra::LineStyle : kestra::NormalStyle;
+            d.kind(row, col) = c == '_'   ? FieldKind::FieldPosition
+                               : c == ' ' ? FieldKind::Blank
+                                          : FieldKind::MasterText;
         }
     }
     d.recomputeRowLengths();
 }
 
-struct EditorWorkload {
+// The keys as xterm sends them with the cursor keys in normal mode.
+const std::string KeyDown = "\x1b[B";
+const std::string KeyRight = "\x1b[C";
+const std::string KeyInsert = "\x1b[2~";
+const std::string KeyCtrlRight = "\x1b[1;5C";
+const std::string KeyCtrlLeft = "\x1b[1;5D";
+const std::string KeyEsc = "\x1b";
+
+std::vector<std::string> repeated(const std::string& key, int n) {
+    return std::vector<std::string>(static_cast<size_t>(n), key);
+}
+
+// Digits, so that every typed character differs from the letters under it.
+std::vector<std::string> digits(int n) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < n; ++i) keys.push_back(std::string(1, static_cast<char>('0' + i % 10)));
+    return keys;
+}
+
+std::vector<std::string> alternating(const std::string& a, const std::string& b, int n) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < n; ++i) keys.push_back(i % 2 == 0 ? a : b);
+    return keys;
+}
+
+// `keys` characters of typed text: lines of 70 characters, each ended by
+// Enter (a carriage return, as a terminal sends it).
+std::string typedText(int keys) {
+    static const std::string words = "the quick brown fox jumps over the lazy dog and ";
+    std::string s;
+    int column = 0;
+    for (size_t i = 0; static_cast<int>(s.size()) < keys; ++i) {
+        if (column == 70) {
+            s += '\r';
+            column = 0;
+            continue;
+        }
+        s += words[i % words.size()];
+        ++column;
+    }
+    return s;
+}
+
+struct Work {
     const char* name;
-    int widthChoice;                    // 1: 80 columns, 3: 132 columns
-    std::vector<std::string> setUp;     // keys that bring the cursor into place
-    std::vector<std::string> measured;  // one operation each
-    // Where the editor should stand after all keys: form row, form column
-    // and the view's corner, to show that every key was carried out.
+    int width;   // the form's width, and the file's
+    bool blank;  // an empty form, an empty file
+    // Kestra: keys to bring the cursor into place, the measured keys, and
+    // where the editor should stand at the end (form row, column, view
+    // corner) to show that every key was carried out.
+    std::vector<std::string> setUp, keys;
     int row, col, viewRow, viewCol;
+    // vim: its options, the keys that bring it to the same place, its keys.
+    std::string vimOptions;
+    std::string vimSetUp;
+    std::vector<std::string> vimKeys;
+    bool burst = false;  // the keys go in one write
 };
 
-struct SessionResult {
-    std::vector<long> bytes;  // per measured key
-    std::string problem;      // empty when the editor ended where expected
+struct Result {
+    long firstFrame = 0;
+    std::vector<long> perKey;  // bytes after each measured key
+    Cost burst;
+    long frames = 0;  // writes the console made for the measured keys
+    std::string problem;
 };
 
-// A directory of its own for drive C, removed at the end.
-struct TempDrive {
+double mean(const std::vector<long>& v) {
+    double sum = 0;
+    for (long x : v) sum += static_cast<double>(x);
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+// A directory of its own for drive C and vim's file, removed at the end.
+struct TempDir {
     std::filesystem::path root;
-    TempDrive() {
-        root =
-            std::filesystem::temp_directory_path() / ("kestra-bench-" + std::to_string(::getpid()));
+    TempDir() {
+        root = std::filesystem::temp_directory_path() /
+               ("kestra-render-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "FORMS");
     }
-    ~TempDrive() {
+    ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
 };
 
-// One editor session on the pseudo-terminal: the form drawn, the editor
-// entered, the set-up keys, then each measured key with the bytes it cost,
-// and Esc to leave.
-SessionResult editorSession(int master, int slave, const TempDrive& drive,
-                            const EditorWorkload& w) {
-    SessionResult result;
+// Sends the measured keys one by one (or as one burst) and records their cost.
+void measure(int master, const Work& w, const std::vector<std::string>& keys, Result& r) {
+    if (w.burst) {
+        std::string all;
+        for (const std::string& k : keys) all += k;
+        const long before = received;
+        const int64_t sent = nowNs();
+        send(master, all);
+        r.burst = quiet(before, sent, 60);
+        return;
+    }
+    for (const std::string& key : keys) {
+        const long before = received;
+        const int64_t sent = nowNs();
+        send(master, key);
+        r.perKey.push_back(quiet(before, sent).bytes);
+    }
+}
+
+Result kestraSession(int master, int slave, const TempDir& dir, const Work& w) {
+    Result result;
     kestra::DriveMap drives;
-    drives.map('C', drive.root);
+    drives.map('C', dir.root);
     kestra::DosFileSystem dos(drives, "C:\\FORMS");
     kestra::MemoryPrinterPort port;
+    const long start = received;
+    const int64_t startNs = nowNs();
     kestra::TerminalConsole console(kestra::TerminalOptions{slave, slave, "xterm-256color"});
     kestra::Program p(console, dos, port);
 
     p.doc.reset();
-    p.doc.setWidth(w.widthChoice);
-    fillForm(p.doc);
+    p.doc.setWidth(w.width == 80 ? 1 : 4);
+    if (!w.blank) fillForm(p.doc, w.width);
     p.doc.extension = ".FM_";
     p.formMode = kestra::FormMode::NewMaster;
     p.workPage = kestra::ScreenPage::Editor;
     p.screen.setPages(kestra::ScreenPage::Editor, kestra::ScreenPage::Editor);
 
-    long before = received;
     std::string failure;
     std::thread editor([&] {
         try {
@@ -209,22 +350,22 @@ SessionResult editorSession(int master, int slave, const TempDrive& drive,
             failure = "the editor ended with an exception";
         }
     });
-    afterKey(before);  // the first frame
+    result.firstFrame = quiet(start, startNs).bytes;
     // The set-up keys go in one write, as a fast typist's would.
     std::string setUp;
     for (const std::string& key : w.setUp) setUp += key;
-    before = received;
-    sendKey(master, setUp);
-    afterKey(before);
-    for (const std::string& key : w.measured) {
-        before = received;
-        sendKey(master, key);
-        result.bytes.push_back(afterKey(before));
+    if (!setUp.empty()) {
+        const long before = received;
+        send(master, setUp);
+        quiet(before, nowNs());
     }
-    sendKey(master, KeyEsc);
+    const long framesBefore = console.framesWritten();
+    measure(master, w, w.keys, result);
+    result.frames = console.framesWritten() - framesBefore;
+    send(master, KeyEsc);
     editor.join();
     console.shutdown();
-    settle(received);
+    quiet(received, nowNs());
 
     const kestra::EditorState& e = p.editor;
     if (!failure.empty()) {
@@ -241,21 +382,110 @@ SessionResult editorSession(int master, int slave, const TempDrive& drive,
     return result;
 }
 
-std::vector<std::string> repeated(const std::string& key, int n) {
-    return std::vector<std::string>(static_cast<size_t>(n), key);
+// vim's file of the form's text (or an empty one).
+std::filesystem::path vimFile(const TempDir& dir, const Work& w) {
+    std::filesystem::path file =
+        dir.root / (std::string(w.blank ? "empty" : "form") + std::to_string(w.width) + ".txt");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!w.blank)
+        for (int row = 1; row <= kestra::FormRows; ++row) {
+            for (int col = 1; col <= w.width; ++col) out << formChar(row, col);
+            out << '\n';
+        }
+    return file;
 }
 
-// Digits, so that every typed character differs from the letters under it.
-std::vector<std::string> digits(int n) {
-    std::vector<std::string> keys;
-    for (int i = 0; i < n; ++i) keys.push_back(std::string(1, static_cast<char>('0' + i % 10)));
-    return keys;
+// vim on the pseudo-terminal as its controlling terminal.
+pid_t startVim(int master, int slave, const std::string& options,
+               const std::filesystem::path& file) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close(master);
+    if (slave > 2) close(slave);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    const std::string command = options.empty() ? std::string() : options;
+    std::vector<const char*> argv = {"vim", "-u", "NONE", "-i", "NONE", "-n"};
+    if (!options.empty()) {
+        argv.push_back("-c");
+        argv.push_back(command.c_str());
+    }
+    argv.push_back(file.c_str());
+    argv.push_back(nullptr);
+    execvp("vim", const_cast<char* const*>(argv.data()));
+    _exit(127);
 }
 
-double meanOf(const std::vector<long>& v) {
-    double sum = 0;
-    for (long x : v) sum += static_cast<double>(x);
-    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+Result vimSession(int master, int slave, const TempDir& dir, const Work& w) {
+    Result result;
+    const std::filesystem::path file = vimFile(dir, w);
+    const long start = received;
+    const int64_t startNs = nowNs();
+    const pid_t pid = startVim(master, slave, w.vimOptions, file);
+    if (pid < 0) {
+        result.problem = "vim could not be started";
+        return result;
+    }
+    result.firstFrame = quiet(start, startNs, 150).bytes;
+    if (!w.vimSetUp.empty()) {
+        const long before = received;
+        send(master, w.vimSetUp);
+        quiet(before, nowNs());
+    }
+    measure(master, w, w.vimKeys, result);
+    send(master, "\x1b:qa!\r");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    quiet(received, nowNs());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result.problem = "vim did not end normally";
+    return result;
+}
+
+bool vimInstalled() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= dirs.size()) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string candidate = dirs.substr(at, end - at) + "/vim";
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string vimVersion() {
+    FILE* p = popen("vim --version 2>/dev/null", "r");
+    if (p == nullptr) return "vim";
+    char line[200] = {};
+    if (std::fgets(line, sizeof line, p) == nullptr) line[0] = '\0';
+    pclose(p);
+    std::string s = line;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s.empty() ? "vim" : s.substr(0, s.find(" ("));
+}
+
+// One line of the table: Kestra's figure, vim's, the ratio, and the goal
+// the ratio should meet (0: none).
+void row(const char* name, double kestra, bool haveVim, double vim, double goal, const char* unit) {
+    std::printf("  %-48s %9.1f", name, kestra);
+    if (haveVim) {
+        std::printf(" %9.1f", vim);
+        if (vim > 0) {
+            const double ratio = kestra / vim;
+            std::printf(" %7.2f", ratio);
+            if (goal > 0)
+                std::printf("   goal <= %.1f: %s", goal, ratio <= goal ? "met" : "MISSED");
+        }
+    }
+    std::printf("  %s\n", unit);
 }
 
 }  // namespace
@@ -265,102 +495,153 @@ int main() {
     if (!bench::openPseudoTerminal(pty)) return 1;
     const int master = pty.master;
     const int slave = pty.slave;
+    // vim ends with the terminal as a session leader's: no hang-up for us.
+    signal(SIGHUP, SIG_IGN);
     std::thread reader(drain, master);
 
-    std::vector<uint8_t> page(kestra::PageBytes, 0);
-    for (int r = 1; r <= 25; ++r) fillRow(page, r, static_cast<unsigned>(r));
-    kestra::ScreenView view;
-    view.cells = page.data();
-    view.cursorVisible = true;
-
     const int runs = 7;
-    std::vector<long> startMs, firstFrame, oneCell, scroll, repaint;
-    for (int run = 0; run < runs; ++run) {
-        long before = received;
-        auto t0 = Clock::now();
-        kestra::TerminalConsole console(kestra::TerminalOptions{slave, slave, "xterm-256color"});
-        console.present(view);
-        auto t1 = Clock::now();
-        startMs.push_back(std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count());
-        firstFrame.push_back(settle(before));
+    const RendererFigures alone = rendererAlone(slave, runs);
 
-        // One cell.
-        before = received;
-        page[160 * 11 + 2 * 40] ^= 1;
-        console.present(view);
-        oneCell.push_back(settle(before));
-
-        // Rows 1..23 up by one, a new row 23 in attribute 3.
-        before = received;
-        std::memmove(&page[0], &page[160], 160 * 22);
-        fillRow(page, 23, 1000u + static_cast<unsigned>(run));
-        console.present(view);
-        scroll.push_back(settle(before));
-
-        // All 23 rows new.
-        before = received;
-        for (int r = 1; r <= 23; ++r) fillRow(page, r, 5000u + static_cast<unsigned>(r + 31 * run));
-        console.present(view);
-        repaint.push_back(settle(before));
-        console.shutdown();
-        settle(received);
-    }
     // The editor: the cursor is placed with single steps from the form's
-    // top left corner (form row 1, column 1, view 0/0).
+    // top left corner (form row 1, column 1, view 0/0). vim's keys do the
+    // same on the same text ("R" types over, "i" inserts).
     const int ops = 20;
     std::vector<std::string> toTypingSpot = repeated(KeyDown, 11);
     for (const std::string& k : repeated(KeyRight, 9)) toTypingSpot.push_back(k);
     std::vector<std::string> toInsertSpot = toTypingSpot;
     toInsertSpot.push_back(KeyInsert);
-    const EditorWorkload workloads[] = {
-        {"typed character (overwrite)", 1, toTypingSpot, digits(ops), 12, 10 + ops, 0, 0},
-        {"typed character (insert)", 1, toInsertSpot, digits(ops), 12, 10 + ops, 0, 0},
-        {"one-row scroll (Down on row 23)", 1, repeated(KeyDown, 22), repeated(KeyDown, ops),
-         23 + ops, 1, ops, 0},
-        {"one-column scroll (Right on column 80, 132 wide)", 3, repeated(KeyRight, 79),
-         repeated(KeyRight, ops), 1, 80 + ops, 0, ops},
+    const std::string burst1000 = typedText(1000), burst4000 = typedText(4000);
+    auto burstKeys = [](const std::string& text) {
+        std::vector<std::string> keys;
+        for (char c : text) keys.push_back(std::string(1, c));
+        return keys;
     };
-    const int editorRuns = 5;
-    TempDrive drive;
+    auto lineCount = [](const std::string& text) {
+        return static_cast<int>(std::count(text.begin(), text.end(), '\r'));
+    };
+    auto lastLine = [](const std::string& text) {
+        return static_cast<int>(text.size() - text.rfind('\r') - 1);
+    };
+    const std::vector<Work> works = {
+        {"typed character (overwrite)", 80, false, toTypingSpot, digits(ops), 12, 10 + ops, 0, 0,
+         "set ruler", "12G09lR", digits(ops)},
+        {"typed character (insert)", 80, false, toInsertSpot, digits(ops), 12, 10 + ops, 0, 0,
+         "set ruler", "12G09li", digits(ops)},
+        {"one-row scroll (Down on row 23)", 80, false, repeated(KeyDown, 22),
+         repeated(KeyDown, ops), 23 + ops, 1, ops, 0, "set ruler", "L", repeated("j", ops)},
+        {"one-column scroll (Right on column 80, 136 wide)", 136, false, repeated(KeyRight, 79),
+         repeated(KeyRight, ops), 1, 80 + ops, 0, ops, "set ruler nowrap sidescroll=1", "80|",
+         repeated("l", ops)},
+        {"typing past column 80 (136 wide)", 136, false, repeated(KeyRight, 79), digits(ops), 1,
+         80 + ops, 0, ops, "set ruler nowrap sidescroll=1", "80|R", digits(ops)},
+        {"Ctrl+Right and Ctrl+Left (136 wide)",
+         136,
+         false,
+         {},
+         alternating(KeyCtrlRight, KeyCtrlLeft, ops),
+         1,
+         1,
+         0,
+         0,
+         "set ruler nowrap sidescroll=1",
+         "",
+         alternating("$", "0", ops)},
+        {"1000 keys typed ahead",
+         80,
+         true,
+         {},
+         burstKeys(burst1000),
+         1 + lineCount(burst1000),
+         1 + lastLine(burst1000),
+         std::max(0, lineCount(burst1000) - 22),
+         0,
+         "set ruler",
+         "i",
+         burstKeys(burst1000),
+         true},
+        {"4000 keys typed ahead",
+         80,
+         true,
+         {},
+         burstKeys(burst4000),
+         1 + lineCount(burst4000),
+         1 + lastLine(burst4000),
+         std::max(0, lineCount(burst4000) - 22),
+         0,
+         "set ruler",
+         "i",
+         burstKeys(burst4000),
+         true},
+    };
+
+    const bool haveVim = vimInstalled();
+    const int editorRuns = 3;
+    TempDir dir;
     struct Figures {
-        std::vector<long> perRun;  // mean bytes per key of each run, rounded
-        long fewest = -1, most = 0;
+        std::vector<double> perKey, firstFrame, burstBytes, burstMs, frames;
         std::string problem;
+        void add(const Result& r) {
+            perKey.push_back(mean(r.perKey));
+            firstFrame.push_back(static_cast<double>(r.firstFrame));
+            burstBytes.push_back(static_cast<double>(r.burst.bytes));
+            burstMs.push_back(r.burst.msToQuiet);
+            frames.push_back(static_cast<double>(r.frames));
+            if (problem.empty()) problem = r.problem;
+        }
     };
-    std::vector<Figures> figures(std::size(workloads));
+    std::vector<Figures> kestra(works.size()), vim(works.size());
     for (int run = 0; run < editorRuns; ++run) {
-        for (size_t i = 0; i < std::size(workloads); ++i) {
-            SessionResult r = editorSession(master, slave, drive, workloads[i]);
-            Figures& f = figures[i];
-            f.perRun.push_back(std::lround(meanOf(r.bytes)));
-            for (long b : r.bytes) {
-                f.fewest = f.fewest < 0 ? b : std::min(f.fewest, b);
-                f.most = std::max(f.most, b);
-            }
-            if (f.problem.empty()) f.problem = r.problem;
+        for (size_t i = 0; i < works.size(); ++i) {
+            kestra[i].add(kestraSession(master, slave, dir, works[i]));
+            if (haveVim) vim[i].add(vimSession(master, slave, dir, works[i]));
         }
     }
-
     stop = true;
     reader.join();
 
-    std::printf("terminal renderer, xterm-256color 80x25, median of %d runs\n", runs);
-    std::printf("  start-up to first frame:  %.2f ms\n", median(startMs) / 1000.0);
-    std::printf("  first frame:              %ld bytes\n", median(firstFrame));
-    std::printf("  one cell changed:         %ld bytes\n", median(oneCell));
-    std::printf("  scroll of rows 1-23:      %ld bytes\n", median(scroll));
-    std::printf("  repaint of 23 rows:       %ld bytes\n", median(repaint));
+    std::printf("terminal output, xterm-256color 80x25\n\n");
+    std::printf("the renderer alone, synthetic pages, median of %d runs\n", runs);
+    std::printf("  start-up to first frame:  %.2f ms\n", static_cast<double>(alone.startUs) / 1000);
+    std::printf("  first frame:              %ld bytes\n", alone.firstFrame);
+    std::printf("  one cell changed:         %ld bytes\n", alone.oneCell);
+    std::printf("  scroll of rows 1-23:      %ld bytes (%.2f rows of output)\n", alone.scroll,
+                static_cast<double>(alone.scroll) / (static_cast<double>(alone.repaint) / 23));
+    std::printf("  repaint of 23 rows:       %ld bytes\n", alone.repaint);
 
-    std::printf(
-        "\nform editor on the terminal, master form full of text, %d keys a run,\n"
-        "bytes per key: median over %d runs of each run's mean; fewest and most of any key\n",
-        ops, editorRuns);
-    std::printf("  %-50s %8s %8s %8s\n", "operation", "bytes", "fewest", "most");
-    for (size_t i = 0; i < std::size(workloads); ++i) {
-        const Figures& f = figures[i];
-        std::printf("  %-50s %8ld %8ld %8ld\n", workloads[i].name, median(f.perRun), f.fewest,
-                    f.most);
-        if (!f.problem.empty()) std::printf("    (the editor %s)\n", f.problem.c_str());
+    std::printf("\nthe form editor beside vim -u NONE (%s) on the same pseudo-terminal;\n",
+                haveVim ? vimVersion().c_str() : "not installed here: Kestra's figures only");
+    std::printf("a form (a file) full of text; medians of %d runs\n", editorRuns);
+    std::printf("  %-48s %9s %9s %7s\n", "work", "Kestra", haveVim ? "vim" : "",
+                haveVim ? "ratio" : "");
+    row("first frame (80 wide)", median(kestra[0].firstFrame), haveVim, median(vim[0].firstFrame),
+        0, "bytes");
+    row("first frame (136 wide)", median(kestra[3].firstFrame), haveVim, median(vim[3].firstFrame),
+        0, "bytes");
+    for (size_t i = 0; i < works.size(); ++i) {
+        const Work& w = works[i];
+        std::string name = w.name;
+        if (!w.burst) {
+            // A typed character goal is vim's bytes with its ruler, a column
+            // scroll's vim's bytes.
+            const double goal = i == 0 || i == 3 || i == 4 ? 1.0 : 0;
+            row(w.name, median(kestra[i].perKey), haveVim, median(vim[i].perKey), goal,
+                "bytes a key");
+        } else {
+            row((name + ": bytes").c_str(), median(kestra[i].burstBytes), haveVim,
+                median(vim[i].burstBytes), 2.0, "bytes");
+            row((name + ": time to quiet").c_str(), median(kestra[i].burstMs), haveVim,
+                median(vim[i].burstMs), 1.5, "ms");
+            std::printf("  %-48s %9.0f\n", (name + ": frames written").c_str(),
+                        median(kestra[i].frames));
+        }
+        if (!kestra[i].problem.empty())
+            std::printf("    (the editor %s)\n", kestra[i].problem.c_str());
+        if (!vim[i].problem.empty()) std::printf("    (%s)\n", vim[i].problem.c_str());
     }
+    // A row of the editor's output: its first frame shares 25 rows.
+    const double oneRow = median(kestra[2].firstFrame) / kestra::ScreenRows;
+    const double rows = median(kestra[2].perKey) / oneRow;
+    std::printf("  %-48s %9.2f   goal <= 2: %s  (a row: first frame / 25 = %.0f bytes)\n",
+                "one-row scroll in rows of output", rows, rows <= 2 ? "met" : "MISSED", oneRow);
     return 0;
 }

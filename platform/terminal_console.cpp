@@ -1,11 +1,8 @@
-// The ncurses terminal: rendering the visible page, reading and decoding
-// keys, and restoring the terminal on every way out.
+// The terminal: recording and writing frames, reading and decoding keys,
+// and restoring the terminal on every way out.
 #include "platform/terminal_console.h"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -15,11 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/term_caps.h"
 
 namespace kestra {
 
@@ -35,14 +33,6 @@ constexpr char EnableKeys[] = "\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u";
 // popped, modifyOtherKeys reset, the Alt mode restored, the cursor shape
 // back to the terminal's default.
 constexpr char DisableKeys[] = "\x1b[<u\x1b[>4m\x1b[?1036r\x1b[0 q";
-
-// DOS colour c as a curses colour on 8- and 16-colour terminals.
-constexpr short cursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// DOS colour c in the fixed part of the 256-colour table, close to the VGA
-// palette.
-constexpr short paletteColour[16] = {16,  19, 34, 37, 124, 127, 130, 145,
-                                     240, 63, 83, 87, 203, 207, 227, 231};
 
 // What the signal handlers need, set up while a console is active. The
 // handlers only write precomputed bytes and restore the saved terminal
@@ -90,58 +80,56 @@ void onWinch(int) {
     errno = saved;
 }
 
-void appendCap(std::string& out, const char* name) {
-    char* s = tigetstr(const_cast<char*>(name));
-    if (s != nullptr && s != reinterpret_cast<char*>(-1)) out += s;
+void writeAll(int fd, const std::string& s) {
+    writeAll(fd, s.data(), s.size());
 }
 
-// Switches LC_CTYPE to a UTF-8 locale: the user's if it is one, C.UTF-8
-// otherwise (ncursesw shows no character outside ASCII in a locale that is
-// not UTF-8).
-void chooseUtf8Locale() {
-    if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
-        return;
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
+// The terminal modes the program reads keys in: every byte as it comes, no
+// echo, no signals from the keyboard, no flow control, no translation of
+// input or output (a line feed only moves down).
+termios rawModes(termios t) {
+    t.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return t;
 }
+
+constexpr size_t ReadChunk = 4096;
 
 }  // namespace
 
 TerminalConsole::TerminalConsole(const TerminalOptions& options)
     : inFd_(options.inFd), outFd_(options.outFd) {
     if (!isatty(inFd_)) throw std::runtime_error("the input is not a terminal");
-    chooseUtf8Locale();
-    gHaveModes = tcgetattr(inFd_, &gSavedModes) == 0;
-    gInFd = inFd_;
-
-    inFile_ = fdopen(dup(inFd_), "r");
-    outFile_ = fdopen(dup(outFd_), "w");
-    if (inFile_ == nullptr || outFile_ == nullptr)
-        throw std::runtime_error("cannot open the terminal");
-    SCREEN* s = newterm(options.term, outFile_, inFile_);
-    if (s == nullptr) {
-        fclose(inFile_);
-        fclose(outFile_);
-        const char* t = options.term != nullptr ? options.term : getenv("TERM");
-        throw std::runtime_error(std::string("unknown terminal type ") + (t ? t : "(none)"));
-    }
-    screen_ = s;
-    set_term(s);
-    active_ = true;
-    refresh();
-    raw();
-    nonl();
-    noecho();
-    meta(stdscr, TRUE);
-    keypad(stdscr, FALSE);
-    setUpColours();
+    std::string error;
+    std::optional<TermCaps> caps = TermCaps::load(options.term, &error);
+    if (!caps) throw std::runtime_error(error);
+    if (caps->cup.empty())
+        throw std::runtime_error("the terminal type " +
+                                 std::string(options.term ? options.term : std::getenv("TERM")) +
+                                 " cannot place the cursor");
+    colourMode_ = colourModeFor(*caps);
+    bell_ = caps->bel.empty() ? std::string("\a") : caps->bel;
 
     std::string reset = DisableKeys;
-    appendCap(reset, "sgr0");
-    appendCap(reset, "rmkx");
-    appendCap(reset, "cnorm");
-    appendCap(reset, "rmcup");
+    reset += caps->sgr0 + caps->rmkx + caps->cnorm + caps->rmcup;
     gResetLen = std::min(reset.size(), sizeof gReset);
     std::memcpy(gReset, reset.data(), gResetLen);
+    const std::string start = caps->smcup + EnableKeys;
+    renderer_ = std::make_unique<FrameRenderer>(std::move(*caps));
+
+    gHaveModes = tcgetattr(inFd_, &gSavedModes) == 0;
+    gInFd = inFd_;
+    if (gHaveModes) {
+        const termios raw = rawModes(gSavedModes);
+        tcsetattr(inFd_, TCSADRAIN, &raw);
+    }
+    active_ = true;
     gOutFd = outFd_;
 
     int wake[2];
@@ -165,9 +153,14 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
     winch.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &winch, &gOldWinch);
 
-    writeAll(outFd_, EnableKeys, sizeof EnableKeys - 1);
-    checkSize();
-    if (tooSmall_) renderTooSmall();
+    // The alternate screen, then the key reports (kitty keeps its flags per
+    // screen).
+    writeAll(outFd_, start);
+    int rows = 0, cols = 0;
+    terminalSize(rows, cols);
+    renderer_->setTerminalSize(rows, cols);
+    tooSmall_ = rows < ScreenRows || cols < ScreenCols;
+    if (tooSmall_) flush();
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -176,23 +169,18 @@ TerminalConsole::~TerminalConsole() {
 
 void TerminalConsole::shutdown() {
     if (!active_) return;
+    flush();
     active_ = false;
-    writeAll(outFd_, DisableKeys, sizeof DisableKeys - 1);
-    endwin();
+    writeAll(outFd_, gReset, gResetLen);
     for (size_t i = 0; i < std::size(fatalSignals); ++i)
         sigaction(fatalSignals[i], &gOldActions[i], nullptr);
     sigaction(SIGWINCH, &gOldWinch, nullptr);
-    if (gHaveModes) tcsetattr(inFd_, TCSANOW, &gSavedModes);
+    if (gHaveModes) tcsetattr(inFd_, TCSADRAIN, &gSavedModes);
     gOutFd = -1;
     gHaveModes = false;
     if (gWakeRead >= 0) close(gWakeRead);
     if (gWakeWrite >= 0) close(gWakeWrite);
     gWakeRead = gWakeWrite = -1;
-    delscreen(static_cast<SCREEN*>(screen_));
-    screen_ = nullptr;
-    fclose(inFile_);
-    fclose(outFile_);
-    inFile_ = outFile_ = nullptr;
 }
 
 void TerminalConsole::finish(const ScreenView& last) {
@@ -220,145 +208,88 @@ std::string TerminalConsole::pageText(const uint8_t* cells) {
     return out;
 }
 
-void TerminalConsole::setUpColours() {
-    colourMode_ = ColourMode::None;
-    if (!has_colors() || start_color() == ERR || COLORS < 8) return;
-    if (COLOR_PAIRS > 128 && COLORS >= 256) {
-        colourMode_ = ColourMode::Palette256;
-    } else if (COLOR_PAIRS > 128 && COLORS >= 16) {
-        colourMode_ = ColourMode::Sixteen;
-    } else {
-        colourMode_ = ColourMode::Eight;
-    }
-    if (colourMode_ == ColourMode::Eight) {
-        // 64 pairs (foreground 0..7 on background 0..7); where pair 0 is
-        // needed for one of them it is black on black.
-        int base = COLOR_PAIRS > 64 ? 1 : 0;
-        if (base == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 8; ++fg) {
-                int pair = base + fg + 8 * bg;
-                if (pair > 0)
-                    init_pair(static_cast<short>(pair), cursesColour[fg], cursesColour[bg]);
-            }
-        return;
-    }
-    for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 16; ++fg) {
-            short f = colourMode_ == ColourMode::Palette256
-                          ? paletteColour[fg]
-                          : static_cast<short>(cursesColour[fg & 7] + (fg & 8));
-            short b = colourMode_ == ColourMode::Palette256 ? paletteColour[bg] : cursesColour[bg];
-            init_pair(static_cast<short>(1 + fg + 16 * bg), f, b);
-        }
-}
-
 bool TerminalConsole::monochrome() const {
     return colourMode_ == ColourMode::None;
 }
 
-void TerminalConsole::checkSize() {
-    int rows = 0, cols = 0;
-    getmaxyx(stdscr, rows, cols);
-    tooSmall_ = rows < ScreenRows || cols < ScreenCols;
+void TerminalConsole::terminalSize(int& rows, int& cols) const {
+    winsize ws{};
+    if ((ioctl(outFd_, TIOCGWINSZ, &ws) == 0 || ioctl(inFd_, TIOCGWINSZ, &ws) == 0) &&
+        ws.ws_row > 0 && ws.ws_col > 0) {
+        rows = ws.ws_row;
+        cols = ws.ws_col;
+        return;
+    }
+    // No size from the terminal: the environment's, else the terminal type's.
+    const char* envRows = std::getenv("LINES");
+    const char* envCols = std::getenv("COLUMNS");
+    rows = envRows ? std::atoi(envRows) : 0;
+    cols = envCols ? std::atoi(envCols) : 0;
+    if (rows <= 0) rows = ScreenRows;
+    if (cols <= 0) cols = ScreenCols;
 }
 
 void TerminalConsole::followResize() {
-    winsize ws{};
-    if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resizeterm(ws.ws_row, ws.ws_col);
-    checkSize();
-    clearok(curscr, TRUE);
-    if (tooSmall_) {
-        renderTooSmall();
-    } else if (hasView_) {
-        erase();
-        render();
-    } else {
-        erase();
-        refresh();
-    }
-}
-
-void TerminalConsole::renderTooSmall() {
     int rows = 0, cols = 0;
-    getmaxyx(stdscr, rows, cols);
-    erase();
-    attrset(A_NORMAL);
-    curs_set(0);
-    cursorVisibility_ = 0;
-    std::string lines[] = {
-        "This program needs a window of at least 80 columns and 25 rows.",
-        "Please make the window larger (it has " + std::to_string(cols) + " x " +
-            std::to_string(rows) + ").",
-    };
-    for (int i = 0; i < 2 && i < rows; ++i) mvaddnstr(i, 0, lines[i].c_str(), cols);
-    refresh();
+    terminalSize(rows, cols);
+    renderer_->setTerminalSize(rows, cols);
+    tooSmall_ = rows < ScreenRows || cols < ScreenCols;
+    tooSmallShown_ = false;
+    dirty_ = true;
+    flush();
 }
 
 void TerminalConsole::present(const ScreenView& view) {
     if (!active_ || view.cells == nullptr) return;
-    std::memcpy(cells_.data(), view.cells, cells_.size());
+    const bool cellsChanged =
+        !hasView_ || std::memcmp(cells_.data(), view.cells, cells_.size()) != 0;
+    if (!cellsChanged && view.cursorRow == view_.cursorRow && view.cursorCol == view_.cursorCol &&
+        view.cursorVisible == view_.cursorVisible && view.shapeStart == view_.shapeStart &&
+        view.shapeStop == view_.shapeStop)
+        return;
+    const int64_t now = nowMs();
+    if (cellsChanged) {
+        std::memcpy(cells_.data(), view.cells, cells_.size());
+        hasBlink_ = false;
+        for (size_t i = 1; i < cells_.size(); i += 2)
+            if (cells_[i] & 0x80) hasBlink_ = true;
+        // A fresh picture shows its blinking cells lit.
+        blinkOff_ = false;
+        nextBlinkMs_ = now + BlinkHalfPeriodMs;
+    }
     view_ = view;
     view_.cells = cells_.data();
     hasView_ = true;
-    hasBlink_ = false;
-    for (size_t i = 1; i < cells_.size(); i += 2)
-        if (cells_[i] & 0x80) hasBlink_ = true;
-    // A fresh picture shows its blinking cells lit.
-    blinkOff_ = false;
-    nextBlinkMs_ = nowMs() + BlinkHalfPeriodMs;
-    if (tooSmall_) return;
-    render();
+    if (!dirty_) dirtySinceMs_ = now;
+    dirty_ = true;
 }
 
-void TerminalConsole::render() {
-    cchar_t row[ScreenCols];
-    for (int r = 0; r < ScreenRows; ++r) {
-        for (int c = 0; c < ScreenCols; ++c) {
-            uint8_t ch = cells_[r * 160 + 2 * c];
-            uint8_t attr = cells_[r * 160 + 2 * c + 1];
-            int fg = attr & 15, bg = (attr >> 4) & 7;
-            wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(ch)), 0};
-            if ((attr & 0x80) && blinkOff_) text[0] = L' ';
-            attr_t a = A_NORMAL;
-            short pair = 0;
-            switch (colourMode_) {
-                case ColourMode::Palette256:
-                case ColourMode::Sixteen:
-                    pair = static_cast<short>(1 + fg + 16 * bg);
-                    break;
-                case ColourMode::Eight:
-                    pair = static_cast<short>((COLOR_PAIRS > 64 ? 1 : 0) + (fg & 7) + 8 * bg);
-                    if (fg & 8) a |= A_BOLD;
-                    break;
-                case ColourMode::None:
-                    if (bg != 0) a |= A_REVERSE;
-                    if (fg & 8) a |= A_BOLD;
-                    break;
-            }
-            setcchar(&row[c], text, a, pair, nullptr);
+void TerminalConsole::flush(const std::string& extra) {
+    if (!active_) return;
+    out_.clear();
+    if (tooSmall_) {
+        if (!tooSmallShown_) {
+            renderer_->render(composeTooSmall(renderer_->terminalRows(), renderer_->terminalCols()),
+                              out_);
+            tooSmallShown_ = true;
         }
-        mvadd_wchnstr(r, 0, row, ScreenCols);
+    } else if (dirty_) {
+        if (hasView_) {
+            renderer_->render(composeView(view_, colourMode_, blinkOff_), out_);
+        } else {
+            // Nothing presented yet: a blank screen.
+            Frame blank;
+            blank.rows = ScreenRows;
+            blank.cols = ScreenCols;
+            blank.cells.resize(static_cast<size_t>(ScreenRows * ScreenCols));
+            renderer_->render(blank, out_);
+        }
     }
-    int visibility = view_.cursorVisible ? 1 : 0;
-    if (visibility != cursorVisibility_) {
-        curs_set(visibility);
-        cursorVisibility_ = visibility;
-    }
-    if (view_.cursorVisible)
-        move(std::clamp(view_.cursorRow, 1, ScreenRows) - 1,
-             std::clamp(view_.cursorCol, 1, ScreenCols) - 1);
-    refresh();
-    // DECSCUSR: 4 steady underline, 2 steady block. A shape that starts in
-    // the upper part of the cell is shown as a block.
-    int shape = view_.shapeStart < 5 ? 2 : 4;
-    if (shape != cursorShape_) {
-        char seq[8];
-        int n = std::snprintf(seq, sizeof seq, "\x1b[%d q", shape);
-        writeAll(outFd_, seq, static_cast<size_t>(n));
-        cursorShape_ = shape;
-    }
+    dirty_ = false;
+    out_ += extra;
+    if (out_.empty()) return;
+    writeAll(outFd_, out_);
+    ++framesWritten_;
 }
 
 int64_t TerminalConsole::nowMs() const {
@@ -377,7 +308,7 @@ void TerminalConsole::readInput(int timeoutMs) {
         followResize();
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-        char buf[256];
+        char buf[ReadChunk];
         ssize_t got = ::read(inFd_, buf, sizeof buf);
         if (got > 0) {
             decoder_.feed(std::string_view(buf, static_cast<size_t>(got)), nowMs());
@@ -388,17 +319,31 @@ void TerminalConsole::readInput(int timeoutMs) {
     }
 }
 
+std::optional<HostKey> TerminalConsole::nextKey() {
+    if (auto k = decoder_.poll(nowMs())) return k;
+    readInput(0);
+    return decoder_.poll(nowMs());
+}
+
+void TerminalConsole::keysFirst() {
+    if (dirty_ && nowMs() - dirtySinceMs_ >= MaxFrameDelayMs) flush();
+}
+
 HostKey TerminalConsole::readKey() {
     for (;;) {
-        int64_t now = nowMs();
-        if (auto k = decoder_.poll(now)) {
-            if (!tooSmall_) return terminalStandIn(*k);
-            continue;
+        if (auto k = nextKey()) {
+            if (tooSmall_) continue;
+            keysFirst();
+            return terminalStandIn(*k);
         }
+        // No key waiting: the screen goes out, then the wait.
+        flush();
+        const int64_t now = nowMs();
         if (hasBlink_ && !tooSmall_ && now >= nextBlinkMs_) {
             blinkOff_ = !blinkOff_;
             nextBlinkMs_ = now + BlinkHalfPeriodMs;
-            render();
+            dirty_ = true;
+            flush();
         }
         int64_t wait = decoder_.msUntilTimeout(now);
         if (hasBlink_ && !tooSmall_) {
@@ -410,15 +355,18 @@ HostKey TerminalConsole::readKey() {
 }
 
 std::optional<HostKey> TerminalConsole::pollKey() {
-    readInput(0);
-    if (auto k = decoder_.poll(nowMs())) return terminalStandIn(*k);
+    if (auto k = nextKey()) {
+        keysFirst();
+        return terminalStandIn(*k);
+    }
+    flush();
     return std::nullopt;
 }
 
 void TerminalConsole::tone(Tone) {
-    // The terminal bell stands for every tone; the program does not wait
-    // for its length.
-    if (active_) beep();
+    // The terminal bell stands for every tone, right after the screen it
+    // belongs to; the program does not wait for its length.
+    flush(bell_);
 }
 
 }  // namespace kestra

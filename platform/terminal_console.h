@@ -1,16 +1,22 @@
-// The Console on a real terminal, through ncursesw.
+// The Console on a real terminal, over the terminfo database.
 //
 // The visible page is drawn at the top left of the terminal, cell (row, col)
-// at terminal line row - 1, column col - 1, and only when present() is
-// called; ncurses compares with what the terminal already shows, so only
-// changed cells cost bytes. Keys are read as raw bytes from the terminal and
-// decoded by KeyDecoder.
+// at terminal line row - 1, column col - 1, by the frame renderer, which
+// sends only what differs from what the terminal already shows. Keys are
+// read as raw bytes from the terminal and decoded by KeyDecoder.
+//
+// Keys come first, then the frame: present() only records the view. It is
+// written to the terminal (in one write) when the program waits for a key
+// or checks the keyboard and no key is waiting, before a tone, and at the
+// end; while keys keep coming (a paste, typing ahead over a slow line) the
+// frame still goes out at least every MaxFrameDelayMs, so the screen never
+// freezes. What the user finally sees is the same as if every key had been
+// drawn.
 //
 // What the terminal should offer:
-//   - a UTF-8 locale (LC_CTYPE falls back to C.UTF-8 when the one in force
-//     is not UTF-8), at least 80 x 25 cells (a smaller window shows a
-//     request to enlarge it until it is resized), and colours (a terminal
-//     without them is reported as monochrome();
+//   - UTF-8 (every glyph is written as UTF-8), at least 80 x 25 cells (a
+//     smaller window shows a request to enlarge it until it is resized),
+//     and colours (a terminal without them is reported as monochrome());
 //   - 256 colours for the true palette: the 16 colours are then taken from
 //     the fixed part of the 256-colour table, so brown stays brown whatever
 //     the user's theme; 16 or 8 colours work too (bright via bold on 8);
@@ -24,17 +30,18 @@
 // shutdown() (also run by the destructor) and, through signal handlers,
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals.
 //
-// Only one TerminalConsole may exist at a time (curses and the signal
-// handlers are process-wide).
+// Only one TerminalConsole may exist at a time (the signal handlers are
+// process-wide).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/frame_renderer.h"
 #include "platform/key_decoder.h"
 
 namespace kestra {
@@ -47,14 +54,19 @@ struct TerminalOptions {
 
 class TerminalConsole : public Console {
   public:
+    // While keys keep coming, a changed screen still reaches the terminal
+    // this often.
+    static constexpr int64_t MaxFrameDelayMs = 50;
+
     // Takes over the terminal. Throws std::runtime_error when the input is
-    // no terminal or the terminal type is unknown.
+    // no terminal or the terminal type is unknown or cannot place the cursor.
     explicit TerminalConsole(const TerminalOptions& options = {});
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
     bool monochrome() const override;
+    // Records the view; see above for when it is written.
     void present(const ScreenView& view) override;
     // Blinks the blinking cells and follows resizes while it waits. While
     // the window is too small, keys are ignored.
@@ -73,36 +85,47 @@ class TerminalConsole : public Console {
     // the last row that is not blank; empty for a blank page.
     static std::string pageText(const uint8_t* cells);
 
+    // What the renderer did so far, and how many writes the frames took
+    // (for tests and measurements).
+    const FrameRenderer::Counts& renderCounts() const { return renderer_->counts(); }
+    long framesWritten() const { return framesWritten_; }
+
   private:
-    enum class ColourMode { None, Eight, Sixteen, Palette256 };
-    void setUpColours();
-    void render();
-    void renderTooSmall();
-    void checkSize();
+    // Writes the recorded view, when it changed, and then `extra`, in one
+    // write.
+    void flush(const std::string& extra = {});
     void followResize();
+    void terminalSize(int& rows, int& cols) const;
     // Reads what the terminal has sent, waiting up to timeoutMs (-1: no limit).
     void readInput(int timeoutMs);
+    // A key already decoded, or else one in what has arrived by now.
+    std::optional<HostKey> nextKey();
+    // A key is going back to the program: the frame waits, unless it has
+    // waited too long.
+    void keysFirst();
     int64_t nowMs() const;
 
     int inFd_ = 0;
     int outFd_ = 1;
-    FILE* inFile_ = nullptr;
-    FILE* outFile_ = nullptr;
-    void* screen_ = nullptr;  // the curses SCREEN
     bool active_ = false;
     ColourMode colourMode_ = ColourMode::None;
+    std::unique_ptr<FrameRenderer> renderer_;
+    std::string bell_;
     bool tooSmall_ = false;
+    bool tooSmallShown_ = false;
     KeyDecoder decoder_;
 
-    // The last view presented.
+    // The last view presented, and whether the terminal shows it yet.
     std::array<uint8_t, ScreenRows * ScreenCols * 2> cells_{};
     ScreenView view_{};
     bool hasView_ = false;
+    bool dirty_ = false;
+    int64_t dirtySinceMs_ = 0;
     bool hasBlink_ = false;
     bool blinkOff_ = false;
     int64_t nextBlinkMs_ = 0;
-    int cursorShape_ = -1;  // the DECSCUSR shape last sent
-    int cursorVisibility_ = -1;
+    std::string out_;  // one frame's bytes
+    long framesWritten_ = 0;
 };
 
 }  // namespace kestra

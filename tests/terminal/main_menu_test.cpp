@@ -35,8 +35,11 @@ TEST(KestraInTmux, MainMenuGlyphsAndColours) {
     ASSERT_GE(rows.size(), 25u);
     std::vector<PaneCell> title = parseLine(rows[0]);
     EXPECT_EQ(text(title, 29, 8), " KESTRA ");
+    // Yellow letters on brown (a blank shows only its background).
     for (size_t c = 29; c < 37 && c < title.size(); ++c) {
-        EXPECT_EQ(title[c].fg, 227) << "column " << c + 1 << ": yellow";
+        if (title[c].ch != " ") {
+            EXPECT_EQ(title[c].fg, 227) << "column " << c + 1 << ": yellow";
+        }
         EXPECT_EQ(title[c].bg, 130) << "column " << c + 1 << ": brown";
     }
     const char* items[] = {" Fill in a Form", " New Master Form", " Edit Master Form",
