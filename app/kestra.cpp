@@ -78,13 +78,19 @@ int main(int argc, char** argv) {
 
     kestra::Program program(*console, *dos, *port);
     program.installedDataDir = kestra::findDataDir(KESTRA_DATA_DIR);
+    kestra::CrashRecovery crashRecovery(program);
+    console->setCrashSaver(
+        {kestra::CrashRecovery::prepare, kestra::CrashRecovery::save, &crashRecovery});
     int code = 0;
+    int endSignal = 0;
     std::optional<std::string> recovered;
     try {
         kestra::startup(program);
     } catch (const kestra::ProgramExit& e) {
         code = e.code;
-        // Any end but Exit from the menu keeps an open form with changes.
+        endSignal = e.signal;
+        // Any end but Exit from the menu keeps an open form with changes:
+        // a signal (the terminal closed, a kill) or the final error screen.
         if (code != 0) recovered = kestra::saveOpenFormForRecovery(program);
     } catch (const std::exception& e) {
         recovered = kestra::saveOpenFormForRecovery(program);
@@ -97,5 +103,6 @@ int main(int argc, char** argv) {
     last.cells = program.screen.pageBytes(program.screen.visiblePage());
     console->finish(last);
     if (recovered) std::cerr << kestra::recoveryNotice(program, *recovered) << "\n";
+    if (endSignal != 0) kestra::endBySignal(endSignal);
     return code;
 }

@@ -73,6 +73,9 @@ int main() {
         console.shutdown();
         return 0;
     } catch (const kestra::ProgramExit& e) {
+        // The terminal is given back (the console is gone); a signal ends
+        // the process as it would have without the console.
+        if (e.signal != 0) kestra::endBySignal(e.signal);
         return e.code;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kestra-keys: %s\n", e.what());

@@ -1,6 +1,8 @@
 // Encoding, decoding and the atomic save of form files and text exports.
 #include "form/form_file.h"
 
+#include "form/cells.h"
+
 namespace kestra {
 namespace {
 
@@ -95,6 +97,46 @@ std::vector<uint8_t> encodeForm(const FormDocument& doc) {
     putWord(file, static_cast<uint16_t>(data.size()));
     file.insert(file.end(), data.begin(), data.end());
     return file;
+}
+
+size_t encodeStorableForm(const FormDocument& doc, std::span<uint8_t> out) {
+    if (out.size() < MaxFormFileBytes) return 0;
+    size_t at = HeaderBytes;
+    auto word = [&](uint16_t w) {
+        out[at++] = static_cast<uint8_t>(w & 0xFF);
+        out[at++] = static_cast<uint8_t>(w >> 8);
+    };
+    auto marker = [&](int row, int col) { return doc.kind(row, col) == FieldKind::GridMarker; };
+    word(MarkerWord);
+    for (int row = 1; row <= FormRows; ++row) {
+        // The row length as recomputeRowLengths counts it, a marker being a
+        // blank cell.
+        int length = 0;
+        for (int col = doc.width; col >= 1 && length == 0; --col) {
+            if (marker(row, col)) continue;
+            if (doc.ch(row, col) != BlankChar || doc.kind(row, col) >= FieldKind::TabStop)
+                length = col;
+        }
+        for (int col = 1; col <= length; ++col) {
+            uint16_t ch = doc.ch(row, col), style = storableStyle(doc.style(row, col));
+            FieldKind kind = doc.kind(row, col);
+            if (marker(row, col)) {
+                ch = BlankChar;
+                style = NormalStyle;
+                kind = FieldKind::Blank;
+            }
+            const uint16_t high = style + kindOffset(kind);
+            word(static_cast<uint16_t>((ch & 0xFF) | (high << 8)));
+        }
+        word(RowEndWord);
+    }
+    word(static_cast<uint16_t>(doc.width));
+    const size_t dataBytes = at - HeaderBytes;
+    out[0] = Signature;
+    for (size_t i = 1; i < 5; ++i) out[i] = 0;  // load segment and offset: not used
+    out[5] = static_cast<uint8_t>(dataBytes & 0xFF);
+    out[6] = static_cast<uint8_t>(dataBytes >> 8);
+    return at;
 }
 
 FormDamage decodeForm(FormDocument& doc, std::span<const uint8_t> bytes) {

@@ -44,6 +44,19 @@ enum class FormDamage {
 // The bytes of a binary form file for the document as it stands (the caller
 // recomputes the row lengths first).
 std::vector<uint8_t> encodeForm(const FormDocument& doc);
+// The largest binary form file: the header and a data part of the largest
+// length a reader accepts.
+inline constexpr size_t MaxFormFileBytes = 7 + MaxFormDataBytes;
+
+// The bytes of a binary form file for the document as a file would hold it
+// whatever the editor is doing: highlights (tab stops on the tab-setting
+// screen, a highlighted area) taken down, the grid tool's markers left out
+// as blank cells, the row lengths counted from the cells. Written into
+// `out` without allocating anything, so that it may run where nothing can
+// be trusted but the form's own grids; returns the length (0 when `out` is
+// smaller than MaxFormFileBytes).
+size_t encodeStorableForm(const FormDocument& doc, std::span<uint8_t> out);
+
 // Reads a binary form file into the document, which is reset first. On
 // damage the document is left reset at width 80 and the reason returned.
 FormDamage decodeForm(FormDocument& doc, std::span<const uint8_t> bytes);

@@ -50,6 +50,7 @@ class Console {
 // main (or a test), so that no deep code calls exit().
 struct ProgramExit {
     int code = 0;
+    int signal = 0;  // the signal that ended the program, when one did
 };
 [[noreturn]] inline void endProgram(int code) {
     throw ProgramExit{code};

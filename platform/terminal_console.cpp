@@ -46,10 +46,15 @@ bool gHaveModes = false;
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
-constexpr int fatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction gOldActions[sizeof fatalSignals / sizeof fatalSignals[0]];
+// Signals that end the program in its normal course, and crashes.
+constexpr int endSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction gOldEndActions[std::size(endSignals)];
+struct sigaction gOldCrashActions[std::size(crashSignals)];
 struct sigaction gOldWinch;
+// The end signal waiting for the next key wait, or 0.
+volatile sig_atomic_t gEndSignal = 0;
+CrashSaver gCrashSaver;
 
 void writeAll(int fd, const char* p, size_t n) {
     while (n > 0) {
@@ -61,14 +66,42 @@ void writeAll(int fd, const char* p, size_t n) {
     }
 }
 
-void onFatalSignal(int sig) {
-    int saved = errno;
+void giveTerminalBack() {
     if (gOutFd >= 0) writeAll(gOutFd, gReset, gResetLen);
     if (gHaveModes) tcsetattr(gInFd, TCSANOW, &gSavedModes);
+}
+
+void onCrashSignal(int sig) {
+    int saved = errno;
+    giveTerminalBack();
+    if (gCrashSaver.save) gCrashSaver.save(gCrashSaver.context);
     errno = saved;
     // The handler was installed with SA_RESETHAND: the signal, blocked while
     // this runs, takes its default action as soon as the handler returns.
     raise(sig);
+}
+
+void onEndSignal(int sig) {
+    int saved = errno;
+    if (gEndSignal != 0) {
+        // The program did not come to its next key wait: end at once.
+        giveTerminalBack();
+        signal(sig, SIG_DFL);
+        raise(sig);
+        errno = saved;
+        return;
+    }
+    gEndSignal = sig;
+    if (gWakeWrite >= 0) {
+        char b = 'e';
+        [[maybe_unused]] ssize_t n = ::write(gWakeWrite, &b, 1);
+    }
+    errno = saved;
+}
+
+// A pending end signal ends the program here, in its normal course.
+void endOnPendingSignal() {
+    if (const int sig = gEndSignal) throw ProgramExit{128 + sig, sig};
 }
 
 void onWinch(int) {
@@ -141,12 +174,19 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
         gWakeRead = wake[0];
         gWakeWrite = wake[1];
     }
-    struct sigaction sa {};
-    sa.sa_handler = onFatalSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
-    for (size_t i = 0; i < std::size(fatalSignals); ++i)
-        sigaction(fatalSignals[i], &sa, &gOldActions[i]);
+    gEndSignal = 0;
+    struct sigaction crash {};
+    crash.sa_handler = onCrashSignal;
+    sigemptyset(&crash.sa_mask);
+    crash.sa_flags = SA_RESETHAND;
+    for (size_t i = 0; i < std::size(crashSignals); ++i)
+        sigaction(crashSignals[i], &crash, &gOldCrashActions[i]);
+    struct sigaction end {};
+    end.sa_handler = onEndSignal;
+    sigemptyset(&end.sa_mask);
+    end.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(endSignals); ++i)
+        sigaction(endSignals[i], &end, &gOldEndActions[i]);
     struct sigaction winch {};
     winch.sa_handler = onWinch;
     sigemptyset(&winch.sa_mask);
@@ -172,9 +212,12 @@ void TerminalConsole::shutdown() {
     flush();
     active_ = false;
     writeAll(outFd_, gReset, gResetLen);
-    for (size_t i = 0; i < std::size(fatalSignals); ++i)
-        sigaction(fatalSignals[i], &gOldActions[i], nullptr);
+    for (size_t i = 0; i < std::size(crashSignals); ++i)
+        sigaction(crashSignals[i], &gOldCrashActions[i], nullptr);
+    for (size_t i = 0; i < std::size(endSignals); ++i)
+        sigaction(endSignals[i], &gOldEndActions[i], nullptr);
     sigaction(SIGWINCH, &gOldWinch, nullptr);
+    gCrashSaver = {};
     if (gHaveModes) tcsetattr(inFd_, TCSADRAIN, &gSavedModes);
     gOutFd = -1;
     gHaveModes = false;
@@ -298,8 +341,10 @@ int64_t TerminalConsole::nowMs() const {
 }
 
 void TerminalConsole::readInput(int timeoutMs) {
+    endOnPendingSignal();
     pollfd fds[2] = {{inFd_, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
     int n = ::poll(fds, gWakeRead >= 0 ? 2 : 1, timeoutMs);
+    endOnPendingSignal();
     if (n <= 0) return;  // timed out, or interrupted by a signal
     if (gWakeRead >= 0 && (fds[1].revents & POLLIN)) {
         char buf[64];
@@ -320,6 +365,7 @@ void TerminalConsole::readInput(int timeoutMs) {
 }
 
 std::optional<HostKey> TerminalConsole::nextKey() {
+    endOnPendingSignal();
     if (auto k = decoder_.poll(nowMs())) return k;
     readInput(0);
     return decoder_.poll(nowMs());
@@ -329,7 +375,24 @@ void TerminalConsole::keysFirst() {
     if (dirty_ && nowMs() - dirtySinceMs_ >= MaxFrameDelayMs) flush();
 }
 
+void TerminalConsole::setCrashSaver(const CrashSaver& saver) {
+    gCrashSaver = saver;
+}
+
+void endBySignal(int sig) {
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    // A signal whose default is to go on (none of the end signals): end
+    // with the shell's code for it.
+    std::_Exit(128 + sig);
+}
+
 HostKey TerminalConsole::readKey() {
+    if (gCrashSaver.prepare) gCrashSaver.prepare(gCrashSaver.context);
     for (;;) {
         if (auto k = nextKey()) {
             if (tooSmall_) continue;

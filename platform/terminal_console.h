@@ -28,7 +28,13 @@
 // The cursor shape is set with DECSCUSR, written directly since many
 // terminfo entries lack it. The terminal is restored on every way out:
 // shutdown() (also run by the destructor) and, through signal handlers,
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals.
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals. The first four
+// end the program in its normal course: the next key wait or key check
+// ends the program with ProgramExit (code 128 + the signal, and the
+// signal), so that the caller can keep the user's work before the terminal
+// is given back and the process ends by the signal (endBySignal); a second
+// one while the first is pending ends the process at once. The crash
+// signals give the terminal back at once and call the crash saver.
 //
 // Only one TerminalConsole may exist at a time (the signal handlers are
 // process-wide).
@@ -51,6 +57,22 @@ struct TerminalOptions {
     int outFd = 1;               // and output
     const char* term = nullptr;  // terminal type; nullptr: $TERM
 };
+
+// What the program does to keep the user's work when it crashes (SIGSEGV,
+// SIGABRT, SIGBUS, SIGFPE, SIGILL): `prepare` runs in the program's normal
+// course before every key wait, so that `save` finds everything it needs
+// ready; `save` runs in the crash's signal handler, after the terminal has
+// been given back, and may use only async-signal-safe calls.
+struct CrashSaver {
+    void (*prepare)(void* context) = nullptr;
+    void (*save)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
+// Ends the process by `signal` as its default action would, after the
+// program has done what it must (the end of a program ended by SIGTERM,
+// SIGHUP, SIGINT or SIGQUIT, see TerminalConsole).
+[[noreturn]] void endBySignal(int signal);
 
 class TerminalConsole : public Console {
   public:
@@ -76,6 +98,8 @@ class TerminalConsole : public Console {
 
     // Gives the terminal back as it was found. Safe to call more than once.
     void shutdown();
+    // Installs the crash saver (one for the process, like the handlers).
+    void setCrashSaver(const CrashSaver& saver);
     // Ends at the program's end: shuts down and writes the text of `last`
     // (the last visible page) to the terminal, so that a final message stays
     // readable after the program has gone.

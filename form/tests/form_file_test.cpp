@@ -633,3 +633,57 @@ TEST_F(FormFileOnDisk, KilledSavesLeaveAWholeVersionAndNothingForALaterRun) {
 
 }  // namespace
 }  // namespace kestra
+
+namespace kestra {
+namespace {
+
+// The encoding for a recovery gives what a save gives, whatever the editor
+// shows for a while: highlights down, grid markers left out.
+TEST(StorableForm, EncodesWhatASaveWouldWrite) {
+    FormDocument doc;
+    doc.setWidth(3);
+    doc.ch(1, 1) = 'A';
+    doc.kind(1, 1) = FieldKind::MasterText;
+    doc.ch(2, 5) = '_';
+    doc.style(2, 5) = LineStyle;
+    doc.kind(2, 5) = FieldKind::FieldTabStop;
+    doc.ch(3, 132) = 'Z';
+    doc.style(3, 132) = 6;
+    doc.kind(3, 132) = FieldKind::MasterText;
+    doc.kind(4, 9) = FieldKind::TabStop;  // a blank tab stop counts for the row length
+    FormDocument saved = doc;
+    saved.recomputeRowLengths();
+    const std::vector<uint8_t> want = encodeForm(saved);
+
+    // The same form with the tab stops highlighted, an area highlighted and
+    // a grid marker at the end of a row.
+    FormDocument shown = doc;
+    shown.style(2, 5) += 96;
+    shown.style(1, 1) += 96;
+    shown.style(3, 132) = 96;  // a raised 6 shows as 0 + 96
+    shown.ch(1, 70) = '*';
+    shown.style(1, 70) = 15;
+    shown.kind(1, 70) = FieldKind::GridMarker;
+    std::vector<uint8_t> out(MaxFormFileBytes);
+    out.resize(encodeStorableForm(shown, out));
+    EXPECT_EQ(out, want);
+
+    std::vector<uint8_t> small(MaxFormFileBytes - 1);
+    EXPECT_EQ(encodeStorableForm(shown, small), 0u);
+
+    // A full form: the marker, 63 rows of 136 cells and their row ends, the
+    // width.
+    FormDocument full;
+    full.setWidth(4);
+    for (int row = 1; row <= FormRows; ++row)
+        for (int col = 1; col <= FormMaxColumns; ++col) full.ch(row, col) = 'x';
+    full.recomputeRowLengths();
+    std::vector<uint8_t> fullOut(MaxFormFileBytes);
+    const size_t fullBytes = 7 + 2 * (1 + FormRows * (FormMaxColumns + 1) + 1);
+    ASSERT_EQ(encodeStorableForm(full, fullOut), fullBytes);
+    fullOut.resize(fullBytes);
+    EXPECT_EQ(fullOut, encodeForm(full));
+}
+
+}  // namespace
+}  // namespace kestra
