@@ -5,6 +5,7 @@
 #include "editor/editor_state.h"
 #include "form/form_document.h"
 #include "form/form_mode.h"
+#include "form/history.h"
 #include "printing/printing_context.h"
 
 namespace kestra {
@@ -18,6 +19,8 @@ struct EditorContext : PrintingContext {
     // A form is in the editor or on its command bar (from entering the
     // editor until the form is left for the main menu).
     bool formOpen = false;
+    // The open form's edit history (editor/undo.h).
+    FormHistory history;
 
     // Master editing (NewMaster or EditMaster): every cell can be typed over.
     bool master() const { return formMode != FormMode::FillIn; }

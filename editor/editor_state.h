@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "form/cell_style.h"
+#include "form/cells.h"
 #include "form/junctions.h"
 #include "platform/keys.h"
 
@@ -46,6 +47,18 @@ struct ToolDisplay {
     int greyBarExtra = 0;                    // characters beyond 22; 0 after every prompt
 };
 
+// What a key does to the edit history: a typed character or an erased one
+// continues a run on its row; any other key is a step of its own.
+enum class EditKind { Typing, Deleting, Other };
+
+// The step of the edit history under way (editor/undo.h).
+struct PendingStep {
+    bool open = false;                // a key since the last commit may have changed the form
+    EditKind kind = EditKind::Other;  // the kind of key that opened it
+    int row = 0;                      // the form row of a run
+    CellPos start;                    // the cursor's form cell when it began
+};
+
 struct EditorState {
     int curRow = 1;   // 1..23
     int curCol = 1;   // 1..80 (a typing move may leave 0 or 81 until showPosition)
@@ -80,6 +93,7 @@ struct EditorState {
     AreaSelection area;
     ToolDisplay tools;
     CurrentChar currentChar;
+    PendingStep step;
 
     bool areaActive() const { return area.phase != AreaPhase::None; }
     bool highlighting() const { return area.phase == AreaPhase::Highlighting; }

@@ -99,16 +99,17 @@ struct DosKey {
     ShiftState shift;
 };
 
-// Plain key codes the program reacts to: the control codes of Ctrl+A, C, E
-// and Z, Backspace, Tab, Enter, Esc and the space bar.
+// Plain key codes the program reacts to: the control codes of Ctrl+A, C, E,
+// Y and Z, Backspace, Tab, Enter, Esc and the space bar.
 namespace Ascii {
-inline constexpr uint8_t CtrlA = 1, CtrlC = 3, CtrlE = 5, CtrlZ = 26;
+inline constexpr uint8_t CtrlA = 1, CtrlC = 3, CtrlE = 5, CtrlY = 25, CtrlZ = 26;
 inline constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Space = 32;
 }  // namespace Ascii
 
 // Scan codes the program reacts to.
 namespace Scan {
-inline constexpr uint8_t ShiftTab = 15, AltH = 35, AltF = 33, AltC = 46, AltP = 25;
+inline constexpr uint8_t AltBackspace = 14, ShiftTab = 15, AltH = 35, AltF = 33, AltC = 46,
+                         AltP = 25;
 inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
                          PgDn = 81, Ins = 82, Del = 83;
 inline constexpr uint8_t F1 = 59, ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104;

@@ -8,6 +8,7 @@
 #include "dialogs/error_handler.h"
 #include "dialogs/help_viewer.h"
 #include "editor/prompts.h"
+#include "editor/undo.h"
 #include "files/file_browser.h"
 #include "files/paths.h"
 #include "form/form_file.h"
@@ -60,7 +61,11 @@ SaveOutcome writeForm(EditorContext& ec, const std::string& name, bool exportTex
     const std::string path = ec.paths.file(name + d.extension);
     const SaveResult result = exportText ? kestra::exportText(ec.dos, d, ec.formMode, path)
                                          : saveForm(ec.dos, d, ec.formMode, path);
-    if (result.ok()) return SaveOutcome::Saved;
+    if (result.ok()) {
+        // Undoing back to here makes the form unmodified again.
+        noteSaved(ec);
+        return SaveOutcome::Saved;
+    }
     handleError(ec, result.errorCode, exportText ? FailedOp::WriteExport : FailedOp::WriteForm);
     // An export that failed gives the form its own extension back.
     if (exportText) d.extension = d.entryExtension;

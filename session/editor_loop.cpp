@@ -12,6 +12,7 @@
 #include "editor/prompts.h"
 #include "editor/tab_stops.h"
 #include "editor/typing.h"
+#include "editor/undo.h"
 #include "editor/view.h"
 #include "editor/width_dialog.h"
 #include "tools/tool_keys.h"
@@ -72,6 +73,22 @@ void runToolKey(EditorContext& ec, int code) {
     }
 }
 
+// Alt+Backspace undoes the last change to the form; Alt+Shift+Backspace,
+// or Ctrl+Y where a terminal cannot send that, redoes it. True when the key
+// was one of them.
+bool historyKey(EditorContext& ec, const ShiftState& shift) {
+    const KeyCode& key = ec.editor.key;
+    const bool altBackspace = key.isExtended(Scan::AltBackspace);
+    const bool ctrlY = key.isPlain(Ascii::CtrlY) && shift.ctrlHeld != 0;
+    if (!altBackspace && !ctrlY) return false;
+    insertOff(ec);
+    if (ctrlY || shift.shiftHeld != 0)
+        redoStep(ec);
+    else
+        undoStep(ec);
+    return true;
+}
+
 void leaveLoop(EditorContext& ec) {
     ec.screen.setCursorVisible(false);
     insertOff(ec);
@@ -106,6 +123,7 @@ void enterEditor(EditorContext& ec) {
     e.viewRow = e.viewCol = 0;
     ec.screen.moveCursor(1, 1);
     showPosition(ec);
+    startHistory(ec);
     editorLoop(ec);
 }
 
@@ -126,18 +144,31 @@ void editorLoop(EditorContext& ec) {
             (ec.formMode == FormMode::FillIn || e.tabSettingMode))
             e.key = KeyCode::extendedKey(Scan::Right);
 
+        const ShiftState shift = s.readShiftState();
+        if (historyKey(ec, shift)) continue;
+
         if (e.key.extended()) {
+            const bool erases = e.key.isExtended(Scan::Del) && shift.shiftHeld == 0;
+            beginStep(ec, erases ? EditKind::Deleting : EditKind::Other);
             dispatchExtendedKey(ec);
+            if (!erases) endCommand(ec);
             showPosition(ec);
             continue;
         }
 
-        const ShiftState shift = s.readShiftState();
         const int code = e.key.code;
         const bool ctrl = shift.ctrlHeld != 0;
         // With Ctrl held only the four Ctrl commands act.
         if (ctrl && !isOneOf(code, {Ascii::CtrlZ, Ascii::CtrlE, Ascii::CtrlC, Ascii::CtrlA}))
             continue;
+        // A typed character continues a run on its row; on the tab-setting
+        // screen every key sets or clears one stop, a step of its own.
+        const bool types = !ctrl && !e.tabSettingMode && code != Ascii::Tab &&
+                           code != Ascii::Enter && code != Ascii::Esc && code != Ascii::Backspace;
+        const EditKind kind = types                      ? EditKind::Typing
+                              : code == Ascii::Backspace ? EditKind::Deleting
+                                                         : EditKind::Other;
+        beginStep(ec, kind);
         if (ctrl && code == Ascii::CtrlZ && e.tabSettingMode) {
             clearAllTabStopsOnScreen(ec);
         } else if (ctrl && code == Ascii::CtrlC) {
@@ -161,6 +192,7 @@ void editorLoop(EditorContext& ec) {
             else
                 newLine(ec);
         } else if (code == Ascii::Esc) {
+            commitStep(ec);
             leaveLoop(ec);
             return;
         } else if (code == Ascii::Backspace) {
@@ -171,6 +203,7 @@ void editorLoop(EditorContext& ec) {
         } else {
             typeKey(ec);
         }
+        if (kind == EditKind::Other) endCommand(ec);
     }
 }
 
