@@ -89,9 +89,13 @@ struct PrintFlow : ::testing::Test {
     fs::path dir = t.root();
     fs::path lpt = dir / "lpt1.out";
 
-    void SetUp() override { usePlain(); }
-    void usePlain() { t.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A"); }
-    void useDefinition(const Definition& d) {
+    void SetUp() override { usePrinter(true); }
+    // PLAIN, or the test definition `d` as TEST.PRT.
+    void usePrinter(bool plain, const Definition& d = {}) {
+        if (plain) {
+            t.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A");
+            return;
+        }
         t.writeFile("TEST.PRT", d.file());
         t.writeFile("KS.INI", "TEST    .PRT\r\n\x1A");
     }
@@ -148,6 +152,15 @@ struct PrintFlow : ::testing::Test {
         p.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         return p;
     }
+
+    // The job reached the printer file as `job`, and the bar is back without
+    // a tone.
+    static void expectJobThenBar(const Printed& p, const std::string& job) {
+        EXPECT_EQ(p.bytes, job);
+        EXPECT_TRUE(p.showsBar()) << p.out;
+        EXPECT_EQ(p.tones, "");
+        EXPECT_EQ(p.end, "end waiting");
+    }
 };
 
 // The Part's cases: one row of cells, the printer, the whole job.
@@ -202,23 +215,16 @@ TEST_F(PrintFlow, EdgeCasesByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.plain)
-            usePlain();
-        else
-            useDefinition(c.definition);
+        usePrinter(c.plain, c.definition);
         useForm(c.row1);
-        const Printed p = run("p Enter");
-        EXPECT_EQ(p.bytes, c.job);
-        EXPECT_TRUE(p.showsBar()) << p.out;
-        EXPECT_EQ(p.tones, "");
-        EXPECT_EQ(p.end, "end waiting");
+        expectJobThenBar(run("p Enter"), c.job);
     }
 }
 
 // Keys typed ahead reach the check between cells: Esc stops within one
 // character with the init codes and CR LF, another key is discarded.
 TEST_F(PrintFlow, EscAndOtherKeysDuringPrinting) {
-    useDefinition({});
+    usePrinter(false);
     useForm({{'A'}, {'B'}, {'C'}});
     struct Case {
         const char* what;
@@ -232,19 +238,15 @@ TEST_F(PrintFlow, EscAndOtherKeysDuringPrinting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Printed p = run(c.keys);
-        EXPECT_EQ(p.bytes, c.job);
-        EXPECT_TRUE(p.showsBar()) << p.out;
-        // The discarded "x" never reached the bar, which would refuse it.
-        EXPECT_EQ(p.tones, "");
-        EXPECT_EQ(p.end, "end waiting");
+        // No tone: the discarded "x" never reached the bar, which refuses it.
+        expectJobThenBar(run(c.keys), c.job);
     }
 }
 
 // The port fails at byte 25 of the job: notice 4, nothing sent after it,
 // the bar back after a key; the printer stays failed for the next job.
 TEST_F(PrintFlow, APrinterErrorPartWay) {
-    useDefinition({});
+    usePrinter(false);
     useForm({{'A'}, {'B'}, {'C'}});
     const std::string job = Start + "ABC" + RestOfForm;
     for (int code : {24, 25, 27}) {
@@ -295,10 +297,7 @@ TEST_F(PrintFlow, PitchAndDirectionChoices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.plain)
-            usePlain();
-        else
-            useDefinition(c.definition);
+        usePrinter(c.plain, c.definition);
         useForm({{'A'}});
         Printed p = run("p " + c.keys);
         EXPECT_TRUE(p.rows[25].ends_with(c.label + " CPI ")) << p.rows[25];
