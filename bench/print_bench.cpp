@@ -8,8 +8,12 @@
 // Figures: microseconds per job and bytes per second with no key check, then
 // the same job with the program's real check (Screen::checkKey) over the
 // headless console and over the terminal console on a pseudo-terminal; the
-// difference per cell is the key check's cost. Each figure is the median of
-// several runs.
+// difference per cell is the key check's cost. For comparison, the check
+// that shows the screen before every cell whether it changed or not (what
+// the check did before it learned to skip an unchanged screen). Last, the
+// program's own print job (printOpenForm: the row lengths, the engine, the
+// check) on the pseudo-terminal, with the PRINTING line drawn first as the
+// print options leave it. Each figure is the median of several runs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,16 +22,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "bench/pseudo_terminal.h"
 #include "form/form_document.h"
+#include "platform/dos.h"
 #include "platform/headless_console.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_console.h"
 #include "print/print_engine.h"
+#include "printing/print_job.h"
 #include "screen/screen.h"
 
 namespace {
@@ -110,13 +117,13 @@ struct Figures {
 };
 
 // The median time of one job over Runs runs, after a warm-up.
-Figures measure(const FormDocument& doc, const PrinterProfile& profile, const KeyCheck& keys) {
+Figures measureJob(const std::function<void(PrinterPort&)>& job) {
     std::vector<double> times;
     long bytes = 0;
     for (int run = 0; run <= Runs; ++run) {
         CountingPort port;
         const auto start = Clock::now();
-        printForm(doc, profile, port, keys);
+        job(port);
         const std::chrono::duration<double, std::micro> spent = Clock::now() - start;
         if (run > 0) times.push_back(spent.count());
         bytes = port.bytes;
@@ -125,13 +132,46 @@ Figures measure(const FormDocument& doc, const PrinterProfile& profile, const Ke
     return {times[times.size() / 2], bytes};
 }
 
+Figures measure(const FormDocument& doc, const PrinterProfile& profile, const KeyCheck& keys) {
+    return measureJob([&](PrinterPort& port) { printForm(doc, profile, port, keys); });
+}
+
 // The program's own check: a key already waiting is taken, Esc stops.
-KeyCheck screenCheck(Screen& screen) {
-    return [&screen] {
+// With `presentEveryCell` the screen is shown before every check whether it
+// changed or not.
+KeyCheck screenCheck(Screen& screen, bool presentEveryCell = false) {
+    return [&screen, presentEveryCell] {
+        if (presentEveryCell) screen.present();
         std::optional<KeyCode> key = screen.checkKey();
         if (!key) return PendingKey::None;
         return key->code == 27 ? PendingKey::Esc : PendingKey::Other;
     };
+}
+
+// A forwarding port, so that the program's job can print to a fresh
+// counting port on every run.
+class PortSlot : public PrinterPort {
+  public:
+    void send(uint8_t byte) override { target->send(byte); }
+    void endJob() override { target->endJob(); }
+    PrinterPort* target = nullptr;
+};
+
+// The program's whole print job on `console`, as the command bar runs it.
+Figures measureProgramJob(Console& console, const FormDocument& form,
+                          const PrinterProfile& profile) {
+    DriveMap drives;
+    drives.map('C', std::filesystem::temp_directory_path());
+    DosFileSystem dos(drives, "C:\\");
+    PortSlot slot;
+    PrintingContext pc(console, dos, slot);
+    pc.printerProfile = profile;
+    FormDocument doc = form;
+    return measureJob([&](PrinterPort& port) {
+        slot.target = &port;
+        pc.screen.writeAt(25, 15, "            PRINTING             ", 27, 5);
+        printOpenForm(pc, doc);
+    });
 }
 
 std::atomic<bool> stopDrain{false};
@@ -173,6 +213,8 @@ int main() {
     Screen headlessScreen(headless);
     report("Screen::checkKey, headless console", measure(doc, profile, screenCheck(headlessScreen)),
            none, cells);
+    report("showing the screen every cell, headless",
+           measure(doc, profile, screenCheck(headlessScreen, true)), none, cells);
 
     bench::PseudoTerminal pty;
     if (!bench::openPseudoTerminal(pty)) return 1;
@@ -182,6 +224,10 @@ int main() {
         Screen terminalScreen(terminal);
         report("Screen::checkKey, terminal on a pseudo-tty",
                measure(doc, profile, screenCheck(terminalScreen)), none, cells);
+        report("showing the screen every cell, pseudo-tty",
+               measure(doc, profile, screenCheck(terminalScreen, true)), none, cells);
+        report("the program's print job, pseudo-tty", measureProgramJob(terminal, doc, profile),
+               none, cells);
     }
     stopDrain = true;
     reader.join();

@@ -115,7 +115,21 @@ void showSaveFailure(UiContext& ui, int code) {
     s.waitKey();
 }
 
-ErrorOutcome handleError(UiContext& ui, int code, FailedOp op) {
+void showPrinterError(UiContext& ui, const std::string& cause) {
+    Screen& s = ui.screen;
+    s.alertBeep();
+    s.writeAt(25, 15, " PRINTER ERROR ", Colour::White, Colour::Red);
+    s.setColours(Colour::Black, Colour::Brown);
+    if (cause.empty()) {
+        s.writeText(std::string(16, ' ') + AnyKey + std::string(16, ' '));
+    } else {
+        s.writeText(" " + printField(cause, PrinterCauseWidth) + " " + AnyKey);
+    }
+    s.setColours(s.foreground(), Colour::Black);
+    s.waitKey();
+}
+
+ErrorOutcome handleError(UiContext& ui, int code, FailedOp op, const std::string& cause) {
     // A save that fails keeps the form open and modified whatever the cause:
     // the user can free space, change the disk or choose another path.
     if (isSaveOperation(op)) {
@@ -140,7 +154,7 @@ ErrorOutcome handleError(UiContext& ui, int code, FailedOp op) {
     if (op == FailedOp::SendToPrinter &&
         (code == ErrorCodes::PrinterTimeout || code == ErrorCodes::DeviceFault ||
          code == ErrorCodes::OutOfPaper)) {
-        showNotice(ui, NoticeId::PrinterError);
+        showPrinterError(ui, cause);
         return ErrorOutcome::PrinterFailed;
     }
     showFatalError(ui, code, errorLocation(op));
@@ -194,12 +208,7 @@ ErrorOutcome showNotice(UiContext& ui, NoticeId id) {
             break;
         }
         case NoticeId::PrinterError:
-            s.alertBeep();
-            s.writeAt(25, 15, " PRINTER ERROR ", 15, 4);
-            s.setColours(0, 6);
-            s.writeText(std::string(16, ' ') + AnyKey + std::string(16, ' '));
-            s.setColours(s.foreground(), 0);
-            s.waitKey();
+            showPrinterError(ui, {});
             break;
         case NoticeId::NotAsciiFile:
             s.errorTone();

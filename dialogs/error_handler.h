@@ -47,7 +47,19 @@ enum class ErrorOutcome {
 // failure of those two, and every failure of WriteForm and WriteExport, shows
 // a row-25 message naming the cause (the write-protect notice for a
 // write-protected disk) and gives SaveFailed.
-ErrorOutcome handleError(UiContext& ui, int code, FailedOp op);
+//
+// `cause` is the failing device's own reason (a printer port's DosError
+// detail, e.g. "No default printer in CUPS"); the printer error notice shows
+// it beside " PRINTER ERROR ". Without one the notice is the plain one.
+ErrorOutcome handleError(UiContext& ui, int code, FailedOp op, const std::string& cause = {});
+
+// The printer error notice: " PRINTER ERROR " on row 25 from column 15 in
+// white on red, then in black on brown up to column 80 either 16 blanks,
+// "Any Key to Continue" and 16 blanks, or, with a cause, a blank, the cause
+// in a field of PrinterCauseWidth characters, a blank and "Any Key to
+// Continue". Alert beep; one key.
+inline constexpr size_t PrinterCauseWidth = 30;
+void showPrinterError(UiContext& ui, const std::string& cause);
 
 // The number shown after "ERL= " for a failure of `op`: 100 for
 // ReadSettings, then 100 more for each operation in the order of FailedOp

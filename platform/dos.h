@@ -50,12 +50,16 @@ inline constexpr int HostError = 51;          // any other host failure
 }  // namespace ErrorCodes
 
 // A failed DOS-level operation. `code` is one of ErrorCodes; `detail` is a
-// short host-side explanation for diagnostics (never shown in place of the
-// program's own messages).
+// short host-side explanation, empty when the failure has none (never shown
+// in place of the program's own messages; the printer error shows a
+// printer port's detail beside its notice).
 struct DosError : std::runtime_error {
     int code;
-    explicit DosError(int c, const std::string& detail = {})
-        : std::runtime_error(detail.empty() ? "DOS error " + std::to_string(c) : detail), code(c) {}
+    std::string detail;
+    explicit DosError(int c, const std::string& why = {})
+        : std::runtime_error(why.empty() ? "DOS error " + std::to_string(c) : why),
+          code(c),
+          detail(why) {}
 };
 
 enum class DriveState { Normal, ReadOnly, NotReady };

@@ -268,9 +268,9 @@ class FilePrinterPort : public PrinterPort {
     }
 
     void send(uint8_t byte) override {
-        if (failAtByte_ >= 0 && sent_ >= failAtByte_) {
-            throw DosError(errorCode_, "printer failure after byte " + std::to_string(failAtByte_));
-        }
+        // The failure stands for a parallel port's status lines, which give
+        // a code and no reason.
+        if (failAtByte_ >= 0 && sent_ >= failAtByte_) throw DosError(errorCode_);
         if (fd_ < 0) {
             fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
             if (fd_ < 0) {

@@ -53,7 +53,8 @@ std::unique_ptr<PrinterPort> makeSpoolerPrinterPort();
 
 // The replay tool's port: appends every byte to `file`; with failAtByte >= 0
 // the port fails with `errorCode` when byte failAtByte + 1 would be sent,
-// and with every byte after it (the printer stays failed).
+// and with every byte after it (the printer stays failed). Such a failure
+// has no detail, as a parallel port reports none.
 std::unique_ptr<PrinterPort> makeFilePrinterPort(std::string file, long failAtByte = -1,
                                                  int errorCode = 0);
 

@@ -223,7 +223,7 @@ class PrintJob {
 
 PrintResult printerError(PrinterPort& port, const DosError& e) {
     port.abandonJob();
-    return {PrintOutcome::PrinterError, e.code, e.what()};
+    return {PrintOutcome::PrinterError, e.code, e.detail};
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ enum class PrintOutcome {
 struct PrintResult {
     PrintOutcome outcome = PrintOutcome::Completed;
     int errorCode = 0;   // PrinterError: the port's code (24, 25 or 27)
-    std::string detail;  // PrinterError: the port's short reason
+    std::string detail;  // PrinterError: the port's short reason; empty when it gave none
 };
 
 // Prints `doc` on the printer `profile` describes through `port`.

@@ -9,16 +9,19 @@ namespace kestra {
 Screen::Screen(Console& console) : console_(console) {}
 
 void Screen::setPages(int active, int visible) {
+    changed_ = true;
     if (active != Keep) active_ = std::clamp(active, 0, 3);
     if (visible != Keep) visible_ = std::clamp(visible, 0, 3);
 }
 
 void Screen::moveCursor(int row, int col) {
+    changed_ = true;
     if (row != Keep) cursorRows_[active_] = std::clamp(row, 1, ScreenRows);
     if (col != Keep) cursorCols_[active_] = std::clamp(col, 1, ScreenCols);
 }
 
 void Screen::setCursorShape(int start, int stop) {
+    changed_ = true;
     shapeStart_ = std::clamp(start, 0, 7);
     shapeStop_ = stop == Keep ? shapeStart_ : std::clamp(stop, 0, 7);
 }
@@ -182,6 +185,7 @@ void Screen::present() {
     v.shapeStart = shapeStart_;
     v.shapeStop = shapeStop_;
     console_.present(v);
+    changed_ = false;
 }
 
 void Screen::errorTone() {
@@ -229,7 +233,7 @@ KeyCode Screen::waitKey() {
 }
 
 std::optional<KeyCode> Screen::checkKey() {
-    present();
+    if (changed_) present();
     while (std::optional<HostKey> h = console_.pollKey()) {
         if (std::optional<KeyCode> k = translate(*h)) return k;
     }

@@ -90,7 +90,10 @@ class Screen {
     int activePage() const { return active_; }
     int visiblePage() const { return visible_; }
     void moveCursor(int row, int col = Keep);
-    void setCursorVisible(bool on) { cursorVisible_ = on; }
+    void setCursorVisible(bool on) {
+        cursorVisible_ = on;
+        changed_ = true;
+    }
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorShape(int start, int stop = Keep);
     int shapeStart() const { return shapeStart_; }
@@ -141,7 +144,10 @@ class Screen {
     // key assignments, stores and returns the key. Keys with no PC meaning
     // are dropped.
     KeyCode waitKey();
-    // A key already waiting, without blocking (the print engine's Esc check).
+    // A key already waiting, without blocking (the print engine's Esc check,
+    // made before every cell). The screen is shown first only when something
+    // was drawn, or a page or the cursor changed, since it was last shown: a
+    // check that finds the screen as it was costs no terminal output.
     std::optional<KeyCode> checkKey();
     const KeyCode& lastKey() const { return lastKey_; }
     // The shift state of the key just read.
@@ -156,7 +162,10 @@ class Screen {
     Console& console() { return console_; }
 
   private:
+    // Every write to the pages goes through here, which marks the screen
+    // changed.
     uint8_t* cellPtr(int page, int row, int col) {
+        changed_ = true;
         return &memory_[page * PageBytes + 160 * (row - 1) + 2 * (col - 1)];
     }
     const uint8_t* cellPtr(int page, int row, int col) const {
@@ -178,6 +187,8 @@ class Screen {
     int shapeStop_ = UnderlineStop;
     int fg_ = 7;
     int bg_ = 0;
+    // Something may look different from what present() last showed.
+    bool changed_ = true;
     KeyCode lastKey_{};
     ShiftState lastShift_{};
     std::array<std::optional<uint8_t>, 10> functionKeys_{};

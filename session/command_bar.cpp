@@ -12,6 +12,8 @@
 #include "files/file_browser.h"
 #include "files/paths.h"
 #include "form/form_file.h"
+#include "printing/print_job.h"
+#include "printing/print_options.h"
 #include "session/editor_loop.h"
 #include "session/tab_setting.h"
 
@@ -409,7 +411,8 @@ void commandBar(EditorContext& ec, bool formWasNew) {
                 backToEditor = true;
                 break;
             case 'P':
-                // Printing is not available yet: the bar stays.
+                if (printOptions(ec) == PrintChoice::Confirmed) printOpenForm(ec, ec.doc);
+                showCommandBar(ec, false);
                 break;
             case 'S': {
                 const SaveOutcome outcome = saveDialog(ec);

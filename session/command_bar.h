@@ -11,6 +11,8 @@ namespace kestra {
 
 // Entered when the editor returns. Loops until the user goes back to the
 // main menu (Q); Esc and a cancelled save dialog re-enter the editor first.
+// P opens the print options and prints the form unless they were cancelled;
+// the bar comes back either way.
 // `formWasNew`: the form came from New Master Form, so the file list has no
 // highlight to take down on quitting.
 void commandBar(EditorContext& ec, bool formWasNew);

@@ -15,12 +15,13 @@ namespace kestra {
 
 namespace {
 
-// The port without --lpt: bytes go nowhere, but --lpt-error still fails.
+// The port without --lpt: bytes go nowhere, but --lpt-error still fails
+// (with a code and no detail, as the file port's failure).
 class DiscardPrinterPort : public PrinterPort {
   public:
     DiscardPrinterPort(long failAt, int code) : failAt_(failAt), code_(code) {}
     void send(uint8_t) override {
-        if (failAt_ >= 0 && sent_ >= failAt_) throw DosError(code_, "printer port failure");
+        if (failAt_ >= 0 && sent_ >= failAt_) throw DosError(code_);
         ++sent_;
     }
     void endJob() override {}

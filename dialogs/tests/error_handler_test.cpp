@@ -106,6 +106,32 @@ TEST_F(Handler, PrinterFailureShowsNoticeAndAbortsPrinting) {
     }
 }
 
+// A port that knows why it failed: the cause stands between the label and
+// the key hint, cut to its field, the key hint still in the last columns.
+TEST_F(Handler, PrinterFailureNamesThePortsCause) {
+    struct Case {
+        std::string cause;
+        std::string shown;  // row 25, columns 30 to 80
+    } cases[] = {
+        {"No default printer in CUPS", " No default printer in CUPS     Any Key to Continue"},
+        {"CUPS printer a-rather-long-queue-name not found",
+         " CUPS printer a-rather-long-que Any Key to Continue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        t.keys("Space");
+        t.run([&] {
+            outcome = handleError(p(), ErrorCodes::DeviceFault, FailedOp::SendToPrinter, c.cause);
+        });
+        EXPECT_EQ(outcome, ErrorOutcome::PrinterFailed);
+        EXPECT_EQ(t.text(25, 15, 15), " PRINTER ERROR ");
+        EXPECT_EQ(t.attr(25, 29), 0x4F);
+        EXPECT_EQ(t.text(25, 30, 51), c.shown);
+        for (int col : {30, 31, 61, 62, 80}) EXPECT_EQ(t.attr(25, col), 0x60) << col;
+        EXPECT_EQ(t.takeTones(), "alert");
+    }
+}
+
 // A failed save never ends the program: the form stays, the cause is named.
 TEST_F(Handler, FailedSavesKeepTheForm) {
     struct Case {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "print/tests/private_cupsd.h"
+#include "print/tests/cupsd/private_cupsd.h"
 #include "print/tests/shipped_files.h"
 
 namespace kestra {
@@ -22,19 +22,7 @@ namespace fs = std::filesystem;
 // done in a few milliseconds.
 constexpr int JobTimeoutMs = 30000;
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 class RealCups : public ::testing::Test {
   protected:

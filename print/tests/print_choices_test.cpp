@@ -8,20 +8,12 @@
 #include <vector>
 
 #include "print/printer_definition.h"
+#include "print/tests/pitch_profiles.h"
 
 namespace kestra {
 namespace {
 
-PrinterProfile withPitches(std::string p10, std::string p12, std::string p15) {
-    PrinterProfile p;
-    p.name = "TEST";
-    p.pitch10 = std::move(p10);
-    p.pitch12 = std::move(p12);
-    p.pitch15 = std::move(p15);
-    // As after a load: " Off" shown while 10 CPI is pending.
-    p.pendingPitch = p.pitch10;
-    return p;
-}
+using test::withPitches;
 
 struct Step {
     std::string label;

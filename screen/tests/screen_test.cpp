@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/headless_console.h"
@@ -164,6 +166,52 @@ TEST_F(ScreenTest, ACheckWithoutWaitingTakesOnlyKeysTypedAhead) {
     EXPECT_FALSE(s.checkKey().has_value());
     EXPECT_TRUE(s.waitKey().isPlain('x'));
     EXPECT_THROW(s.waitKey(), ScriptExhausted);
+}
+
+// The print engine checks the keyboard before every cell: a check shows the
+// screen only when something changed since it was last shown.
+TEST_F(ScreenTest, ACheckShowsTheScreenOnlyAfterAChange) {
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"text", [&] { s.writeAt(25, 15, "PRINTING"); }},
+        {"a cell", [&] { s.putCell(0, 3, 3, 'x', 7); }},
+        {"an attribute", [&] { s.putAttribute(0, 3, 3, 0x9B); }},
+        {"cleared rows", [&] { s.clearRows(24, 25); }},
+        {"a scroll", [&] { s.scrollWorkAreaUp(); }},
+        {"the pages", [&] { s.setPages(0, 0); }},
+        {"the cursor position", [&] { s.moveCursor(5, 5); }},
+        {"the cursor's visibility", [&] { s.setCursorVisible(false); }},
+        {"the cursor's shape", [&] { s.setCursorShape(BlockStart, BlockStop); }},
+        {"a tone (which shows the screen itself)", [&] { s.errorTone(); }},
+    };
+    HeadlessConsole counting;
+    Screen c{counting};
+    c.checkKey();
+    EXPECT_EQ(counting.presents(), 1) << "a new screen has never been shown";
+    c.checkKey();
+    c.checkKey();
+    EXPECT_EQ(counting.presents(), 1) << "nothing changed";
+    for (const Change& change : changes) {
+        s.checkKey();
+        change.apply();
+        const std::vector<uint8_t> drawn(s.pageBytes(s.visiblePage()),
+                                         s.pageBytes(s.visiblePage()) + 4000);
+        console.shown.clear();
+        s.checkKey();
+        if (std::string(change.what).find("tone") != std::string::npos) {
+            EXPECT_TRUE(console.shown.empty()) << change.what << ": shown again";
+        } else {
+            EXPECT_EQ(console.shown, drawn) << change.what << ": not shown";
+        }
+    }
+    // A key wait always shows the screen.
+    keys("x");
+    console.shown.clear();
+    s.waitKey();
+    EXPECT_FALSE(console.shown.empty());
 }
 
 TEST_F(ScreenTest, EachPageKeepsItsOwnCursorPosition) {

@@ -56,9 +56,10 @@ TEST_F(CommandBar, BarLayout) {
     EXPECT_EQ(tp.attr(25, 66), 0x6B);  // ESC
     EXPECT_EQ(tp.attr(25, 62), 0x60);
     EXPECT_FALSE(p.screen.cursorVisible());
-    // Only Esc, P, Q, S and T count; others sound the error tone.
+    // Only Esc, P, Q, S and T count; others sound the error tone (p opens
+    // the print options, which Esc leaves).
     Saver t;
-    t.session(std::string(NewMaster) + "Escape x 1 Enter p");
+    t.session(std::string(NewMaster) + "Escape x 1 Enter p Escape");
     EXPECT_EQ(t.tp.takeTones(), "error error error");
     EXPECT_TRUE(t.showsBar());
 }

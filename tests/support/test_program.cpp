@@ -42,12 +42,13 @@ std::filesystem::path hostOf(const std::filesystem::path& root, const std::strin
 
 }  // namespace
 
-TestProgram::TestProgram(std::string startDir, bool mono) : root_(makeTempRoot()), console_(mono) {
+TestProgram::TestProgram(std::string startDir, bool mono, PrinterPort* port)
+    : root_(makeTempRoot()), console_(mono) {
     std::filesystem::create_directories(hostOf(root_, startDir));
     DriveMap drives;
     drives.map('C', root_);
     dos_ = std::make_unique<DosFileSystem>(drives, startDir);
-    program_ = std::make_unique<Program>(console_, *dos_, port_);
+    program_ = std::make_unique<Program>(console_, *dos_, port ? *port : port_);
     startDirDos_ = startDir;
 }
 

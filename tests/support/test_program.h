@@ -1,7 +1,7 @@
 // A fresh program for a test: a temporary host directory mapped as drive C
 // (the program starts in C:\FORMS unless told otherwise), the headless
-// console fed from key scripts, a printer port that keeps its bytes, and
-// readers for the video pages.
+// console fed from key scripts, a printer port that keeps its bytes (or the
+// test's own port), and readers for the video pages.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,10 @@ struct RunEnd {
 
 class TestProgram {
   public:
-    // `startDir` is the DOS directory to start in, below drive C (the temp root).
-    explicit TestProgram(std::string startDir = "C:\\FORMS", bool mono = false);
+    // `startDir` is the DOS directory to start in, below drive C (the temp
+    // root). With `port`, the program prints there instead of printer().
+    explicit TestProgram(std::string startDir = "C:\\FORMS", bool mono = false,
+                         PrinterPort* port = nullptr);
     ~TestProgram();
 
     // Host paths inside the temporary drive C.
@@ -76,6 +78,8 @@ class TestProgram {
     void initPaths();
     HeadlessConsole& console() { return console_; }
     DosFileSystem& dos() { return *dos_; }
+    // The port that keeps its bytes (the one the program prints to unless
+    // the test gave its own).
     MemoryPrinterPort& printer() { return port_; }
 
   private:

@@ -1,4 +1,4 @@
-#include "print/tests/private_cupsd.h"
+#include "print/tests/cupsd/private_cupsd.h"
 
 #include <cups/cups.h>
 #include <fcntl.h>
