@@ -19,18 +19,18 @@ declare -A rank=(
   [form]=3 [help]=3
   [print]=4
   [preview]=5
-  [dialogs]=6
-  [files]=7
-  [printing]=8
-  [editor]=9
-  [tools]=10
-  [session]=11
-  [shell]=12
-  [batch]=13
+  [batch]=6
+  [dialogs]=7
+  [files]=8
+  [printing]=9
+  [editor]=10
+  [tools]=11
+  [session]=12
+  [shell]=13
   [app]=14 [bench]=14 [fuzz]=14 [tests]=14
 )
 # Model folders: their tests may not use the whole-program harness.
-models=" platform screen form help print preview "
+models=" platform screen form help print preview batch "
 
 status=0
 while IFS= read -r -d '' file; do
