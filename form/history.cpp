@@ -15,7 +15,8 @@ constexpr size_t SnapshotCells = 3000;
 }  // namespace
 
 size_t FormHistory::Step::bytes() const {
-    return sizeof(Step) + cells.capacity() * sizeof(CellChange) + (other ? sizeof(Grids) : 0);
+    return sizeof(Step) + cells.capacity() * sizeof(CellChange) +
+           rowLengths.capacity() * sizeof(RowLengthChange) + (other ? sizeof(Grids) : 0);
 }
 
 FormHistory::Grids FormHistory::gridsOf(const FormDocument& doc) {
@@ -47,10 +48,15 @@ bool FormHistory::commit(const FormDocument& doc, CellPos cursor) {
 
     Step step;
     step.cursor = cursor;
-    step.rowLength[0] = checkpoint_.rowLength;
-    step.rowLength[1] = doc.rowLength;
-    step.widthChoice[0] = checkpoint_.widthChoice;
-    step.widthChoice[1] = doc.widthChoice;
+    for (int row = 1; row <= FormRows; ++row)
+        if (doc.rowLength[row] != checkpoint_.rowLength[row])
+            step.rowLengths.push_back(
+                RowLengthChange{static_cast<uint8_t>(row),
+                                {static_cast<uint8_t>(checkpoint_.rowLength[row]),
+                                 static_cast<uint8_t>(doc.rowLength[row])}});
+    step.rowLengths.shrink_to_fit();
+    step.widthChoice[0] = static_cast<uint8_t>(checkpoint_.widthChoice);
+    step.widthChoice[1] = static_cast<uint8_t>(doc.widthChoice);
     for (int row = 1; row <= FormRows && !cellsSame && !step.other; ++row) {
         for (int col = 1; col <= FormMaxColumns; ++col) {
             const uint16_t ch = doc.ch(row, col), style = doc.style(row, col);
@@ -101,7 +107,7 @@ void FormHistory::apply(Step& step, FormDocument& doc, bool undo) {
             doc.style(c.row, c.col) = c.style[which];
             doc.kind(c.row, c.col) = c.kind[which];
         }
-        doc.rowLength = step.rowLength[which];
+        for (const RowLengthChange& r : step.rowLengths) doc.rowLength[r.row] = r.length[which];
         doc.setWidth(step.widthChoice[which]);
     }
     checkpoint_ = gridsOf(doc);

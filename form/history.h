@@ -78,11 +78,15 @@ class FormHistory {
         uint16_t style[2] = {0, 0};
         FieldKind kind[2] = {FieldKind::Blank, FieldKind::Blank};
     };
+    struct RowLengthChange {
+        uint8_t row = 0;
+        uint8_t length[2] = {0, 0};  // before the step, after it
+    };
     struct Step {
         CellPos cursor;
         std::vector<CellChange> cells;
-        std::array<int, FormRows + 1> rowLength[2]{};
-        int widthChoice[2] = {1, 1};
+        std::vector<RowLengthChange> rowLengths;
+        uint8_t widthChoice[2] = {1, 1};
         // A step that changed most of the form: the grids of the form's other
         // state, swapped with the form's on undo and on redo.
         std::unique_ptr<Grids> other;
