@@ -56,6 +56,27 @@ std::set<std::string> filesBelow(const fs::path& root) {
     return out;
 }
 
+// The shared libraries the program `exe` links directly (its NEEDED
+// entries).
+std::vector<std::string> linkedLibraries(const fs::path& exe) {
+    return linesOf(run("readelf -d " + quote(exe.string()) +
+                       " | sed -n 's/.*(NEEDED).*Shared library: \\[\\(.*\\)\\]/\\1/p'"));
+}
+
+// The Debian package that holds the library `soname` where the loader finds
+// it for `exe`; "" when no package does.
+std::string packageOf(const fs::path& exe, const std::string& soname) {
+    std::string where =
+        run("ldd " + quote(exe.string()) + " | awk '$1 == \"" + soname + "\" { print $3 }'");
+    while (!where.empty() && where.back() == '\n') where.pop_back();
+    if (where.empty()) return {};
+    const fs::path lib(where);
+    const std::string tail = "/" + (lib.parent_path().filename() / lib.filename()).string();
+    for (const std::string& line : linesOf(run("dpkg -S " + quote("*/" + soname))))
+        if (line.ends_with(tail)) return line.substr(0, line.find(':'));
+    return {};
+}
+
 // One install for the whole suite: into `staged`, then moved to `prefix`.
 class Installed : public ::testing::Test {
   protected:
@@ -221,9 +242,21 @@ TEST_F(Installed, DebianPackageInstallsTheSameTreeAndNamesItsLibraries) {
 
     const std::string control = run("dpkg-deb -f " + quote(deb.string()));
     EXPECT_TRUE(has(control, "Package: kestra\n")) << control;
-    const std::string depends = run("dpkg-deb -f " + quote(deb.string()) + " Depends");
-    for (const char* lib : {"libc6", "libstdc++6", "libncursesw6", "libtinfo6", "libcups2"})
-        EXPECT_TRUE(has(depends, lib)) << lib << " missing from: " << depends;
+    // Every package that holds a shared library one of the programs links
+    // directly is a dependency.
+    const std::string depends = ", " + run("dpkg-deb -f " + quote(deb.string()) + " Depends");
+    std::set<std::string> needed;
+    for (const char* name : {"kestra", "kestra-keys", "kestra-replay"})
+        for (const std::string& soname : linkedLibraries(program(name)))
+            needed.insert(packageOf(program(name), soname));
+    EXPECT_TRUE(needed.count("libc6")) << "no C library among the programs' libraries";
+    EXPECT_TRUE(needed.count("libcups2")) << "no libcups among the programs' libraries";
+    for (const std::string& pkg : needed) {
+        EXPECT_FALSE(pkg.empty()) << "a library that no package holds";
+        EXPECT_TRUE(has(depends, ", " + pkg + " ") || has(depends, ", " + pkg + ",") ||
+                    depends.ends_with(", " + pkg + "\n"))
+            << pkg << " missing from: " << depends;
+    }
 
     const fs::path unpacked = base / "unpacked";
     run("dpkg-deb -x " + quote(deb.string()) + " " + quote(unpacked.string()), &status);
