@@ -1,17 +1,19 @@
 // kestra-keys: shows what the program's keyboard layer makes of each key.
 //
 // Every key pressed is decoded exactly as the program decodes it and shown
-// as one line "len=L code=C shift=S ctrl=C alt=A": the length of the key
-// string (1 plain, 2 extended), its code, and the shift state reported with
-// it. Function keys arrive unassigned, as extended keys. Esc twice in a row
-// ends it. The lines fill rows 3 to 25; when they are full the list starts
-// again at row 3.
+// as one line "len=L code=C shift=S ctrl=C alt=A" and the key's name: the
+// length of the key string (1 plain, 2 extended), its code, and the shift
+// state reported with it, then e.g. "Ctrl+F5". Function keys arrive
+// unassigned, as extended keys. Esc twice in a row ends it. The lines fill
+// rows 3 to 25; when they are full the list starts again at row 3.
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "platform/keys.h"
 #include "platform/terminal_console.h"
 
@@ -20,7 +22,21 @@ namespace {
 using kestra::ScreenCols;
 using kestra::ScreenRows;
 
+const kestra::cli::ProgramText Text{
+    "kestra-keys", "kestra-keys [--help | --version]\n",
+    "Shows what Kestra makes of each key you press in this terminal: one line\n"
+    "per key, \"len=L code=C shift=S ctrl=C alt=A\" and the key's name. len is 1\n"
+    "for a plain key (code: its character) and 2 for an extended key (code: its\n"
+    "PC scan code); shift, ctrl and alt are the modifiers reported with it.\n"
+    "A key that gives no line does not reach Kestra at all. Press Esc twice to\n"
+    "end.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"};
+
 constexpr int FirstLine = 3;
+// The key's name stands in this column, after the codes.
+constexpr int NameColumn = 40;
 constexpr uint8_t TextAttr = 0x07;  // light grey on black
 
 struct Page {
@@ -43,7 +59,13 @@ struct Page {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::optional<int> code = kestra::cli::sharedOptions(Text, args)) return *code;
+    if (!args.empty())
+        return kestra::cli::refuse(Text, args[0].rfind("-", 0) == 0 && args.size() == 1
+                                             ? "unknown option " + args[0]
+                                             : "takes no arguments");
     Page page;
     kestra::ScreenView view;
     view.cells = page.cells.data();
@@ -57,10 +79,13 @@ int main() {
             console.present(view);
             auto key = kestra::toKeyCode(console.readKey());
             if (!key) continue;  // a combination without a PC key code
-            char line[80];
-            std::snprintf(line, sizeof line, "len=%zu code=%d shift=%d ctrl=%d alt=%d",
+            char codes[NameColumn];
+            std::snprintf(codes, sizeof codes, "len=%zu code=%d shift=%d ctrl=%d alt=%d",
                           key->key.keyString.size(), key->key.code, key->shift.shiftHeld,
                           key->shift.ctrlHeld, key->shift.altHeld);
+            std::string line = codes;
+            line.resize(NameColumn - 1, ' ');
+            line += kestra::keyName(*key);
             if (nextLine > ScreenRows) {
                 page.clearRows(FirstLine, ScreenRows);
                 nextLine = FirstLine;

@@ -6,17 +6,25 @@ namespace kestra {
 namespace {
 
 // Scan codes of the cursor block: plain (and Shift), Ctrl, Alt; 0 where the
-// combination delivers nothing.
+// combination delivers nothing. The name is the key's name on the keycap.
 struct NavCodes {
     Key key;
     uint8_t plain, ctrl, alt;
+    const char* name;
 };
 constexpr NavCodes navTable[] = {
-    {Key::Home, 71, 119, 151},   {Key::Up, 72, 141, 152},       {Key::PageUp, 73, 132, 153},
-    {Key::Left, 75, 115, 155},   {Key::Right, 77, 116, 157},    {Key::End, 79, 117, 159},
-    {Key::Down, 80, 145, 160},   {Key::PageDown, 81, 118, 161}, {Key::Insert, 82, 146, 162},
-    {Key::Delete, 83, 147, 163},
+    {Key::Home, 71, 119, 151, "Home"},   {Key::Up, 72, 141, 152, "Up"},
+    {Key::PageUp, 73, 132, 153, "PgUp"}, {Key::Left, 75, 115, 155, "Left"},
+    {Key::Right, 77, 116, 157, "Right"}, {Key::End, 79, 117, 159, "End"},
+    {Key::Down, 80, 145, 160, "Down"},   {Key::PageDown, 81, 118, 161, "PgDn"},
+    {Key::Insert, 82, 146, 162, "Ins"},  {Key::Delete, 83, 147, 163, "Del"},
 };
+
+// The letters of the three letter rows in scan-code order.
+constexpr char TopRow[] = "qwertyuiop";
+constexpr char MiddleRow[] = "asdfghjkl";
+constexpr char BottomRow[] = "zxcvbnm";
+constexpr uint8_t TopRowScan = 16, MiddleRowScan = 30, BottomRowScan = 44;
 
 // Alt + punctuation on the main block.
 uint8_t altPunctuationScan(uint8_t c) {
@@ -80,16 +88,13 @@ ShiftState stateOf(const Mods& m) {
 }  // namespace
 
 uint8_t altLetterScan(uint8_t letter) {
-    static constexpr char top[] = "qwertyuiop";
-    static constexpr char middle[] = "asdfghjkl";
-    static constexpr char bottom[] = "zxcvbnm";
     if (letter >= 'A' && letter <= 'Z') letter = static_cast<uint8_t>(letter + 32);
-    for (int i = 0; top[i]; ++i)
-        if (top[i] == letter) return static_cast<uint8_t>(16 + i);
-    for (int i = 0; middle[i]; ++i)
-        if (middle[i] == letter) return static_cast<uint8_t>(30 + i);
-    for (int i = 0; bottom[i]; ++i)
-        if (bottom[i] == letter) return static_cast<uint8_t>(44 + i);
+    for (int i = 0; TopRow[i]; ++i)
+        if (TopRow[i] == letter) return static_cast<uint8_t>(TopRowScan + i);
+    for (int i = 0; MiddleRow[i]; ++i)
+        if (MiddleRow[i] == letter) return static_cast<uint8_t>(MiddleRowScan + i);
+    for (int i = 0; BottomRow[i]; ++i)
+        if (BottomRow[i] == letter) return static_cast<uint8_t>(BottomRowScan + i);
     return 0;
 }
 
@@ -154,6 +159,93 @@ std::optional<DosKey> toKeyCode(const HostKey& k) {
         return ext(s);
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A key's name without modifiers, and the modifiers its code stands for.
+struct KeyParts {
+    std::string base;
+    bool ctrl = false, alt = false, shift = false;
+    bool character = false;  // a character key: Shift is part of the character
+};
+
+KeyParts extendedParts(uint8_t scan) {
+    auto upper = [](char c) { return std::string(1, static_cast<char>(c - 'a' + 'A')); };
+    if (scan >= TopRowScan && scan < TopRowScan + sizeof TopRow - 1)
+        return {upper(TopRow[scan - TopRowScan]), false, true};
+    if (scan >= MiddleRowScan && scan < MiddleRowScan + sizeof MiddleRow - 1)
+        return {upper(MiddleRow[scan - MiddleRowScan]), false, true};
+    if (scan >= BottomRowScan && scan < BottomRowScan + sizeof BottomRow - 1)
+        return {upper(BottomRow[scan - BottomRowScan]), false, true};
+    for (uint8_t c : {'-', '=', '[', ']', ';', '\'', '`', '\\', ',', '.', '/'})
+        if (altPunctuationScan(c) == scan)
+            return {std::string(1, static_cast<char>(c)), false, true};
+    const int fkeyBases[][2] = {
+        {Scan::F1, 0}, {Scan::ShiftF1, 1}, {Scan::CtrlF1, 2}, {Scan::AltF1, 3}};
+    for (const auto& [first, mods] : fkeyBases)
+        if (scan >= first && scan < first + 10)
+            return {"F" + std::to_string(scan - first + 1), mods == 2, mods == 3, mods == 1};
+    if (scan >= Scan::Alt1 && scan <= Scan::Alt0)
+        return {std::string(1, "1234567890"[scan - Scan::Alt1]), false, true};
+    for (const NavCodes& n : navTable) {
+        if (scan == n.plain) return {n.name};
+        if (scan == n.ctrl) return {n.name, true};
+        if (scan == n.alt) return {n.name, false, true};
+    }
+    switch (scan) {
+        case 3:
+            return {"2", true};  // Ctrl+2 gives the NUL character
+        case 14:
+            return {"Backspace", false, true};
+        case Scan::ShiftTab:
+            return {"Tab", false, false, true};
+        case 28:
+            return {"Enter", false, true};
+        case 148:
+            return {"Tab", true};
+        default:
+            return {"scan " + std::to_string(scan)};
+    }
+}
+
+KeyParts plainParts(uint8_t code, bool ctrl) {
+    switch (code) {
+        case Ascii::Backspace:
+            return {"Backspace"};
+        case Ascii::Tab:
+            return {"Tab"};
+        case Ascii::Enter:
+            return {"Enter"};
+        case Ascii::Space:
+            return {"Space"};
+        case 10:
+            return {"Enter", true};  // Ctrl+Enter gives line feed
+        case 127:
+            return {"Backspace", true};
+        default:
+            break;
+    }
+    if (ctrl && code >= 1 && code <= 26)
+        return {std::string(1, static_cast<char>('A' + code - 1)), true};
+    if (ctrl && code >= 27 && code <= 31) return {std::string(1, "[\\]^_"[code - 27]), true};
+    if (code == Ascii::Esc) return {"Esc"};
+    if (code < Ascii::Space) return {"code " + std::to_string(code)};
+    KeyParts p{std::string(1, static_cast<char>(code))};
+    p.character = true;
+    return p;
+}
+
+}  // namespace
+
+std::string keyName(const DosKey& key) {
+    KeyParts p = key.key.extended() ? extendedParts(key.key.code)
+                                    : plainParts(key.key.code, key.shift.ctrlHeld != 0);
+    bool ctrl = p.ctrl || key.shift.ctrlHeld;
+    bool alt = p.alt || key.shift.altHeld;
+    bool shift = !p.character && (p.shift || key.shift.shiftHeld);
+    return std::string(ctrl ? "Ctrl+" : "") + (alt ? "Alt+" : "") + (shift ? "Shift+" : "") +
+           p.base;
 }
 
 HostKey terminalStandIn(const HostKey& key) {

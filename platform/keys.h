@@ -130,6 +130,15 @@ uint8_t altLetterScan(uint8_t letter);
 // wait.
 std::optional<DosKey> toKeyCode(const HostKey& key);
 
+// A readable name of a key as the program receives it: "Home", "Ctrl+F5",
+// "Alt+H", "Shift+Tab", "Ctrl+Shift+F9", "Shift+Enter", "Ctrl+A", "Space".
+// The modifiers that the code itself stands for (Ctrl in Ctrl+F5) and those
+// that the shift state reports are named once each, in the order Ctrl, Alt,
+// Shift; a character key is named by its own code page 437 character (no
+// Shift: "A", not "Shift+A"). A code without a PC key is "scan N" (extended)
+// or "code N" (plain).
+std::string keyName(const DosKey& key);
+
 // What a real terminal's key stands for: many terminals cannot send
 // Shift+Enter at all, so Alt+Enter, which they all can, stands in for it.
 HostKey terminalStandIn(const HostKey& key);

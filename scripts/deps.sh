@@ -4,7 +4,11 @@
 # discovery and colour daemons): the build needs libcups, the tests start a
 # private cupsd of their own and add its queue with lpadmin.
 set -euo pipefail
-packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux clang libclang-rt-dev)
+# groff-base checks the manual page; dpkg-dev (dpkg-shlibdeps) and file let
+# CPack work out the Debian package's run-time dependencies, which the
+# install test checks with binutils' readelf.
+packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux clang libclang-rt-dev
+          groff-base dpkg-dev file binutils)
 cups_packages=(libcups2-dev cups-daemon cups-client)
 missing() {
     for pkg in "$@"; do

@@ -43,5 +43,59 @@ TEST(Keys, TheTerminalsAltEnterStandsInForShiftEnter) {
         EXPECT_EQ(terminalStandIn(k), k);
 }
 
+// Names of the keys as kestra-keys shows them: taken from the code and the
+// shift state together, each modifier named once.
+TEST(Keys, NamesReadAsTheKeycaps) {
+    const Mods shift{true, false, false}, ctrl{false, true, false}, alt{false, false, true},
+        ctrlShift{true, true, false};
+    struct Case {
+        HostKey key;
+        const char* name;
+    } cases[] = {
+        {namedKey(Key::Home), "Home"},
+        {namedKey(Key::F5, ctrl), "Ctrl+F5"},
+        {namedKey(Key::F9, ctrlShift), "Ctrl+Shift+F9"},
+        {namedKey(Key::F1, shift), "Shift+F1"},
+        {namedKey(Key::F10, alt), "Alt+F10"},
+        {namedKey(Key::F10), "F10"},
+        {charKey('h', alt), "Alt+H"},
+        {charKey('q', alt), "Alt+Q"},
+        {charKey('m', alt), "Alt+M"},
+        {charKey('0', alt), "Alt+0"},
+        {charKey('-', alt), "Alt+-"},
+        {charKey('=', alt), "Alt+="},
+        {charKey('/', alt), "Alt+/"},
+        {namedKey(Key::BackTab), "Shift+Tab"},
+        {namedKey(Key::Tab, ctrl), "Ctrl+Tab"},
+        {namedKey(Key::Up, shift), "Shift+Up"},
+        {namedKey(Key::Left, ctrl), "Ctrl+Left"},
+        {namedKey(Key::PageUp, ctrl), "Ctrl+PgUp"},
+        {namedKey(Key::Delete, alt), "Alt+Del"},
+        {namedKey(Key::Insert), "Ins"},
+        {namedKey(Key::Enter), "Enter"},
+        {terminalStandIn(namedKey(Key::Enter, alt)), "Shift+Enter"},
+        {namedKey(Key::Enter, ctrl), "Ctrl+Enter"},
+        {namedKey(Key::Backspace), "Backspace"},
+        {namedKey(Key::Backspace, alt), "Alt+Backspace"},
+        {namedKey(Key::Escape), "Esc"},
+        {charKey('a', ctrl), "Ctrl+A"},
+        {charKey('z', ctrl), "Ctrl+Z"},
+        {charKey('[', ctrl), "Ctrl+["},
+        {charKey('2', ctrl), "Ctrl+2"},
+        {charKey(' '), "Space"},
+        {charKey('M', shift), "M"},
+        {charKey('m'), "m"},
+        {charKey(130), "\x82"},  // é, by its code page 437 code
+    };
+    for (const Case& c : cases) {
+        std::optional<DosKey> d = toKeyCode(c.key);
+        ASSERT_TRUE(d.has_value()) << c.name;
+        EXPECT_EQ(keyName(*d), c.name) << "code " << int(d->key.code);
+    }
+    // Codes no keyboard sends here still get a name.
+    EXPECT_EQ(keyName({KeyCode::extendedKey(200), {}}), "scan 200");
+    EXPECT_EQ(keyName({KeyCode::plainKey(5), {}}), "code 5");
+}
+
 }  // namespace
 }  // namespace kestra

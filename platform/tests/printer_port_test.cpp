@@ -19,28 +19,15 @@
 #include <random>
 
 #include "platform/dos.h"
+#include "platform/tests/scratch_dir.h"
 
 namespace kestra {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PrinterPortTest : public ::testing::Test {
+class PrinterPortTest : public test::ScratchDir {
   protected:
-    void SetUp() override {
-        std::random_device rd;
-        dir = fs::temp_directory_path() /
-              ("kestra-lpt-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string get(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     static void sendAll(PrinterPort& port, const std::string& s) {
         for (char c : s) port.send(static_cast<uint8_t>(c));
     }
@@ -52,8 +39,6 @@ class PrinterPortTest : public ::testing::Test {
         }
         return 0;
     }
-
-    fs::path dir;
 };
 
 // Sets an environment variable for one test and puts the old value back.

@@ -66,6 +66,11 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string binary(const char* name) {
     // The tests run in a folder of the build tree when the variable is unset.
     const char* dir = std::getenv("KESTRA_BINARY_DIR");

@@ -18,6 +18,8 @@ std::string quote(const std::string& s);
 std::string run(const std::string& command, int* status = nullptr);
 // Polls `done` every 20 ms until it holds or the time is up.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+// A host file's bytes; empty when it cannot be read.
+std::string slurp(const std::filesystem::path& file);
 // The path of a built executable (build tree's app/ folder).
 std::string binary(const char* name);
 // A new empty directory for one test, unique to this process and call, so

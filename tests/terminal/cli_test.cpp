@@ -1,6 +1,10 @@
-// The command line of kestra: --help and --version print and succeed, any
-// other argument is refused with a usage line.
+// The command lines of the programs: --help and --version print and
+// succeed, anything a program does not take is refused with its usage line
+// on standard error and exit status 2, the same way for every program.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "tests/support/tmux.h"
 
@@ -8,22 +12,67 @@ namespace {
 
 using namespace kestra::test;
 
-TEST(CommandLine, HelpVersionAndRefusedArguments) {
-    const std::string kestra = quote(binary("kestra"));
-    int status = -1;
-    std::string help = run(kestra + " --help", &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(help.find("Usage: kestra"), std::string::npos) << help;
+TEST(CommandLine, HelpVersionAndRefusedArgumentsAlikeInEveryProgram) {
+    for (const char* name : {"kestra", "kestra-keys", "kestra-replay"}) {
+        SCOPED_TRACE(name);
+        const std::string program = quote(binary(name));
+        int status = -1;
+        std::string help = run(program + " --help", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(help.rfind(std::string("Usage: ") + name + " [", 0), 0u) << help;
 
-    std::string version = run(kestra + " --version", &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(version, "kestra 1.0\n");
+        std::string version = run(program + " --version", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(version, std::string(name) + " 1.0\n");
 
-    for (const char* args : {"--bogus", "FORM1.FMS", "--help --version"}) {
-        std::string out = run("(" + kestra + " " + args + " 2>&1)", &status);
-        EXPECT_EQ(status, 2) << args;
-        EXPECT_NE(out.find("usage: kestra"), std::string::npos) << args;
+        for (const char* args : {"--bogus", "--help --version", "--version extra"}) {
+            std::string out = run("(" + program + " " + args + " 2>&1 >/dev/null)", &status);
+            EXPECT_EQ(status, 2) << args;
+            EXPECT_NE(out.find(std::string("usage: ") + name + " ["), std::string::npos) << args;
+            EXPECT_EQ(out.rfind(std::string(name) + ": ", 0), 0u) << out;
+            // Nothing went to standard output.
+            EXPECT_EQ(run(program + " " + args), "") << args;
+        }
     }
+    int status = -1;
+    std::string form = run("(" + quote(binary("kestra")) + " FORM1.FMS 2>&1)", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(form.find("takes no file names (FORM1.FMS)"), std::string::npos) << form;
+}
+
+// The replay tool's help explains its options and the key-script notation,
+// as the README says it does.
+TEST(CommandLine, ReplayHelpExplainsPagesAttrsAndKeyScripts) {
+    std::string help = run(quote(binary("kestra-replay")) + " --help");
+    for (const char* word :
+         {"--pages LIST", "--attrs", "--drive L=DIR", "--cd PATH", "--lpt FILE", "--lpt-error",
+          "--mono", "Key scripts:", "C- (Ctrl), M- (Alt) and S- (Shift)", "== end waiting",
+          "\"Testing with key scripts\""})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
+// A terminal type without colours: the program's own refusal stays on the
+// screen, and standard error says which TERM it saw and what to use.
+TEST(CommandLine, MonochromeRefusalNamesTheTermAndWhatToUse) {
+    const std::string script =
+        "TERM=vt100 " + quote(binary("kestra")) + " 2>err; echo $? > status; sleep 60";
+    Tmux t("sh -c " + quote(script));
+    ASSERT_TRUE(t.started());
+    const std::filesystem::path d = t.dir();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            std::error_code ec;
+            return std::filesystem::file_size(d / "status", ec) > 0 && !ec;
+        },
+        10000));
+    EXPECT_TRUE(waitFor([&] { return t.screenHas("Will not operate with a Monochrome Card"); }));
+    std::ifstream statusFile(d / "status");
+    int status = -1;
+    statusFile >> status;
+    EXPECT_EQ(status, 1);
+    const std::string err = slurp(d / "err");
+    EXPECT_NE(err.find("(TERM=vt100) has no colours"), std::string::npos) << err;
+    EXPECT_NE(err.find("TERM=xterm-256color kestra"), std::string::npos) << err;
 }
 
 }  // namespace

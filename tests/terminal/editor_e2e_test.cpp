@@ -18,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kestra::test;
 
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A form file of 80 columns whose first row holds `cells` (character, high
 // byte) and whose other 62 rows are empty; the header's two middle words
 // are left out of the comparison.

@@ -48,59 +48,61 @@ TEST(TerminalKeys, KeysArriveWithTheirPcCodesAndShiftState) {
 
     struct Case {
         std::string keys;  // send-keys arguments
-        std::string line;
+        std::string codes;
+        std::string name;  // as the pane shows it (UTF-8)
     };
     std::vector<Case> cases;
     for (int n = 1; n <= 10; ++n)
         cases.push_back({"C-F" + std::to_string(n),
-                         "len=2 code=" + std::to_string(93 + n) + " shift=0 ctrl=1 alt=0"});
+                         "len=2 code=" + std::to_string(93 + n) + " shift=0 ctrl=1 alt=0",
+                         "Ctrl+F" + std::to_string(n)});
     const std::vector<Case> more = {
-        {"C-S-F9", "len=2 code=102 shift=1 ctrl=1 alt=0"},
-        {"C-S-F10", "len=2 code=103 shift=1 ctrl=1 alt=0"},
-        {"M-a", "len=2 code=30 shift=0 ctrl=0 alt=1"},
-        {"M-h", "len=2 code=35 shift=0 ctrl=0 alt=1"},
-        {"M-q", "len=2 code=16 shift=0 ctrl=0 alt=1"},
-        {"M-m", "len=2 code=50 shift=0 ctrl=0 alt=1"},
-        {"M-1", "len=2 code=120 shift=0 ctrl=0 alt=1"},
-        {"M-0", "len=2 code=129 shift=0 ctrl=0 alt=1"},
-        {"M--", "len=2 code=130 shift=0 ctrl=0 alt=1"},
-        {"M-=", "len=2 code=131 shift=0 ctrl=0 alt=1"},
-        {"Up", "len=2 code=72 shift=0 ctrl=0 alt=0"},
-        {"S-Up", "len=2 code=72 shift=1 ctrl=0 alt=0"},
-        {"S-Down", "len=2 code=80 shift=1 ctrl=0 alt=0"},
-        {"S-Left", "len=2 code=75 shift=1 ctrl=0 alt=0"},
-        {"S-Right", "len=2 code=77 shift=1 ctrl=0 alt=0"},
-        {"C-Left", "len=2 code=115 shift=0 ctrl=1 alt=0"},
-        {"C-Right", "len=2 code=116 shift=0 ctrl=1 alt=0"},
-        {"Home", "len=2 code=71 shift=0 ctrl=0 alt=0"},
-        {"End", "len=2 code=79 shift=0 ctrl=0 alt=0"},
-        {"PPage", "len=2 code=73 shift=0 ctrl=0 alt=0"},
-        {"NPage", "len=2 code=81 shift=0 ctrl=0 alt=0"},
-        {"IC", "len=2 code=82 shift=0 ctrl=0 alt=0"},
-        {"DC", "len=2 code=83 shift=0 ctrl=0 alt=0"},
-        {"C-Home", "len=2 code=119 shift=0 ctrl=1 alt=0"},
-        {"C-End", "len=2 code=117 shift=0 ctrl=1 alt=0"},
-        {"C-PPage", "len=2 code=132 shift=0 ctrl=1 alt=0"},
-        {"C-NPage", "len=2 code=118 shift=0 ctrl=1 alt=0"},
-        {"S-Home", "len=2 code=71 shift=1 ctrl=0 alt=0"},
-        {"S-End", "len=2 code=79 shift=1 ctrl=0 alt=0"},
-        {"S-PPage", "len=2 code=73 shift=1 ctrl=0 alt=0"},
-        {"S-NPage", "len=2 code=81 shift=1 ctrl=0 alt=0"},
-        {"S-IC", "len=2 code=82 shift=1 ctrl=0 alt=0"},
-        {"S-DC", "len=2 code=83 shift=1 ctrl=0 alt=0"},
-        {"BTab", "len=2 code=15 shift=1 ctrl=0 alt=0"},
-        {"M-Enter", "len=1 code=13 shift=1 ctrl=0 alt=0"},
-        {"S-Enter", "len=1 code=13 shift=1 ctrl=0 alt=0"},
-        {"Enter", "len=1 code=13 shift=0 ctrl=0 alt=0"},
-        {"Tab", "len=1 code=9 shift=0 ctrl=0 alt=0"},
-        {"BSpace", "len=1 code=8 shift=0 ctrl=0 alt=0"},
-        {"Escape", "len=1 code=27 shift=0 ctrl=0 alt=0"},
-        {"C-a", "len=1 code=1 shift=0 ctrl=1 alt=0"},
-        {"C-e", "len=1 code=5 shift=0 ctrl=1 alt=0"},
-        {"F1", "len=2 code=59 shift=0 ctrl=0 alt=0"},
-        {"F10", "len=2 code=68 shift=0 ctrl=0 alt=0"},
-        {"M", "len=1 code=77 shift=0 ctrl=0 alt=0"},
-        {"-l " + quote("\xC3\xA9"), "len=1 code=130 shift=0 ctrl=0 alt=0"},  // é
+        {"C-S-F9", "len=2 code=102 shift=1 ctrl=1 alt=0", "Ctrl+Shift+F9"},
+        {"C-S-F10", "len=2 code=103 shift=1 ctrl=1 alt=0", "Ctrl+Shift+F10"},
+        {"M-a", "len=2 code=30 shift=0 ctrl=0 alt=1", "Alt+A"},
+        {"M-h", "len=2 code=35 shift=0 ctrl=0 alt=1", "Alt+H"},
+        {"M-q", "len=2 code=16 shift=0 ctrl=0 alt=1", "Alt+Q"},
+        {"M-m", "len=2 code=50 shift=0 ctrl=0 alt=1", "Alt+M"},
+        {"M-1", "len=2 code=120 shift=0 ctrl=0 alt=1", "Alt+1"},
+        {"M-0", "len=2 code=129 shift=0 ctrl=0 alt=1", "Alt+0"},
+        {"M--", "len=2 code=130 shift=0 ctrl=0 alt=1", "Alt+-"},
+        {"M-=", "len=2 code=131 shift=0 ctrl=0 alt=1", "Alt+="},
+        {"Up", "len=2 code=72 shift=0 ctrl=0 alt=0", "Up"},
+        {"S-Up", "len=2 code=72 shift=1 ctrl=0 alt=0", "Shift+Up"},
+        {"S-Down", "len=2 code=80 shift=1 ctrl=0 alt=0", "Shift+Down"},
+        {"S-Left", "len=2 code=75 shift=1 ctrl=0 alt=0", "Shift+Left"},
+        {"S-Right", "len=2 code=77 shift=1 ctrl=0 alt=0", "Shift+Right"},
+        {"C-Left", "len=2 code=115 shift=0 ctrl=1 alt=0", "Ctrl+Left"},
+        {"C-Right", "len=2 code=116 shift=0 ctrl=1 alt=0", "Ctrl+Right"},
+        {"Home", "len=2 code=71 shift=0 ctrl=0 alt=0", "Home"},
+        {"End", "len=2 code=79 shift=0 ctrl=0 alt=0", "End"},
+        {"PPage", "len=2 code=73 shift=0 ctrl=0 alt=0", "PgUp"},
+        {"NPage", "len=2 code=81 shift=0 ctrl=0 alt=0", "PgDn"},
+        {"IC", "len=2 code=82 shift=0 ctrl=0 alt=0", "Ins"},
+        {"DC", "len=2 code=83 shift=0 ctrl=0 alt=0", "Del"},
+        {"C-Home", "len=2 code=119 shift=0 ctrl=1 alt=0", "Ctrl+Home"},
+        {"C-End", "len=2 code=117 shift=0 ctrl=1 alt=0", "Ctrl+End"},
+        {"C-PPage", "len=2 code=132 shift=0 ctrl=1 alt=0", "Ctrl+PgUp"},
+        {"C-NPage", "len=2 code=118 shift=0 ctrl=1 alt=0", "Ctrl+PgDn"},
+        {"S-Home", "len=2 code=71 shift=1 ctrl=0 alt=0", "Shift+Home"},
+        {"S-End", "len=2 code=79 shift=1 ctrl=0 alt=0", "Shift+End"},
+        {"S-PPage", "len=2 code=73 shift=1 ctrl=0 alt=0", "Shift+PgUp"},
+        {"S-NPage", "len=2 code=81 shift=1 ctrl=0 alt=0", "Shift+PgDn"},
+        {"S-IC", "len=2 code=82 shift=1 ctrl=0 alt=0", "Shift+Ins"},
+        {"S-DC", "len=2 code=83 shift=1 ctrl=0 alt=0", "Shift+Del"},
+        {"BTab", "len=2 code=15 shift=1 ctrl=0 alt=0", "Shift+Tab"},
+        {"M-Enter", "len=1 code=13 shift=1 ctrl=0 alt=0", "Shift+Enter"},
+        {"S-Enter", "len=1 code=13 shift=1 ctrl=0 alt=0", "Shift+Enter"},
+        {"Enter", "len=1 code=13 shift=0 ctrl=0 alt=0", "Enter"},
+        {"Tab", "len=1 code=9 shift=0 ctrl=0 alt=0", "Tab"},
+        {"BSpace", "len=1 code=8 shift=0 ctrl=0 alt=0", "Backspace"},
+        {"Escape", "len=1 code=27 shift=0 ctrl=0 alt=0", "Esc"},
+        {"C-a", "len=1 code=1 shift=0 ctrl=1 alt=0", "Ctrl+A"},
+        {"C-e", "len=1 code=5 shift=0 ctrl=1 alt=0", "Ctrl+E"},
+        {"F1", "len=2 code=59 shift=0 ctrl=0 alt=0", "F1"},
+        {"F10", "len=2 code=68 shift=0 ctrl=0 alt=0", "F10"},
+        {"M", "len=1 code=77 shift=0 ctrl=0 alt=0", "M"},
+        {"-l " + quote("\xC3\xA9"), "len=1 code=130 shift=0 ctrl=0 alt=0", "\xC3\xA9"},  // é
     };
     cases.insert(cases.end(), more.begin(), more.end());
 
@@ -117,7 +119,9 @@ TEST(TerminalKeys, KeysArriveWithTheirPcCodesAndShiftState) {
             return lines.size() == want;
         });
         ASSERT_TRUE(arrived) << c.keys << ": expected " << want << " lines, saw " << lines.size();
-        EXPECT_EQ(lines.back(), c.line) << "key " << c.keys;
+        // The codes, and the key's name from column 40.
+        std::string line = c.codes + std::string(39 - c.codes.size(), ' ') + c.name;
+        EXPECT_EQ(lines.back(), line) << "key " << c.keys;
     }
 
     // Esc twice ends it.
