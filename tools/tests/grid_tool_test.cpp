@@ -215,9 +215,39 @@ TEST(GridTool, TheViewFollowsTheCoordinatesAtItsEdges) {
     EXPECT_EQ(up.ed.curRow, 2);
     EXPECT_TRUE(test::editorPagesShowForm(up.p));
 
+    // Right from the left column with the anchor row above the view: the
+    // view comes back to show the anchor row on screen row 1.
+    ToolSession right;
+    right.design(to(2, 2) + "C-F4 " + times("Down", 25) + "Right");
+    EXPECT_EQ(right.ed.viewRow, 1);
+    EXPECT_EQ(right.ed.curRow, 1);
+    EXPECT_EQ(right.ed.formCol(), 3);
+    EXPECT_TRUE(test::editorPagesShowForm(right.p));
+
     ToolSession tallUp;
     tallUp.design(to(2, 2) + "C-F4 Right \"*\" " + times("Down", 25) + "\"*\" End PgUp");
     EXPECT_EQ(tallUp.screenText(2, 2, 3), "┌─┐");
+}
+
+// The same table as a key script through the replay tool: what it prints
+// of the screen, the cursor and the tones.
+TEST(GridTool, ReplayPrintsTheTable) {
+    test::TestProgram scratch("C:\\");
+    scratch.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A");
+    const std::string out = test::replay(
+        scratch.root(), "Space Down Enter Enter " + to(2, 2) + "C-F4 " + TwoByTwo + " End",
+        {"--drive", "C=" + scratch.root().string(), "--cd", "C:\\"});
+    std::vector<std::string> lines;
+    for (size_t from = 0, at; (at = out.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(out.substr(from, at - from));
+    ASSERT_EQ(lines.size(), 29u) << out;
+    EXPECT_EQ(lines[0], "== page 1 visible active");
+    const char* table[] = {"┌───┬───┐", "│   │   │", "├───┼───┤", "│   │   │", "└───┴───┘"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(lines[2 + i].substr(1, std::string(table[i]).size()), table[i]);
+    EXPECT_EQ(lines[26], "== cursor 6 2 visible underline");
+    EXPECT_EQ(lines[27], "== tones error");  // the empty directory's listing
+    EXPECT_EQ(lines[28], "== end waiting");
 }
 
 TEST(GridTool, IgnoredWhileFillingIn) {

@@ -277,6 +277,17 @@ TEST(LineTool, FillingInProtectsTheMasterAndIgnoresItsLines) {
     EXPECT_EQ(beside.doc.kind(5, 20), FieldKind::FilledIn);
 }
 
+// The line kind outlives the tool, until the editor opens the next form.
+TEST(LineTool, LineKindIsSingleAgainInTheNextForm) {
+    ToolSession s;
+    s.design("C-F5 D Escape C-F5");
+    EXPECT_EQ(s.screenText(25, 1, 20), " DRAW LINES   Double");
+    ToolSession next;
+    next.design("C-F5 D Escape Escape q n Enter Enter C-F5");  // New Master again
+    EXPECT_EQ(next.screenText(25, 1, 20), " DRAW LINES   Single");
+    EXPECT_EQ(next.ed.tools.line.boxes[BoxRole::Horizontal], 196);
+}
+
 // A tool key inside a tool ends it and starts that tool at once.
 TEST(LineTool, AToolKeyLeavesForThatTool) {
     ToolSession s;
