@@ -28,9 +28,10 @@ struct AreaSelection {
 };
 
 // The character and style that DUPLICATE stamps and FILL AREA fills with;
-// Shift+Enter picks it up from the cursor cell.
+// Shift+Enter picks it up from the cursor cell. It starts as code 1 (the
+// smiling face) in the Normal style.
 struct CurrentChar {
-    uint16_t ch = 32;
+    uint16_t ch = 1;
     uint16_t style = NormalStyle;
 };
 

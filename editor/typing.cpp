@@ -6,6 +6,7 @@
 #include "editor/tab_stops.h"
 #include "editor/view.h"
 #include "form/editing.h"
+#include "form/grid.h"
 
 namespace kestra {
 
@@ -29,6 +30,25 @@ void storeChar(EditorContext& ec, uint16_t t, bool lineChar) {
     const StyledChar c = typedChar(t, lineChar, e.style);
     storeTypedCell(ec.doc, {r, k}, c.ch, c.style, ec.use(), e.style.doubleWidthFamily());
     paintCells(ec, CellRect::cell(r, k));
+    ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
+}
+
+// Grid mode: a key other than the space bar leaves a coordinate marker;
+// the space bar takes a marker away again, and elsewhere stores a blank as
+// typed.
+void storeGridKey(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    const CellPos cell{e.formRow(), e.formCol()};
+    const bool spaceBar = e.key.isPlain(Ascii::Space);
+    if (spaceBar && !isGridMarker(ec.doc, cell.row, cell.col)) {
+        storeChar(ec, BlankChar, false);
+        return;
+    }
+    if (spaceBar)
+        blankGridMarker(ec.doc, cell);
+    else
+        placeGridMarker(ec.doc, cell);
+    paintCells(ec, CellRect::cell(cell.row, cell.col));
     ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
 }
 
@@ -84,7 +104,10 @@ ScreenPos storeTyped(EditorContext& ec, bool lineChar) {
     EditorState& e = ec.editor;
     if (e.insertMode) openGapAtCursor(ec);
     if (e.tabSettingMode) return toggleTabStopAtCursor(ec);
-    storeChar(ec, e.key.code, lineChar);
+    if (e.gridMode)
+        storeGridKey(ec);
+    else
+        storeChar(ec, e.key.code, lineChar);
     return afterWrite(e.curRow, e.curCol);
 }
 

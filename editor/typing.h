@@ -29,6 +29,8 @@ ScreenPos afterWrite(int row, int col);
 void typeKey(EditorContext& ec);
 // Stores the key at the cursor cell without the refusals and shows it.
 // `lineChar`: a character of the line tool, stored with the line style 3.
+// In grid mode a key other than the space bar stores a grid marker, and
+// the space bar blanks a marker (elsewhere it stores a typed blank).
 // Returns where the screen cursor goes after the cell: one column right, or
 // the start of the next row after column 80.
 ScreenPos storeTyped(EditorContext& ec, bool lineChar);

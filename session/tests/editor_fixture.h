@@ -12,6 +12,7 @@
 #include "editor/prompts.h"
 #include "editor/view.h"
 #include "session/editor_loop.h"
+#include "tests/support/editor_pages.h"
 #include "tests/support/test_program.h"
 
 namespace kestra::test {
@@ -90,23 +91,7 @@ class EditorTest : public ::testing::Test {
 
     // Rows 1..25 of pages 1 and 2 hold the same cells, and the work area
     // shows the form through the view.
-    ::testing::AssertionResult pagesShowForm() const {
-        const Screen& s = p.screen;
-        for (int r = 1; r <= 25; ++r)
-            for (int c = 1; c <= 80; ++c)
-                if (!(s.getCell(1, r, c) == s.getCell(2, r, c)))
-                    return ::testing::AssertionFailure() << "pages differ at " << r << "," << c;
-        for (int r = 1; r <= 23; ++r)
-            for (int c = 1; c <= 80; ++c) {
-                const Cell cell = s.getCell(1, r, c);
-                const int fr = ed.viewRow + r, fc = ed.viewCol + c;
-                if (cell.ch != doc.ch(fr, fc) || cell.attr != doc.style(fr, fc))
-                    return ::testing::AssertionFailure()
-                           << "screen " << r << "," << c << " does not show form " << fr << ","
-                           << fc;
-            }
-        return ::testing::AssertionSuccess();
-    }
+    ::testing::AssertionResult pagesShowForm() const { return editorPagesShowForm(p); }
 };
 
 }  // namespace kestra::test

@@ -1,0 +1,19 @@
+// A check of the editor pages for scenario tests: the editor page (1) and
+// its shadow page (2) agree cell for cell, and their work area shows the
+// open form through the editor's view.
+#pragma once
+
+#include <gtest/gtest.h>
+
+namespace kestra {
+struct EditorContext;
+}
+
+namespace kestra::test {
+
+// Rows 1..25 of pages 1 and 2 hold the same cells, and screen cell (i, j)
+// of rows 1..23 holds form cell (viewRow + i, viewCol + j) with its style
+// as the attribute.
+::testing::AssertionResult editorPagesShowForm(const EditorContext& ec);
+
+}  // namespace kestra::test
