@@ -40,6 +40,10 @@ TEST(Undo, WhatOneStepIs) {
         {"Ctrl+A", "\"AB\" Enter \"CD\" Up C-a", "AB      ", "CD      "},
         {"Ctrl+C", "\"AB\" C-c", "AB      ", "        "},
         {"a step after an undo", "\"AB\" M-BSpace \"CD\"", "        ", "        "},
+        {"a use of DRAW LINES", "\"AB\" Enter C-F5 Right Right Down Escape", "AB      ",
+         "        "},
+        {"a grid", "\"AB\" Enter C-F4 Right Right Down End", "AB      ", "        "},
+        {"DUPLICATE", "\"AB\" Enter C-F6 Right Right Escape", "AB      ", "        "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
