@@ -39,16 +39,16 @@ void settingsNotice(UiContext& ui, const std::string& firstLine, int firstColumn
     Screen& s = ui.screen;
     s.alertBeep();
     s.clearPage();
-    s.writeAt(10, firstColumn, firstLine, 4, 0);
+    s.writeAt(10, firstColumn, firstLine, Colour::Red, Colour::Black);
     s.writeAt(12, 27, "Defaulting to PLAIN PRINTER");
-    s.writeAt(24, 31, AnyKey, 8, 0);
+    s.writeAt(24, 31, AnyKey, Colour::DarkGrey, Colour::Black);
     s.waitKey();
     ui.settings.printerFile = PlainPrinterFile;
 }
 
 // Row 25 cleared in red for the notices that refuse a file.
 void clearRowInRed(Screen& s) {
-    s.setColours(4, 0);
+    s.setColours(Colour::Red, Colour::Black);
     s.clearRows(25, 25);
     s.moveCursor(25, 1);
 }
@@ -62,7 +62,7 @@ void endScreenLine(Screen& s, int row, const std::string& text) {
     Screen& s = ui.screen;
     s.alertBeep();
     s.setPages(ScreenPage::Shell, ScreenPage::Shell);
-    s.setColours(7, 0);
+    s.setColours(Colour::LightGrey, Colour::Black);
     s.clearPage();
     endScreenLine(s, 1, "Not Enough Memory");
     s.moveCursor(3, 1);  // and an empty line
@@ -108,8 +108,8 @@ void showSaveFailure(UiContext& ui, int code) {
     s.errorTone();
     std::string text = saveFailureCause(code) + "  -  Drive  " + driveOf(ui);
     if (text.size() < 33) text.resize(33, ' ');
-    s.writeAt(25, 23, text, 4, 0);
-    s.setColours(3, 0);
+    s.writeAt(25, 23, text, Colour::Red, Colour::Black);
+    s.setColours(Colour::Cyan, Colour::Black);
     s.writeText("      ");
     s.writeText(AnyKey);
     s.waitKey();
@@ -200,8 +200,9 @@ ErrorOutcome showNotice(UiContext& ui, NoticeId id) {
             break;
         case NoticeId::SettingsWriteProtected: {
             s.alertBeep();
-            s.writeAt(24, 11, " DISK WRITE PROTECTED ", 11, 4);
-            s.writeAt(24, 33, " Drive " + printField(ui.paths.currentPath, 2), 9, 0);
+            s.writeAt(24, 11, " DISK WRITE PROTECTED ", Colour::LightCyan, Colour::Red);
+            s.writeAt(24, 33, " Drive " + printField(ui.paths.currentPath, 2), Colour::LightBlue,
+                      Colour::Black);
             s.writeAt(24, 51, AnyKey);
             // Esc abandons the printer choice; any other key writes again.
             if (s.waitKey().isPlain(Ascii::Esc)) return ErrorOutcome::Cancelled;
@@ -214,7 +215,7 @@ ErrorOutcome showNotice(UiContext& ui, NoticeId id) {
             s.errorTone();
             clearRowInRed(s);
             s.writeText("Not an Ascii File  or  Lines Longer than 136 Characters     ");
-            s.setColours(3, 0);
+            s.setColours(Colour::Cyan, Colour::Black);
             s.writeText(AnyKey);
             while (s.waitKey().isExtended(Scan::AltH)) showHelp(ui, HelpTopics::NotLoadable);
             break;
@@ -236,7 +237,7 @@ FileCheck noticeCannotUseFile(UiContext& ui, const std::string& fileName, FileUs
         clearRowInRed(s);
         s.writeText(std::string("Cannot ") + (use == FileUse::Delete ? "Delete" : "Load") +
                     " a  ." + ext + "  File        ");
-        s.setColours(3, 0);
+        s.setColours(Colour::Cyan, Colour::Black);
         s.writeText(AnyKey);
         s.waitKey();
     }

@@ -45,14 +45,15 @@ std::vector<uint8_t> loadHelpFile(UiContext& ui) {
 
 void showPage(Screen& s, const std::vector<uint8_t>& file, const HelpTopic& t, int page) {
     const int rows = std::clamp(t.lastLine + 1, 0, 21);  // rows 3..23 at most
-    s.setColours(3, 0);
+    s.setColours(Colour::Cyan, Colour::Black);
     for (int i = 0; i < rows; ++i) s.writeAt(3 + i, 1, helpRecord(file, t.pageStart(page) + i));
 }
 
 void diskNotReady(Screen& s, char drive) {
     s.errorTone();
-    s.writeAt(12, 28, std::string("Disk Not Ready     Drive ") + drive + "       ", 4, 0);
-    s.writeAt(14, 31, "Any Key to Continue", 3, 0);
+    s.writeAt(12, 28, std::string("Disk Not Ready     Drive ") + drive + "       ", Colour::Red,
+              Colour::Black);
+    s.writeAt(14, 31, "Any Key to Continue", Colour::Cyan, Colour::Black);
     s.waitKey();
 }
 
@@ -83,13 +84,13 @@ void showHelp(UiContext& ui, HelpTopic topic) {
         return;
     }
 
-    s.setColours(7, 0);
+    s.setColours(Colour::LightGrey, Colour::Black);
     if (topic.pages > 1) s.writeAt(25, 1, "Page Up / Page Down    for more");
     s.writeAt(24, 1, std::string(80, static_cast<char>(205)));
     s.writeAt(25, 68, "ESC to Return");
 
     const std::vector<uint8_t> file = loadHelpFile(ui);
-    s.writeAt(1, 1, helpRecord(file, topic.firstRecord), 11, 5);
+    s.writeAt(1, 1, helpRecord(file, topic.firstRecord), Colour::LightCyan, Colour::Magenta);
     s.writeAt(1, 74, "1");
     s.writeAt(1, 78, " " + std::to_string(topic.pages) + " ");
     int page = 1;
@@ -103,7 +104,7 @@ void showHelp(UiContext& ui, HelpTopic topic) {
         if (key.isExtended(Scan::PgUp) && page > 1) next = page - 1;
         if (next == page) continue;
         page = next;
-        s.writeAt(1, 73, " " + std::to_string(page) + " ", 11, 5);
+        s.writeAt(1, 73, " " + std::to_string(page) + " ", Colour::LightCyan, Colour::Magenta);
         showPage(s, file, topic, page);
     }
     s.setPages(ui.workPage, ui.workPage);

@@ -30,12 +30,12 @@ WidthDialogResult widthDialog(EditorContext& ec, bool fromEditor) {
     Screen& s = ec.screen;
     s.setCursorVisible(false);
     if (fromEditor) {
-        s.setColours(0, 4);
+        s.setColours(Colour::Black, Colour::Red);
         blank(s, 2, 9, 60, 72);
-        s.setColours(Keep, 0);
+        s.setColours(Keep, Colour::Black);
         blank(s, 3, 8, 62, 70);
     }
-    s.writeAt(3, 63, "Columns", 2, 0);
+    s.writeAt(3, 63, "Columns", Colour::Green, Colour::Black);
     drawChoices(ec);
 
     WidthDialogResult result = WidthDialogResult::Cancelled;
@@ -57,7 +57,7 @@ WidthDialogResult widthDialog(EditorContext& ec, bool fromEditor) {
             drawChoices(ec);
         }
     }
-    s.setColours(Keep, 0);
+    s.setColours(Keep, Colour::Black);
     blank(s, 3, 8, 63, 69);
     s.setColours(ec.editor.style.fg, ec.editor.style.bg);
     return result;

@@ -24,11 +24,11 @@ int fieldEnd(const PathFieldLayout& l, const std::string& path) {
 
 void drawField(FilesContext& f, const PathFieldLayout& l, const std::string& path) {
     f.screen.writeAt(l.fieldRow, l.fieldCol, printField(pathFieldText(path), PathFieldWidth),
-                     PathColour, 0);
+                     PathColour, Colour::Black);
 }
 
 void showFieldCursor(FilesContext& f, const PathFieldLayout& l, const std::string& path) {
-    f.screen.setColours(PathColour, 0);
+    f.screen.setColours(PathColour, Colour::Black);
     f.screen.moveCursor(l.fieldRow, fieldEnd(l, path));
     f.screen.setCursorVisible(true);
 }
@@ -52,22 +52,22 @@ std::string separatorFor(const std::string& path) {
 
 void changePathDialog(FilesContext& f) {
     Screen& s = f.screen;
-    s.setColours(1, 0);
+    s.setColours(Colour::Blue, Colour::Black);
     s.writeAt(12, 50, std::string(29, ' '));
     s.writeAt(24, 1, std::string(80, ' '));
     s.writeAt(25, 15, std::string(66, ' '));
     clearListArea(f);
 
-    s.writeAt(14, 1, "Change Path:  ", 2, 0);
-    s.writeAt(14, 15, pathFieldText(f.paths.currentPath), PathColour, 0);
+    s.writeAt(14, 1, "Change Path:  ", Colour::Green, Colour::Black);
+    s.writeAt(14, 15, pathFieldText(f.paths.currentPath), PathColour, Colour::Black);
 
-    s.writeAt(17, 1, "Enter ", 3, 0);
-    s.writeAt(17, 7, " ? ", PathColour, 0);
-    s.writeAt(17, 10, " for", 3, 0);
-    s.writeAt(18, 1, "Default Path", 3, 0);
-    s.writeAt(20, 1, "Ctrl-E", PathColour, 0);
-    s.writeAt(20, 7, "  to", 3, 0);
-    s.writeAt(21, 1, "Erase Path", 3, 0);
+    s.writeAt(17, 1, "Enter ", Colour::Cyan, Colour::Black);
+    s.writeAt(17, 7, " ? ", PathColour, Colour::Black);
+    s.writeAt(17, 10, " for", Colour::Cyan, Colour::Black);
+    s.writeAt(18, 1, "Default Path", Colour::Cyan, Colour::Black);
+    s.writeAt(20, 1, "Ctrl-E", PathColour, Colour::Black);
+    s.writeAt(20, 7, "  to", Colour::Cyan, Colour::Black);
+    s.writeAt(21, 1, "Erase Path", Colour::Cyan, Colour::Black);
 }
 
 PathFieldResult editPath(FilesContext& f, PathPlace place) {
@@ -107,7 +107,8 @@ PathFieldResult editPath(FilesContext& f, PathPlace place) {
         if (c >= 65 && c <= 122) c &= static_cast<uint8_t>(~0x20);
 
         if (c == Ascii::CtrlE && s.readShiftState().ctrlHeld) {
-            s.writeAt(l.fieldRow, l.fieldCol, std::string(PathFieldWidth, ' '), PathColour, 0);
+            s.writeAt(l.fieldRow, l.fieldCol, std::string(PathFieldWidth, ' '), PathColour,
+                      Colour::Black);
             buffer.clear();
             f.paths.currentPath.clear();
             noteChange();
@@ -157,14 +158,14 @@ PathFieldResult editPath(FilesContext& f, PathPlace place) {
                 drawField(f, l, buffer);
                 showFieldCursor(f, l, buffer);
             } else {
-                s.setColours(PathColour, 0);
+                s.setColours(PathColour, Colour::Black);
                 s.moveCursor(l.fieldRow, fieldEnd(l, buffer) + 1);
                 s.rubOut(l.fieldRow);
             }
         } else if (c == '.' || c == '/' || buffer.size() >= PathFieldWidth || c < 33 || c > 126) {
             s.errorTone();
         } else {
-            s.setColours(PathColour, 0);
+            s.setColours(PathColour, Colour::Black);
             s.moveCursor(l.fieldRow, fieldEnd(l, buffer));
             s.writeText(std::string(1, static_cast<char>(c)));
             buffer.push_back(static_cast<char>(c));
@@ -182,7 +183,8 @@ bool validatePath(FilesContext& f, PathPlace place) {
     f.browser.findResult = 0;
     s.setCursorVisible(false);
     if (saveLine) {
-        s.writeAt(24, 27, std::string(42, static_cast<char>(MessageBar)), 8, 0);
+        s.writeAt(24, 27, std::string(42, static_cast<char>(MessageBar)), Colour::DarkGrey,
+                  Colour::Black);
         if (s.lastKey().isPlain(Ascii::Esc)) return false;
     }
 
@@ -197,7 +199,7 @@ bool validatePath(FilesContext& f, PathPlace place) {
     } else if (path.size() > 3 && path.back() == '\\') {
         outcome = ErrorCodes::PathNotFound;
         s.putCell(s.activePage(), l.fieldRow, fieldEnd(l, path) - 1, '\\',
-                  attributeFor(MarkColour, 0));
+                  attributeFor(MarkColour, Colour::Black));
     } else {
         outcome = ErrorCodes::FileNotFound;  // the probe file exists: the directory does too
         try {
@@ -218,16 +220,16 @@ bool validatePath(FilesContext& f, PathPlace place) {
             message = "Not a Valid Path ";
         }
         s.errorTone();
-        s.writeAt(l.messageRow, l.messageCol, message, MessageColour, 0);
+        s.writeAt(l.messageRow, l.messageCol, message, MessageColour, Colour::Black);
         if (saveLine && hint) {
             s.writeText("    Enter ");
-            s.setColours(PathColour, 0);
+            s.setColours(PathColour, Colour::Black);
             s.writeText("?");
-            s.setColours(MessageColour, 0);
+            s.setColours(MessageColour, Colour::Black);
             s.writeText(" For Default");
         }
         if (outcome == ErrorCodes::DeviceUnavailable) {
-            const uint8_t mark = attributeFor(MarkColour, 0);
+            const uint8_t mark = attributeFor(MarkColour, Colour::Black);
             s.putAttribute(s.activePage(), l.fieldRow, l.fieldCol, mark);
             s.putAttribute(s.activePage(), l.fieldRow, l.fieldCol + 1, mark);
         }

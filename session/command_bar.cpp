@@ -51,7 +51,7 @@ uint8_t barKey(EditorContext& ec) {
 // refused overwrite and after Esc at the save-changes question.
 void showBarWithTitle(EditorContext& ec) {
     showCommandBar(ec, false);
-    ec.screen.writeAt(25, 1, ec.doc.title, modeColour(ec), 0);
+    ec.screen.writeAt(25, 1, ec.doc.title, modeColour(ec), Colour::Black);
 }
 
 // Writes the form under `name` + the document's extension in the forms
@@ -100,7 +100,7 @@ KeyCode waitSaveLineKey(EditorContext& ec) {
 FieldExit nameField(EditorContext& ec, SaveLine& line) {
     Screen& s = ec.screen;
     for (;;) {
-        s.setColours(modeColour(ec), 0);
+        s.setColours(modeColour(ec), Colour::Black);
         s.moveCursor(25, NameColumn + static_cast<int>(line.name.size()));
         s.setCursorVisible(true);
         const KeyCode key = waitSaveLineKey(ec);
@@ -154,12 +154,12 @@ FieldExit formattedField(EditorContext& ec, SaveLine& line) {
         if (key.extended()) continue;
         switch (capital(key.code)) {
             case 'Y':
-                s.writeAt(25, 80, "Y", 9, 0);
+                s.writeAt(25, 80, "Y", Colour::LightBlue, Colour::Black);
                 line.exportText = false;
                 d.extension = d.entryExtension;
                 break;
             case 'N':
-                s.writeAt(25, 80, "N", 4, 0);
+                s.writeAt(25, 80, "N", Colour::Red, Colour::Black);
                 line.exportText = true;
                 d.extension = ExportExtension;
                 break;
@@ -177,17 +177,17 @@ FieldExit formattedField(EditorContext& ec, SaveLine& line) {
 
 void drawSaveLine(EditorContext& ec) {
     Screen& s = ec.screen;
-    s.writeAt(25, 1, "Save          ", 3, 0);
-    s.setColours(modeColour(ec), 0);
+    s.writeAt(25, 1, "Save          ", Colour::Cyan, Colour::Black);
+    s.setColours(modeColour(ec), Colour::Black);
     s.writeText(printField(ec.doc.extension, 4));
     s.writeText(std::string(8, ' '));
-    s.setColours(3, 0);
+    s.setColours(Colour::Cyan, Colour::Black);
     s.writeText("Path  ");
-    s.setColours(9, 0);
+    s.setColours(Colour::LightBlue, Colour::Black);
     s.writeText(printField(pathFieldText(ec.paths.currentPath), PathFieldWidth));
-    s.setColours(3, 0);
+    s.setColours(Colour::Cyan, Colour::Black);
     s.writeText("Formatted  ");
-    s.setColours(9, 0);
+    s.setColours(Colour::LightBlue, Colour::Black);
     s.writeText("Y");
 }
 
@@ -202,21 +202,23 @@ void showCommandBar(EditorContext& ec, bool separator) {
     Screen& s = ec.screen;
     if (separator) showPrompt(ec, PromptId::GreySeparator);
     s.setCursorVisible(false);
-    s.writeAt(25, 13, "  ", 2, 0);
+    s.writeAt(25, 13, "  ", Colour::Green, Colour::Black);
     struct Piece {
         const char* text;
         int fg;
     };
     static constexpr Piece Pieces[] = {
-        {" S", 11},    {" - Save", 0},  {"    Q", 11},       {" - Quit", 0},
-        {"    P", 11}, {" - Print", 0}, {"    T", 11},       {" - Tabs", 0},
-        {"     ", 0},  {"ESC", 11},     {" - Cancel   ", 0},
+        {" S", Colour::LightCyan},    {" - Save", Colour::Black},      {"    Q", Colour::LightCyan},
+        {" - Quit", Colour::Black},   {"    P", Colour::LightCyan},    {" - Print", Colour::Black},
+        {"    T", Colour::LightCyan}, {" - Tabs", Colour::Black},      {"     ", Colour::Black},
+        {"ESC", Colour::LightCyan},   {" - Cancel   ", Colour::Black},
     };
     for (const Piece& piece : Pieces) {
-        s.setColours(piece.fg, 6);
+        s.setColours(piece.fg, Colour::Brown);
         s.writeText(piece.text);
     }
-    for (int col : {25, 37, 50, 62}) s.putCell(s.activePage(), 25, col, 222, attributeFor(0, 6));
+    for (int col : {25, 37, 50, 62})
+        s.putCell(s.activePage(), 25, col, 222, attributeFor(Colour::Black, Colour::Brown));
 }
 
 SaveOutcome saveDialog(EditorContext& ec) {
@@ -226,7 +228,7 @@ SaveOutcome saveDialog(EditorContext& ec) {
     SaveLine line;
     if (ec.formMode != FormMode::NewMaster) {
         line.name = d.baseName.substr(0, MaxNameLength);
-        s.writeAt(25, NameColumn, line.name, modeColour(ec), 0);
+        s.writeAt(25, NameColumn, line.name, modeColour(ec), Colour::Black);
     }
     const std::string extensionBefore = d.extension;
     d.extension = d.entryExtension;
@@ -312,15 +314,16 @@ SaveOutcome overwriteQuestion(EditorContext& ec, const std::string& typedName, b
     if (!exists) return writeForm(ec, typedName, false);
 
     s.errorTone();
-    s.writeAt(25, 27, "   " + printField(typedName, 8) + d.extension + "  Already Exists.  ", 4, 0);
-    s.setColours(3, 0);
+    s.writeAt(25, 27, "   " + printField(typedName, 8) + d.extension + "  Already Exists.  ",
+              Colour::Red, Colour::Black);
+    s.setColours(Colour::Cyan, Colour::Black);
     s.writeText("Overwrite  (Y/N) ");
-    s.setColours(2, 0);
+    s.setColours(Colour::Green, Colour::Black);
     s.writeText("N  ");
     s.moveCursor(25, 78);
     const KeyCode answer = askYesNo(ec, YesNoKind::Overwrite);
     if (answer.isPlain('Y')) {
-        s.writeAt(25, 78, "Y", 2, 0);
+        s.writeAt(25, 78, "Y", Colour::Green, Colour::Black);
         return writeForm(ec, typedName, false);
     }
     s.setCursorVisible(false);
@@ -331,14 +334,14 @@ SaveOutcome overwriteQuestion(EditorContext& ec, const std::string& typedName, b
 QuitResult quitQuestion(EditorContext& ec) {
     Screen& s = ec.screen;
     if (!ec.doc.modified) return {QuitAnswer::Leave, false};
-    s.writeAt(25, 1, "Enter ", 3, 0);
-    s.setColours(9, 0);
+    s.writeAt(25, 1, "Enter ", Colour::Cyan, Colour::Black);
+    s.setColours(Colour::LightBlue, Colour::Black);
     s.writeText("Y");
-    s.setColours(3, 0);
+    s.setColours(Colour::Cyan, Colour::Black);
     s.writeText(" to Save Changes.  ");
-    s.setColours(9, 0);
+    s.setColours(Colour::LightBlue, Colour::Black);
     s.writeText("N");
-    s.setColours(3, 0);
+    s.setColours(Colour::Cyan, Colour::Black);
     s.writeText(" to Discard.");
     s.writeText(std::string(23, ' '));
     s.moveCursor(25, 41);
@@ -356,7 +359,7 @@ QuitResult quitQuestion(EditorContext& ec) {
 
 void tabMode(EditorContext& ec) {
     tabSettingScreen(ec);
-    ec.screen.writeAt(25, 1, printField(ec.doc.title, 14), 5, 0);
+    ec.screen.writeAt(25, 1, printField(ec.doc.title, 14), Colour::Magenta, Colour::Black);
     showCommandBar(ec, true);
 }
 

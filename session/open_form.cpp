@@ -42,10 +42,10 @@ void showMenuPage(EditorContext& ec) {
 void showOpenFailure(EditorContext& ec, const std::string& text) {
     Screen& s = ec.screen;
     s.errorTone();
-    s.setColours(4, 0);
+    s.setColours(Colour::Red, Colour::Black);
     s.clearRows(25, 25);
-    s.writeAt(25, 1, printField(text, 61), 4, 0);
-    s.setColours(3, 0);
+    s.writeAt(25, 1, printField(text, 61), Colour::Red, Colour::Black);
+    s.setColours(Colour::Cyan, Colour::Black);
     s.writeText(AnyKey);
     s.waitKey();
     drawAltBar(ec);
@@ -71,7 +71,7 @@ std::string readFailureCause(int code) {
 bool openAnywayAsMaster(EditorContext& ec, const ChosenFile& chosen) {
     Screen& s = ec.screen;
     s.errorTone();
-    s.setColours(9, 0);
+    s.setColours(Colour::LightBlue, Colour::Black);
     s.moveCursor(25, 1);
     s.writeText(std::string(80, ' '));
     const std::string& name = chosen.fileName;
@@ -83,14 +83,14 @@ bool openAnywayAsMaster(EditorContext& ec, const ChosenFile& chosen) {
     const std::string shownName = printField(chosen.baseName, 8) + printField(dotted, 4);
     const std::string notMaster = "  Is Not a Master Form. ";
     const std::string question = "  Continue  (Y/N)  ";
-    s.writeAt(25, 1, shownName, 9, 0);
-    s.setColours(2, 0);
+    s.writeAt(25, 1, shownName, Colour::LightBlue, Colour::Black);
+    s.setColours(Colour::Green, Colour::Black);
     s.writeText(notMaster);
-    s.setColours(9, 0);
+    s.setColours(Colour::LightBlue, Colour::Black);
     s.writeText(question);
     const int answerColumn =
         1 + static_cast<int>(shownName.size() + notMaster.size() + question.size());
-    s.setColours(10, 0);
+    s.setColours(Colour::LightGreen, Colour::Black);
     s.writeText("N");
     s.moveCursor(25, answerColumn);
 

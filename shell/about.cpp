@@ -54,11 +54,14 @@ void showAbout(UiContext& ui) {
         s.putCell(page, offset / 160 + 1, (offset % 160) / 2 + 1, ch, attr);
     };
     for (int r = 2; r <= 18; ++r)
-        for (int c = 12; c <= 69; ++c) s.putCell(page, r, c, 176, attributeFor(1, 0));
-    for (int offset : decodeLogoList(LogoLetterList, true)) mark(offset, 176, attributeFor(2, 1));
-    for (int offset : decodeLogoList(LogoShadowList, false)) mark(offset, ' ', attributeFor(2, 0));
+        for (int c = 12; c <= 69; ++c)
+            s.putCell(page, r, c, 176, attributeFor(Colour::Blue, Colour::Black));
+    for (int offset : decodeLogoList(LogoLetterList, true))
+        mark(offset, 176, attributeFor(Colour::Green, Colour::Blue));
+    for (int offset : decodeLogoList(LogoShadowList, false))
+        mark(offset, ' ', attributeFor(Colour::Green, Colour::Black));
 
-    const uint8_t frame = attributeFor(3, 0);
+    const uint8_t frame = attributeFor(Colour::Cyan, Colour::Black);
     s.putCell(page, 1, 11, 201, frame);
     s.putCell(page, 1, 70, 187, frame);
     s.putCell(page, 19, 11, 200, frame);
@@ -71,8 +74,8 @@ void showAbout(UiContext& ui) {
         s.putCell(page, r, 11, 186, frame);
         s.putCell(page, r, 70, 186, frame);
     }
-    s.writeAt(21, 35, "Version 1.0", 2, 0);
-    s.writeAt(25, 48, "Any Other Key to Continue", 9, 0);
+    s.writeAt(21, 35, "Version 1.0", Colour::Green, Colour::Black);
+    s.writeAt(25, 48, "Any Other Key to Continue", Colour::LightBlue, Colour::Black);
 
     s.setCursorVisible(false);
     s.setPages(0);

@@ -75,7 +75,7 @@ void drawMainMenu(Program& p) {
     p.workPage = ScreenPage::Shell;
     showPrompt(p, PromptId::GreySeparator);
     s.setCursorVisible(false);
-    s.writeAt(1, 30, " KESTRA ", 14, 6);
+    s.writeAt(1, 30, " KESTRA ", Colour::Yellow, Colour::Brown);
     for (int n = 1; n <= MenuItemCount; ++n)
         drawMenuItem(p, static_cast<MenuChoice>(n), static_cast<MenuChoice>(n) == p.menuChoice);
 }

@@ -18,7 +18,7 @@ namespace {
 // Switching the display to 80-column colour text blanks every page in light
 // grey on black and shows page 0 with the cursor at the top left.
 void switchToColourText(Screen& s) {
-    s.setColours(7, 0);
+    s.setColours(Colour::LightGrey, Colour::Black);
     for (int page : {3, 2, 1, 0}) {
         s.setPages(page);
         s.clearPage();
@@ -32,7 +32,7 @@ void checkDisplay(UiContext& ui) {
     if (!ui.screen.console().monochrome()) return;
     Screen& s = ui.screen;
     s.alertBeep();
-    s.setColours(7, 0);
+    s.setColours(Colour::LightGrey, Colour::Black);
     s.clearPage();
     s.writeAt(1, 1, "Sorry");
     s.writeAt(2, 1, "Will not operate with a Monochrome Card");
