@@ -17,6 +17,7 @@
 #include "platform/printer_port.h"
 #include "platform/terminal_advice.h"
 #include "platform/terminal_console.h"
+#include "preview/pdf_printer_port.h"
 #include "shell/program.h"
 #include "shell/recovery.h"
 #include "shell/startup.h"
@@ -51,7 +52,8 @@ const kestra::cli::ProgramText Text{
     "\n"
     "Printing sends the control codes of the chosen printer definition raw to\n"
     "the file or device named by KESTRA_LPT1, or else to CUPS as a raw job (to\n"
-    "LPDEST, PRINTER or your default destination).\n"
+    "LPDEST, PRINTER or your default destination). A KESTRA_LPT1 ending in .pdf\n"
+    "is a print preview: the pages the printer would print go into that PDF.\n"
     "\n"
     "kestra-keys shows what your terminal sends for each key. More in\n"
     "man kestra and in the README (share/doc/kestra).\n"};
@@ -117,6 +119,21 @@ int refuseArguments(const std::vector<std::string>& args) {
         Text, "takes no file names (" + a + "): start it in the directory of your forms");
 }
 
+// The printer port: a print preview into the PDF that KESTRA_LPT1 names,
+// else the host's port. The preview lays out each job with the printer
+// definition active when the job ends, read through `running`.
+std::unique_ptr<kestra::PrinterPort> makePrinterPort(const kestra::Program* const& running) {
+    const char* lpt = std::getenv("KESTRA_LPT1");
+    if (lpt == nullptr || !kestra::namesPdfFile(lpt)) return kestra::makeHostPrinterPort();
+    auto fonts = kestra::PreviewFonts::load();
+    return kestra::makePdfPrinterPort(
+        lpt,
+        [&running] {
+            return running != nullptr ? running->printerProfile : kestra::PrinterProfile{};
+        },
+        kestra::systemPaper(), std::move(fonts));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,7 +158,15 @@ int main(int argc, char** argv) {
         std::cerr << "kestra: cannot work in " << cwd.string() << ": " << e.what() << "\n";
         return 1;
     }
-    std::unique_ptr<kestra::PrinterPort> port = kestra::makeHostPrinterPort();
+    const kestra::Program* running = nullptr;
+    std::unique_ptr<kestra::PrinterPort> port;
+    try {
+        port = makePrinterPort(running);
+    } catch (const kestra::PreviewError& e) {
+        std::cerr << "kestra: cannot print into " << std::getenv("KESTRA_LPT1") << ": " << e.what()
+                  << "\n";
+        return 1;
+    }
 
     std::unique_ptr<kestra::TerminalConsole> console;
     try {
@@ -152,6 +177,7 @@ int main(int argc, char** argv) {
     }
 
     kestra::Program program(*console, *dos, *port);
+    running = &program;
     program.installedDataDir = kestra::findDataDir(KESTRA_DATA_FROM_BIN);
     kestra::CrashRecovery crashRecovery(program);
     console->setCrashSaver(

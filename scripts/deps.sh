@@ -6,9 +6,11 @@
 set -euo pipefail
 # groff-base checks the manual page; dpkg-dev (dpkg-shlibdeps) and file let
 # CPack work out the Debian package's run-time dependencies, which the
-# install test checks with binutils' readelf.
+# install test checks with binutils' readelf. The print preview draws with
+# cairo in DejaVu Sans Mono; its tests read the PDFs with poppler's tools.
 packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux clang libclang-rt-dev
-          groff-base dpkg-dev file binutils)
+          groff-base dpkg-dev file binutils
+          pkg-config libcairo2-dev fonts-dejavu-core poppler-utils)
 cups_packages=(libcups2-dev cups-daemon cups-client)
 missing() {
     for pkg in "$@"; do
