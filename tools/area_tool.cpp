@@ -11,6 +11,7 @@
 #include "editor/prompts.h"
 #include "editor/row_column_keys.h"
 #include "editor/typing.h"
+#include "editor/undo.h"
 #include "editor/view.h"
 #include "form/block_ops.h"
 
@@ -148,9 +149,11 @@ void showTooFar(EditorContext& ec, BlockOutcome outcome) {
 }
 
 // Insert while placing: the block goes to the cursor cell as its new
-// top-left corner.
+// top-left corner. Each Insert is a step of the edit history of its own,
+// so that undo takes back one copy at a time.
 void placeBlock(EditorContext& ec) {
     EditorState& e = ec.editor;
+    beginStep(ec, EditKind::Other);
     ec.screen.setCursorVisible(false);
     const BlockOutcome outcome =
         moveBlock(ec.doc, blockOperation(e.area.operation), e.area.rect, cursorCell(e), ec.use());
