@@ -115,16 +115,7 @@ TerminalFigures onTerminal(const TerminalReader& reader, int slave, const TempDr
     kestra::Program& p = t.program;
     setUpForm(p);
     long before = reader.received();
-    std::thread editor([&] {
-        try {
-            kestra::redrawView(p);
-            kestra::enterEditor(p);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "editor ended: %s\n", e.what());
-        } catch (...) {
-            std::fprintf(stderr, "editor ended with an exception\n");
-        }
-    });
+    std::thread editor = bench::editorThread(p);
     reader.afterKey(before);  // the first frame
     const auto unmeasured = [&](const std::string& bytes) {
         if (bytes.empty()) return;
