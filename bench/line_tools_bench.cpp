@@ -102,16 +102,7 @@ TerminalFigures terminalGrid(const TerminalReader& reader, int slave, const Temp
     setUpForm(p, content);
 
     long before = reader.received();
-    std::thread editor([&] {
-        try {
-            kestra::redrawView(p);
-            kestra::enterEditor(p);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "editor ended: %s\n", e.what());
-        } catch (...) {
-            std::fprintf(stderr, "editor ended with an exception\n");
-        }
-    });
+    std::thread editor = bench::editorThread(p);
     reader.afterKey(before);  // the first frame
     before = reader.received();
     for (const std::string& key : wholeFormGrid().terminal) {

@@ -9,14 +9,18 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "editor/view.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "platform/terminal_console.h"
+#include "session/editor_loop.h"
 #include "shell/program.h"
 
 namespace bench {
@@ -138,5 +142,21 @@ struct TerminalProgram {
         return map;
     }
 };
+
+// The form editor on the program's open form, on a thread of its own: the
+// view drawn, then the editor entered; a failure is told on standard
+// error. Join the thread after the Esc that leaves the editor.
+inline std::thread editorThread(kestra::Program& p) {
+    return std::thread([&p] {
+        try {
+            kestra::redrawView(p);
+            kestra::enterEditor(p);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "editor ended: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "editor ended with an exception\n");
+        }
+    });
+}
 
 }  // namespace bench

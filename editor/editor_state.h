@@ -19,12 +19,14 @@ namespace kestra {
 enum class AreaPhase { None = 0, Highlighting = 1, PlacingTarget = 2 };
 enum class AreaOperation { None, Move, Copy, Erase, Fill };
 
-// The area operation under way (the area tool fills in the rectangle).
+// The area operation under way: its phase, what it does and its
+// rectangle in form cells (while highlighting, the highlighted cells; while
+// the target is placed, the block as it now stands).
 struct AreaSelection {
     AreaPhase phase = AreaPhase::None;
     AreaOperation operation = AreaOperation::None;
     bool eraseChoice = false;
-    int top = 0, left = 0, bottom = 0, right = 0;
+    CellRect rect;
 };
 
 // The character and style that DUPLICATE stamps and FILL AREA fills with;

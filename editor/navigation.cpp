@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "editor/character_set_keys.h"
 #include "editor/cursor.h"
+#include "editor/row_column_keys.h"
 #include "editor/typing.h"
 #include "editor/view.h"
 
@@ -21,19 +23,25 @@ bool isOneOf(int code, std::initializer_list<int> codes) {
 void navigationKey(EditorContext& ec) {
     EditorState& e = ec.editor;
     const int code = e.key.code;
-    const bool shiftHeld = ec.screen.readShiftState().shiftHeld != 0;
 
-    // Shift+Home / End / PgUp / PgDn and Home are jump keys of the row and
-    // column commands; so are End and Shift+Del / Shift+Ins outside an area
-    // operation or the grid tool.
-    if (isOneOf(code, {Scan::Home, Scan::End, Scan::PgUp, Scan::PgDn}) && shiftHeld) return;
-    if (code == Scan::Home) return;
+    // Shift+Home / End / PgUp / PgDn jump; Home goes to the start of the
+    // row. End and Shift+Del / Shift+Ins are the End key and the row
+    // commands outside an area operation or the grid tool; while the line
+    // tool is paused the editing keys below are left out.
+    if (shiftJump(ec)) return;
+    if (code == Scan::Home) {
+        homeKey(ec);
+        return;
+    }
     const bool toolNavigating = e.areaActive() || e.gridMode;
     bool editingKeys = true;
     if (!toolNavigating) {
-        if (code == Scan::End) return;
+        if (code == Scan::End) {
+            endKey(ec);
+            return;
+        }
         if (!e.tools.linePaused) {
-            if ((code == Scan::Del || code == Scan::Ins) && shiftHeld) return;
+            if ((code == Scan::Del || code == Scan::Ins) && shiftArrow(ec)) return;
         } else {
             editingKeys = false;
         }
@@ -47,17 +55,18 @@ void navigationKey(EditorContext& ec) {
             toggleInsert(ec);
             return;
         }
-        // Alt+0, Alt+-, Alt+=: the character sets on the function keys,
-        // which come with the drawing tools.
-        if (code == Scan::Alt0 || code == Scan::AltMinus || code == Scan::AltEquals) return;
+        if (code == Scan::Alt0 || code == Scan::AltMinus || code == Scan::AltEquals) {
+            characterSetKey(ec, code);
+            return;
+        }
     }
     if (e.insertMode &&
         isOneOf(code, {Scan::Left, Scan::Up, Scan::Right, Scan::Down, Scan::PgUp, Scan::PgDn,
                        Scan::End, Scan::Del, Scan::CtrlLeft, Scan::CtrlRight}))
         insertOff(ec);
     if (isOneOf(code, {Scan::Up, Scan::Left, Scan::Right, Scan::Down})) {
-        // Shift+arrow is a jump key of the row and column commands.
-        if (shiftHeld) return;
+        // Shift+arrow slides the form under the cursor.
+        if (shiftArrow(ec)) return;
         const Direction d = code == Scan::Up     ? Direction::Up
                             : code == Scan::Down ? Direction::Down
                             : code == Scan::Left ? Direction::Left

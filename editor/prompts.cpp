@@ -219,13 +219,6 @@ void greyBarSegment(EditorContext& ec) {
     t.greyBarExtra = 0;
 }
 
-// The grey bar from column 15 over the 24 columns of the tool's prompt.
-void toolGreyBar(EditorContext& ec) {
-    ec.editor.tools.greyBarStart = 15;
-    ec.editor.tools.greyBarExtra = 2;
-    greyBarSegment(ec);
-}
-
 void drawGridPrompt(EditorContext& ec) {
     Screen& s = ec.screen;
     const std::string sep(1, LeftHalf);
@@ -241,7 +234,7 @@ void drawGridPrompt(EditorContext& ec) {
 }
 
 void gridPrompt(EditorContext& ec) {
-    toolGreyBar(ec);
+    showToolGreyBar(ec);
     promptOnBothPages(ec, drawGridPrompt);
 }
 
@@ -289,6 +282,12 @@ void writePosition(EditorContext& ec) {
 
 }  // namespace
 
+void showToolGreyBar(EditorContext& ec) {
+    ec.editor.tools.greyBarStart = 15;
+    ec.editor.tools.greyBarExtra = 2;
+    greyBarSegment(ec);
+}
+
 int modeColour(const EditorContext& ec) {
     return ec.formMode == FormMode::FillIn ? 9 : 12;
 }
@@ -328,6 +327,8 @@ void showPrompt(EditorContext& ec, PromptId id) {
             if (e.pendingCommand != 0) break;
             if (e.gridMode)
                 gridPrompt(ec);
+            else if (e.areaActive() && e.area.operation == AreaOperation::Fill)
+                fillPrompt(ec);
             else if (e.areaActive())
                 areaPrompt(ec);
             else
@@ -344,7 +345,7 @@ void showPrompt(EditorContext& ec, PromptId id) {
             areaPrompt(ec);
             break;
         case PromptId::LineToolWithBar:
-            toolGreyBar(ec);
+            showToolGreyBar(ec);
             if (!(e.duplicateMode && e.style.doubleWidthFamily())) lineToolPrompt(ec);
             break;
         case PromptId::LineTool:

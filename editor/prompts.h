@@ -31,6 +31,10 @@ enum class PromptId {
 // Draws one layout.
 void showPrompt(EditorContext& ec, PromptId id);
 
+// The grey bar segment of the tools' prompts (prompt 10): 24 characters
+// from column 15 of row 24, over the status bar's separators there.
+void showToolGreyBar(EditorContext& ec);
+
 // The position at (25, 71): " rrr  ccc " with the cursor's form row and
 // column, on page 2 then page 1. A cursor column of 81 or 0 left by a
 // typing move is first clamped to 80 or 1. Afterwards the cursor stands at

@@ -53,27 +53,35 @@ void releaseRect(FormDocument& doc, const CellRect& rect) {
 }
 
 FollowResult followCursor(FormDocument& doc, CellRect& rect, CellPos cursor) {
+    // A step usually moves the cursor by one cell, but Enter takes it to
+    // column 1 of the next row and a scroll past a double-width character
+    // takes it two columns on: the rectangle then grows or shrinks by every
+    // row or column it passed, so that exactly its cells stay raised.
     FollowResult r;
     const int row = cursor.row, col = cursor.col;
     if (row < rect.top) {
         r.cursorStep = FollowResult::Step::BackDown;
     } else if (row > rect.bottom) {
+        for (int added = rect.bottom + 1; added <= row; ++added)
+            highlightRow(doc, added, rect.left, rect.right);
+        r.repaintRows = {rect.bottom + 1, row};
         rect.bottom = row;
-        highlightRow(doc, row, rect.left, rect.right);
-        r.repaintRow = row;
     } else if (row < rect.bottom) {
-        releaseRow(doc, rect.bottom, rect.left, rect.right);
-        r.repaintRow = rect.bottom;
+        for (int removed = row + 1; removed <= rect.bottom; ++removed)
+            releaseRow(doc, removed, rect.left, rect.right);
+        r.repaintRows = {row + 1, rect.bottom};
         rect.bottom = row;
     } else if (col < rect.left) {
         r.cursorStep = FollowResult::Step::BackRight;
     } else if (col > rect.right) {
+        for (int added = rect.right + 1; added <= col; ++added)
+            highlightColumn(doc, added, rect.top, rect.bottom);
+        r.repaintColumns = {rect.right + 1, col};
         rect.right = col;
-        highlightColumn(doc, col, rect.top, rect.bottom);
-        r.repaintColumn = col;
     } else if (col < rect.right) {
-        releaseColumn(doc, rect.right, rect.top, rect.bottom);
-        r.repaintColumn = rect.right;
+        for (int removed = col + 1; removed <= rect.right; ++removed)
+            releaseColumn(doc, removed, rect.top, rect.bottom);
+        r.repaintColumns = {col + 1, rect.right};
         rect.right = col;
     }
     return r;

@@ -8,7 +8,7 @@
 // at the cursor (highlightCell) and paints its row. After every arrow key
 // it calls followCursor with the cursor cell: the result says whether the
 // cursor must step back (it cannot leave the rectangle upward or leftward)
-// and which row or column to repaint. End and Esc call releaseRect. ERASE
+// and which rows or columns to repaint. End and Esc call releaseRect. ERASE
 // then calls eraseBlock; MOVE and COPY call moveBlock on each Insert with
 // the cursor cell as the target's top-left; Too Far shows the message with
 // tooFarWord and leaves everything as it was. FILL AREA calls fillArea
@@ -33,15 +33,25 @@ void releaseRect(FormDocument& doc, const CellRect& rect);
 // What the key loop does after followCursor.
 struct FollowResult {
     enum class Step { None, BackDown, BackRight };
+    // A range of form rows or columns, first to last; empty when last < first.
+    struct Span {
+        int first = 0, last = -1;
+        bool empty() const { return last < first; }
+        bool operator==(const Span&) const = default;
+    };
     Step cursorStep = Step::None;  // the cursor goes one row down / one column right again
-    int repaintRow = 0;            // a form row to repaint, 0 for none
-    int repaintColumn = 0;         // a form column to repaint, 0 for none
+    Span repaintRows;              // form rows whose highlight changed
+    Span repaintColumns;           // form columns whose highlight changed
 };
 
 // The rectangle follows the cursor cell after an arrow key while
-// highlighting; its top-left (the anchor) never changes. Grows by the
-// cursor's row or column (highlighting it) or shrinks by its last row or
-// column (releasing it); the first case that applies is taken.
+// highlighting; its top-left (the anchor) never changes. It grows to the
+// cursor's row or column (highlighting what it gains) or shrinks to it
+// (releasing what it loses); the first case that applies is taken: rows
+// before columns. After a one-cell step that is one row or column; after
+// a longer jump (Enter, a scroll past a double-width character) every row
+// or column passed, so the cells inside the rectangle are always the
+// raised ones.
 FollowResult followCursor(FormDocument& doc, CellRect& rect, CellPos cursor);
 
 enum class BlockOperation { Move, Copy, Erase };

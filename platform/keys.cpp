@@ -251,7 +251,26 @@ std::string keyName(const DosKey& key) {
 HostKey terminalStandIn(const HostKey& key) {
     if (key.key == Key::Enter && key.mods.alt && !key.mods.ctrl)
         return namedKey(Key::Enter, Mods{true, false, false});
-    return key;
+    if (key.key != Key::Char || key.mods != Mods{false, true, false}) return key;
+    // Ctrl + a letter that no screen uses, for a key that some terminal
+    // keeps for itself or cannot send.
+    const Mods shift{true, false, false}, ctrlShift{true, true, false};
+    switch (key.ch) {
+        case 'n':
+            return namedKey(Key::Insert, shift);  // insert a row
+        case 'r':
+            return namedKey(Key::Delete, shift);  // delete a row
+        case 'o':
+            return namedKey(Key::F9, ctrlShift);  // insert a column
+        case 'k':
+            return namedKey(Key::F10, ctrlShift);  // delete a column
+        case 'u':
+            return namedKey(Key::PageUp, shift);  // the top of the form
+        case 'd':
+            return namedKey(Key::PageDown, shift);  // the row below the content
+        default:
+            return key;
+    }
 }
 
 }  // namespace kestra

@@ -139,8 +139,18 @@ std::optional<DosKey> toKeyCode(const HostKey& key);
 // or "code N" (plain).
 std::string keyName(const DosKey& key);
 
-// What a real terminal's key stands for: many terminals cannot send
-// Shift+Enter at all, so Alt+Enter, which they all can, stands in for it.
+// What a real terminal's key stands for. Some keys never reach a program
+// from some terminals: they cannot encode them (Shift+Enter in most of
+// them; on the Linux console no Shift or Ctrl combination of the cursor
+// block and the function keys arrives as such), or they keep them for
+// themselves (xterm, kitty and VTE paste on Shift+Insert, xterm and VTE
+// scroll back on Shift+PgUp and Shift+PgDn, kitty maximizes its window on
+// Ctrl+Shift+F10). Each has a second key that every terminal sends and no
+// screen uses otherwise:
+//   Alt+Enter  Shift+Enter        Ctrl+N  Shift+Insert   Ctrl+R  Shift+Delete
+//   Ctrl+O     Ctrl+Shift+F9      Ctrl+K  Ctrl+Shift+F10
+//   Ctrl+U     Shift+PgUp         Ctrl+D  Shift+PgDn
+// Key scripts carry exactly their own keys and are not translated.
 HostKey terminalStandIn(const HostKey& key);
 
 }  // namespace kestra

@@ -10,6 +10,7 @@
 #include "editor/navigation.h"
 #include "editor/painter.h"
 #include "editor/prompts.h"
+#include "editor/row_column_keys.h"
 #include "editor/tab_stops.h"
 #include "editor/typing.h"
 #include "editor/undo.h"
@@ -216,9 +217,12 @@ void dispatchExtendedKey(EditorContext& ec) {
         showHelpFor(ec);
         return;
     }
-    // Ctrl+Shift+F9 / F10 insert or delete a column; they belong to the
-    // row and column commands, which are not part of the editor yet.
-    if (code == Scan::CtrlF9 || code == Scan::CtrlF10) return;
+    // Ctrl+F9 / F10 insert or delete a column only with Shift held too;
+    // nothing else uses these codes.
+    if (code == Scan::CtrlF9 || code == Scan::CtrlF10) {
+        columnCommand(ec);
+        return;
+    }
     if (e.insertMode && isOneOf(code, {Scan::Home, Scan::End, Scan::CtrlHome, Scan::CtrlPgUp,
                                        Scan::CtrlPgDn, Scan::CtrlEnd, Scan::ShiftTab}))
         insertOff(ec);

@@ -1,8 +1,9 @@
 // Starting the drawing tools from their keys.
 #include "tools/tool_keys.h"
 
-#include "editor/prompts.h"
 #include "editor/typing.h"
+#include "tools/area_tool.h"
+#include "tools/fill_area.h"
 #include "tools/grid_tool.h"
 #include "tools/line_tool.h"
 
@@ -11,12 +12,20 @@ namespace kestra {
 bool runToolForKey(EditorContext& ec, int code) {
     switch (code) {
         case Scan::CtrlF1:  // MOVE an area
+            insertOff(ec);
+            runAreaTool(ec, AreaOperation::Move);
+            return true;
         case Scan::CtrlF2:  // COPY an area
+            insertOff(ec);
+            runAreaTool(ec, AreaOperation::Copy);
+            return true;
         case Scan::CtrlF3:  // ERASE an area
+            insertOff(ec);
+            runAreaTool(ec, AreaOperation::Erase);
+            return true;
         case Scan::CtrlF7:  // FILL AREA
-            // Not built yet: the status bar comes back, as the tool that
-            // handed this key on left the status area to the next tool.
-            showPrompt(ec, PromptId::CurrentBar);
+            insertOff(ec);
+            runFillArea(ec);
             return true;
         case Scan::CtrlF4:  // DRAW GRID, for masters only
             if (ec.master()) runGridTool(ec);

@@ -286,6 +286,7 @@ TEST(Highlight, TheRectangleFollowsTheCursor) {
     CellRect rect{10, 10, 10, 10};
     highlightCell(doc, 10, 10);
     using Step = FollowResult::Step;
+    using Span = FollowResult::Span;
 
     // Up from the anchor row and Left from the anchor column bounce back.
     FollowResult r = followCursor(doc, rect, {9, 10});
@@ -297,20 +298,20 @@ TEST(Highlight, TheRectangleFollowsTheCursor) {
     // Right twice, Down once: the new column and the new row are raised.
     followCursor(doc, rect, {10, 11});
     r = followCursor(doc, rect, {10, 12});
-    EXPECT_EQ(r.repaintColumn, 12);
+    EXPECT_EQ(r.repaintColumns, (Span{12, 12}));
     r = followCursor(doc, rect, {11, 12});
-    EXPECT_EQ(r.repaintRow, 11);
+    EXPECT_EQ(r.repaintRows, (Span{11, 11}));
     EXPECT_EQ(rect, (CellRect{10, 10, 11, 12}));
     for (int row = 10; row <= 11; ++row)
         for (int col = 10; col <= 12; ++col) EXPECT_EQ(doc.style(row, col), 98) << row << col;
 
     // Left, then Up: the last column and the last row are released.
     r = followCursor(doc, rect, {11, 11});
-    EXPECT_EQ(r.repaintColumn, 12);
+    EXPECT_EQ(r.repaintColumns, (Span{12, 12}));
     EXPECT_EQ(doc.style(10, 12), NormalStyle);
     EXPECT_EQ(doc.style(11, 12), NormalStyle);
     r = followCursor(doc, rect, {10, 11});
-    EXPECT_EQ(r.repaintRow, 11);
+    EXPECT_EQ(r.repaintRows, (Span{11, 11}));
     EXPECT_EQ(r.cursorStep, Step::None);
     EXPECT_EQ(rect, (CellRect{10, 10, 10, 11}));
     EXPECT_EQ(doc.style(11, 10), NormalStyle);
@@ -320,6 +321,46 @@ TEST(Highlight, TheRectangleFollowsTheCursor) {
     releaseRect(doc, rect);
     for (int row = 9; row <= 12; ++row)
         for (int col = 9; col <= 13; ++col) EXPECT_EQ(doc.style(row, col), NormalStyle);
+}
+
+// Enter moves the cursor to column 1 of the next row without the
+// rectangle following; the next arrow then takes it more than one row or
+// column from the rectangle's edge. Every row and column passed is raised
+// or released, so that releasing the rectangle leaves every style as it was.
+TEST(Highlight, TheRectangleFollowsAJumpOfSeveralRowsOrColumns) {
+    using Span = FollowResult::Span;
+    FormDocument doc;
+    CellRect rect{10, 10, 10, 10};
+    highlightCell(doc, 10, 10);
+    for (int col = 11; col <= 20; ++col) followCursor(doc, rect, {10, col});
+    ASSERT_EQ(rect, (CellRect{10, 10, 10, 20}));
+
+    // Enter to (11, 1), then Down: rows 11 and 12 join at once.
+    FollowResult r = followCursor(doc, rect, {12, 1});
+    EXPECT_EQ(r.repaintRows, (Span{11, 12}));
+    EXPECT_EQ(rect, (CellRect{10, 10, 12, 20}));
+    // Back to the anchor row in one go: both rows leave again.
+    r = followCursor(doc, rect, {10, 1});
+    EXPECT_EQ(r.repaintRows, (Span{11, 12}));
+    EXPECT_EQ(rect, (CellRect{10, 10, 10, 20}));
+    // At the anchor row a cursor left of the anchor column bounces; once
+    // it stands inside the columns, every column right of it is released.
+    EXPECT_EQ(followCursor(doc, rect, {10, 2}).cursorStep, FollowResult::Step::BackRight);
+    r = followCursor(doc, rect, {10, 13});
+    EXPECT_EQ(r.repaintColumns, (Span{14, 20}));
+    EXPECT_EQ(rect, (CellRect{10, 10, 10, 13}));
+    // A scroll past a double-width character: two columns join.
+    r = followCursor(doc, rect, {10, 15});
+    EXPECT_EQ(r.repaintColumns, (Span{14, 15}));
+
+    for (int row = 9; row <= 13; ++row)
+        for (int col = 9; col <= 21; ++col) {
+            const bool inside = row == 10 && col >= 10 && col <= 15;
+            EXPECT_EQ(doc.style(row, col), inside ? 98 : NormalStyle) << row << "," << col;
+        }
+    releaseRect(doc, rect);
+    for (int row = 9; row <= 13; ++row)
+        for (int col = 9; col <= 21; ++col) EXPECT_EQ(doc.style(row, col), NormalStyle);
 }
 
 TEST(FillArea, FillsOnlyTheBlanks) {

@@ -34,12 +34,39 @@ TEST(Keys, CodesAndShiftStateFollowTheModifiers) {
     EXPECT_FALSE(toKeyCode(charKey('a', {false, true, true})).has_value());
 }
 
-TEST(Keys, TheTerminalsAltEnterStandsInForShiftEnter) {
-    EXPECT_EQ(terminalStandIn(namedKey(Key::Enter, {false, false, true})),
-              namedKey(Key::Enter, {true, false, false}));
-    // Nothing else changes, Ctrl+Alt+Enter included.
+TEST(Keys, TheTerminalsSecondKeys) {
+    const Mods alt{false, false, true}, ctrl{false, true, false}, shift{true, false, false},
+        ctrlShift{true, true, false};
+    struct Case {
+        HostKey key;
+        HostKey standsFor;
+        KeyCode code;
+        ShiftState state;
+    };
+    const Case cases[] = {
+        {namedKey(Key::Enter, alt), namedKey(Key::Enter, shift), KeyCode::plainKey(13), {0, 1, 0}},
+        {charKey('n', ctrl), namedKey(Key::Insert, shift), KeyCode::extendedKey(82), {0, 1, 0}},
+        {charKey('r', ctrl), namedKey(Key::Delete, shift), KeyCode::extendedKey(83), {0, 1, 0}},
+        {charKey('o', ctrl), namedKey(Key::F9, ctrlShift), KeyCode::extendedKey(102), {1, 1, 0}},
+        {charKey('k', ctrl), namedKey(Key::F10, ctrlShift), KeyCode::extendedKey(103), {1, 1, 0}},
+        {charKey('u', ctrl), namedKey(Key::PageUp, shift), KeyCode::extendedKey(73), {0, 1, 0}},
+        {charKey('d', ctrl), namedKey(Key::PageDown, shift), KeyCode::extendedKey(81), {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        const HostKey got = terminalStandIn(c.key);
+        EXPECT_EQ(got, c.standsFor) << int(c.key.ch);
+        const std::optional<DosKey> d = toKeyCode(got);
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->key, c.code) << int(c.key.ch);
+        EXPECT_EQ(d->shift, c.state) << int(c.key.ch);
+    }
+    // Nothing else changes: the Ctrl commands of the screens, the same
+    // letters with another modifier, Ctrl+Alt+Enter.
     for (HostKey k : {namedKey(Key::Enter, {false, true, true}), namedKey(Key::Enter),
-                      charKey('x', {false, false, true}), namedKey(Key::F1, {false, false, true})})
+                      charKey('x', alt), namedKey(Key::F1, alt), charKey('a', ctrl),
+                      charKey('c', ctrl), charKey('e', ctrl), charKey('z', ctrl), charKey('n'),
+                      charKey('N', shift), charKey('n', alt), charKey('n', ctrlShift),
+                      charKey('y', ctrl), charKey('r', {false, true, true}), namedKey(Key::Insert)})
         EXPECT_EQ(terminalStandIn(k), k);
 }
 

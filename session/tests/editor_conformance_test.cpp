@@ -28,20 +28,15 @@ TEST_F(EditorConformanceTest, DoubleWidthAtTheEdgeKeepsTheCursorOnItsRow) {
     }
 }
 
-// The line tool keys switch insert mode off before the tool starts; the
-// other tool keys leave it alone.
-TEST_F(EditorConformanceTest, LineToolKeysSwitchInsertModeOff) {
-    struct Case {
-        const char* key;
-        bool insertAfter;
-    };
-    for (const Case& c :
-         {Case{"C-F5", false}, Case{"C-F6", false}, Case{"C-F7", true}, Case{"C-F1", true}}) {
+// The line tool keys and the area tool keys switch insert mode off before
+// the tool starts.
+TEST_F(EditorConformanceTest, ToolKeysSwitchInsertModeOff) {
+    for (const char* key : {"C-F5", "C-F6", "C-F7", "C-F1"}) {
         newForm();
         at(0, 0, 3, 5);
-        resume(std::string("IC ") + c.key);
-        EXPECT_EQ(ed.insertMode, c.insertAfter) << c.key;
-        EXPECT_EQ(p.screen.shapeStart(), c.insertAfter ? BlockStart : UnderlineStart) << c.key;
+        resume(std::string("IC ") + key);
+        EXPECT_FALSE(ed.insertMode) << key;
+        EXPECT_EQ(p.screen.shapeStart(), UnderlineStart) << key;
         resume("Escape");
     }
 }

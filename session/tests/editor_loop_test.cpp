@@ -82,7 +82,9 @@ const MoveCase moveCases[] = {
     {"EnterKeepsViewColumn", 136, 0, 40, 6, 33, "Enter", 0, 40, 7, 1},
     {"EnterAtRow23Scrolls", 80, 3, 0, 23, 9, "Enter", 4, 0, 23, 1},
     {"EnterAtFormRow63Stays", 80, 40, 0, 23, 9, "Enter", 40, 0, 23, 1},
-    {"ShiftArrowIsAJumpNotAStep", 80, 0, 0, 5, 5, "S-Right S-Down", 0, 0, 5, 5},
+    // Shift+arrows slide the view under a still cursor (not past the
+    // width of an 80-column form).
+    {"ShiftArrowSlidesTheView", 80, 0, 0, 5, 5, "S-Right S-Down", 1, 0, 5, 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edges, CursorMoves, ::testing::ValuesIn(moveCases),

@@ -44,6 +44,16 @@ TEST(Undo, WhatOneStepIs) {
          "        "},
         {"a grid", "\"AB\" Enter C-F4 Right Right Down End", "AB      ", "        "},
         {"DUPLICATE", "\"AB\" Enter C-F6 Right Right Escape", "AB      ", "        "},
+        // Each Insert of COPY is a step: the second copy goes, the first stays.
+        {"a COPY Insert", "\"AB\" Home C-F2 Right End Down IC Right Right Right IC End", "AB      ",
+         "AB      "},
+        {"a MOVE Insert", "\"AB\" Home C-F1 Right End Down IC Escape", "AB      ", "        "},
+        {"ERASE", "\"AB\" Home C-F3 Right End", "AB      ", "        "},
+        {"FILL AREA", "\"AB\" Home Down C-F7 Right Right End", "AB      ", "        "},
+        {"Shift+Insert", "\"AB\" S-IC", "AB      ", "        "},
+        {"Shift+Delete", "\"AB\" Enter \"CD\" Up S-DC", "AB      ", "CD      "},
+        {"Ctrl+Shift+F9", "\"AB\" Home C-S-F9", "AB      ", "        "},
+        {"Ctrl+Shift+F10", "\"AB\" Home C-S-F10", "AB      ", "        "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

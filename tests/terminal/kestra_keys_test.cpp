@@ -99,6 +99,13 @@ TEST(TerminalKeys, KeysArriveWithTheirPcCodesAndShiftState) {
         {"Escape", "len=1 code=27 shift=0 ctrl=0 alt=0", "Esc"},
         {"C-a", "len=1 code=1 shift=0 ctrl=1 alt=0", "Ctrl+A"},
         {"C-e", "len=1 code=5 shift=0 ctrl=1 alt=0", "Ctrl+E"},
+        // The second keys of keys some terminals cannot send.
+        {"C-n", "len=2 code=82 shift=1 ctrl=0 alt=0", "Shift+Ins"},
+        {"C-r", "len=2 code=83 shift=1 ctrl=0 alt=0", "Shift+Del"},
+        {"C-o", "len=2 code=102 shift=1 ctrl=1 alt=0", "Ctrl+Shift+F9"},
+        {"C-k", "len=2 code=103 shift=1 ctrl=1 alt=0", "Ctrl+Shift+F10"},
+        {"C-u", "len=2 code=73 shift=1 ctrl=0 alt=0", "Shift+PgUp"},
+        {"C-d", "len=2 code=81 shift=1 ctrl=0 alt=0", "Shift+PgDn"},
         {"F1", "len=2 code=59 shift=0 ctrl=0 alt=0", "F1"},
         {"F10", "len=2 code=68 shift=0 ctrl=0 alt=0", "F10"},
         {"M", "len=1 code=77 shift=0 ctrl=0 alt=0", "M"},
