@@ -35,22 +35,22 @@ void promptOnBothPages(EditorContext& ec, void (*draw)(EditorContext&)) {
 // The function-key character set on rows 24 and 25, columns 16 to 37.
 void drawCharacterSet(EditorContext& ec) {
     Screen& s = ec.screen;
-    s.writeAt(24, 16, " 1 2 3 4 5 6 7 8 9 10 ", 0, 6);
-    s.writeAt(25, 16, " ", Keep, 0);
+    s.writeAt(24, 16, " 1 2 3 4 5 6 7 8 9 10 ", Colour::Black, Colour::Brown);
+    s.writeAt(25, 16, " ", Keep, Colour::Black);
     // Codes below 28 the selected printer cannot print are greyed out.
     const int low = ec.printerProfile.glyphLow, high = ec.printerProfile.glyphHigh;
     const auto& codes = CharacterSetTable[ec.editor.tools.charSetNumber - 1];
     for (size_t i = 0; i < codes.size(); ++i) {
         int code = codes[i];
-        int fg = 3;
+        int fg = Colour::Cyan;
         if (i == codes.size() - 1 && code == 0) {
             // The tenth key of set 2 types 27 (the left arrow) for code 0.
             code = 27;
-            fg = high == 27 ? 3 : 8;
+            fg = high == 27 ? Colour::Cyan : Colour::DarkGrey;
         } else if (code < 28 && (code < low || code > high)) {
-            fg = 8;
+            fg = Colour::DarkGrey;
         }
-        s.setColours(fg, 0);
+        s.setColours(fg, Colour::Black);
         s.writeText(std::string(1, static_cast<char>(code)) + " ");
     }
     s.writeText(" ");
@@ -61,25 +61,25 @@ void drawStatusBar(EditorContext& ec) {
     Screen& s = ec.screen;
     const int mode = modeColour(ec);
     for (int col : {15, 38, 70}) {
-        s.writeAt(24, col, std::string(1, Block), 8, 0);
-        s.writeAt(25, col, std::string(1, Block), 8, 0);
+        s.writeAt(24, col, std::string(1, Block), Colour::DarkGrey, Colour::Black);
+        s.writeAt(25, col, std::string(1, Block), Colour::DarkGrey, Colour::Black);
     }
-    s.writeAt(25, 1, printField(ec.doc.title, 14), mode, 0);
+    s.writeAt(25, 1, printField(ec.doc.title, 14), mode, Colour::Black);
     if (ec.editor.tools.charSetShown) {
         drawCharacterSet(ec);
     } else {
-        s.writeAt(24, 24, std::string(1, Block), 8, 0);
-        s.writeAt(25, 24, std::string(1, Block), 8, 0);
-        s.writeAt(25, 16, modeTag(ec), mode, 0);
+        s.writeAt(24, 24, std::string(1, Block), Colour::DarkGrey, Colour::Black);
+        s.writeAt(25, 24, std::string(1, Block), Colour::DarkGrey, Colour::Black);
+        s.writeAt(25, 16, modeTag(ec), mode, Colour::Black);
         s.moveCursor(25, 25);
-        s.setColours(3, 0);
+        s.setColours(Colour::Cyan, Colour::Black);
         s.writeFormatted(" ###", {ec.doc.width});
-        s.setColours(9, 0);
+        s.setColours(Colour::LightBlue, Colour::Black);
         s.writeText(" Columns ");
     }
     s.setCursorVisible(false);
     s.moveCursor(25, 39);
-    s.setColours(Keep, 0);
+    s.setColours(Keep, Colour::Black);
     s.writeText(std::string(31, ' '));
     s.writeAt(25, 41, ec.editor.style.name, ec.editor.style.fg, ec.editor.style.bg);
 }
@@ -112,26 +112,26 @@ void drawAreaPrompt(EditorContext& ec) {
     const AreaSelection& area = ec.editor.area;
     const std::string sep(1, LeftHalf);
     if (area.phase == AreaPhase::Highlighting) {
-        s.writeAt(25, 1, areaOperationName(area.operation), 10, 4);
-        s.setColours(0, 6);
+        s.writeAt(25, 1, areaOperationName(area.operation), Colour::LightGreen, Colour::Red);
+        s.setColours(Colour::Black, Colour::Brown);
         s.writeText(area.operation == AreaOperation::Erase ? "   Highlight Area to Erase    "
                                                            : "     Highlight Source Area     ");
         s.writeText(sep);
-        s.setColours(10, 6);
+        s.setColours(Colour::LightGreen, Colour::Brown);
         s.writeText("      End  ");
-        s.setColours(0, 6);
+        s.setColours(Colour::Black, Colour::Brown);
         s.writeText("When Finished");
         s.writeText(std::string(7, ' '));
     } else if (area.phase == AreaPhase::PlacingTarget) {
-        s.writeAt(25, 7, " Locate Top Left of Target ", 0, 6);
+        s.writeAt(25, 7, " Locate Top Left of Target ", Colour::Black, Colour::Brown);
         s.writeText(sep + " Press");
-        s.setColours(10, 6);
+        s.setColours(Colour::LightGreen, Colour::Brown);
         s.writeText(" Insert ");
-        s.setColours(0, 6);
+        s.setColours(Colour::Black, Colour::Brown);
         s.writeText(sep);
-        s.setColours(10, 6);
+        s.setColours(Colour::LightGreen, Colour::Brown);
         s.writeText(" End");
-        s.setColours(0, 6);
+        s.setColours(Colour::Black, Colour::Brown);
         s.writeText(" When Finished  ");
     }
 }
@@ -143,11 +143,11 @@ void areaPrompt(EditorContext& ec) {
 // The current character between two blanks on background 0.
 void writeCurrentChar(EditorContext& ec) {
     Screen& s = ec.screen;
-    s.setColours(Keep, 0);
+    s.setColours(Keep, Colour::Black);
     s.writeText(" ");
     s.setColours(ec.editor.style.fg, ec.editor.style.bg);
     s.writeText(std::string(1, static_cast<char>(ec.editor.currentChar.ch)));
-    s.setColours(Keep, 0);
+    s.setColours(Keep, Colour::Black);
     s.writeText(" ");
 }
 
@@ -156,27 +156,27 @@ void drawLineToolPrompt(EditorContext& ec) {
     const ToolDisplay& t = ec.editor.tools;
     const std::string sep(1, LeftHalf);
     if (ec.editor.duplicateMode) {
-        s.writeAt(25, 1, " DUPLICATE  ", 10, 4);
-        s.setColours(0, 6);
+        s.writeAt(25, 1, " DUPLICATE  ", Colour::LightGreen, Colour::Red);
+        s.setColours(Colour::Black, Colour::Brown);
         s.writeText("  Character ");
         writeCurrentChar(ec);
-        s.setColours(0, 6);
+        s.setColours(Colour::Black, Colour::Brown);
         s.writeText(" ");
     } else {
-        s.writeAt(25, 1, " DRAW LINES ", 10, 4);
-        s.setColours(11, 6);
+        s.writeAt(25, 1, " DRAW LINES ", Colour::LightGreen, Colour::Red);
+        s.setColours(Colour::LightCyan, Colour::Brown);
         s.writeText(std::string("  ") + t.line.label);
-        s.setColours(0, 6);
+        s.setColours(Colour::Black, Colour::Brown);
         s.writeText("  Lines ");
     }
-    s.writeAt(25, 29, sep + " E - ", 0, 6);
-    s.setColours(t.eraseLit ? Colour::Yellow : Colour::Black, 6);
+    s.writeAt(25, 29, sep + " E - ", Colour::Black, Colour::Brown);
+    s.setColours(t.eraseLit ? Colour::Yellow : Colour::Black, Colour::Brown);
     s.writeText("Erase ");
-    s.setColours(0, 6);
+    s.setColours(Colour::Black, Colour::Brown);
     s.writeText(sep + " P - ");
-    s.setColours(t.pauseLit ? Colour::Yellow : Colour::Black, 6);
+    s.setColours(t.pauseLit ? Colour::Yellow : Colour::Black, Colour::Brown);
     s.writeText("Pause ");
-    s.setColours(0, 6);
+    s.setColours(Colour::Black, Colour::Brown);
     s.writeText(sep + "  R - Resume    ");
 }
 
@@ -193,13 +193,13 @@ void lineToolPrompt(EditorContext& ec) {
 void drawFillPrompt(EditorContext& ec) {
     Screen& s = ec.screen;
     const std::string sep(1, LeftHalf);
-    s.writeAt(25, 1, " FILL AREA ", 10, 4);
-    s.setColours(0, 6);
+    s.writeAt(25, 1, " FILL AREA ", Colour::LightGreen, Colour::Red);
+    s.setColours(Colour::Black, Colour::Brown);
     s.writeText(" Character ");
     writeCurrentChar(ec);
-    s.setColours(0, 6);
+    s.setColours(Colour::Black, Colour::Brown);
     s.writeText("  " + sep + " Highlight Area to Fill " + sep + " Then Press ");
-    s.setColours(10, 6);
+    s.setColours(Colour::LightGreen, Colour::Brown);
     s.writeText("End ");
 }
 
@@ -212,9 +212,9 @@ void greyBarSegment(EditorContext& ec) {
     ToolDisplay& t = ec.editor.tools;
     const std::string bar(static_cast<size_t>(22 + t.greyBarExtra), GreyBar);
     s.setCursorVisible(false);
-    s.writeAt(24, t.greyBarStart, bar, 8, 0);
+    s.writeAt(24, t.greyBarStart, bar, Colour::DarkGrey, Colour::Black);
     s.setPages(ScreenPage::Shadow);
-    s.writeAt(24, t.greyBarStart, bar, 8, 0);
+    s.writeAt(24, t.greyBarStart, bar, Colour::DarkGrey, Colour::Black);
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
     t.greyBarExtra = 0;
 }
@@ -222,14 +222,14 @@ void greyBarSegment(EditorContext& ec) {
 void drawGridPrompt(EditorContext& ec) {
     Screen& s = ec.screen;
     const std::string sep(1, LeftHalf);
-    s.writeAt(25, 1, " DRAW GRID ", 10, 4);
-    s.setColours(10, 6);
+    s.writeAt(25, 1, " DRAW GRID ", Colour::LightGreen, Colour::Red);
+    s.setColours(Colour::LightGreen, Colour::Brown);
     s.writeText(std::string("  ") + ec.editor.tools.line.label);
-    s.setColours(0, 6);
+    s.setColours(Colour::Black, Colour::Brown);
     s.writeText("  Lines " + sep + " Define Coordinates " + sep + " ");
-    s.setColours(10, 6);
+    s.setColours(Colour::LightGreen, Colour::Brown);
     s.writeText("End");
-    s.setColours(0, 6);
+    s.setColours(Colour::Black, Colour::Brown);
     s.writeText("  When Finished ");
 }
 
@@ -243,15 +243,16 @@ void greySeparator(EditorContext& ec) {
     s.setCursorVisible(false);
     for (int page : {ScreenPage::Shadow, ScreenPage::Editor})
         for (int col = 1; col <= ScreenCols; ++col)
-            s.putCell(page, 24, col, static_cast<uint8_t>(GreyBar), 8);
+            s.putCell(page, 24, col, static_cast<uint8_t>(GreyBar),
+                      attributeFor(Colour::DarkGrey, Colour::Black));
     s.setPages(ec.workPage, ec.workPage);
 }
 
 void doubleWidthRefusal(EditorContext& ec) {
     Screen& s = ec.screen;
     s.errorTone();
-    s.writeAt(25, 1, printField(ec.editor.tools.refusalTool, 10), 11, 4);
-    s.setColours(0, 4);
+    s.writeAt(25, 1, printField(ec.editor.tools.refusalTool, 10), Colour::LightCyan, Colour::Red);
+    s.setColours(Colour::Black, Colour::Red);
     s.writeText("   Not Allowed With  DOUBLE WIDTH      ");
     s.writeText("Any Key to Continue");
     ec.editor.duplicateMode = false;
@@ -261,12 +262,12 @@ void doubleWidthRefusal(EditorContext& ec) {
 
 void drawSetTabsPrompt(EditorContext& ec) {
     Screen& s = ec.screen;
-    s.writeAt(25, 1, " SET TABS ", 10, 4);
-    s.setColours(0, 6);
+    s.writeAt(25, 1, " SET TABS ", Colour::LightGreen, Colour::Red);
+    s.setColours(Colour::Black, Colour::Brown);
     s.writeText("  Any Letter Key to Set or Clear  " + std::string(1, LeftHalf) +
                 "  Ctrl-Z  Clear All     ");
-    s.writeAt(24, 70, std::string(1, Block), 8, 0);
-    s.writeAt(25, 70, std::string(1, Block), 8, 0);
+    s.writeAt(24, 70, std::string(1, Block), Colour::DarkGrey, Colour::Black);
+    s.writeAt(25, 70, std::string(1, Block), Colour::DarkGrey, Colour::Black);
 }
 
 void setTabsPrompt(EditorContext& ec) {
@@ -289,7 +290,7 @@ void showToolGreyBar(EditorContext& ec) {
 }
 
 int modeColour(const EditorContext& ec) {
-    return ec.formMode == FormMode::FillIn ? 9 : 12;
+    return ec.formMode == FormMode::FillIn ? Colour::LightBlue : Colour::LightRed;
 }
 
 const char* modeTag(const EditorContext& ec) {
@@ -300,7 +301,7 @@ void showPosition(EditorContext& ec) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
     s.setCursorVisible(false);
-    s.setColours(3, 0);
+    s.setColours(Colour::Cyan, Colour::Black);
     if (e.curCol > ScreenCols) e.curCol = ScreenCols;
     if (e.curCol < 1) e.curCol = 1;
     s.setPages(ScreenPage::Shadow, ScreenPage::Editor);
@@ -315,7 +316,7 @@ void showPositionHere(EditorContext& ec) {
     // the two pages alike.
     Screen& s = ec.screen;
     const int fg = s.foreground(), bg = s.background();
-    s.setColours(3, 0);
+    s.setColours(Colour::Cyan, Colour::Black);
     writePosition(ec);
     s.setColours(fg, bg);
 }

@@ -179,7 +179,8 @@ class GridToolLoop {
         setLineKind(e_.tools.line, kind);
         for (int page : {ScreenPage::Shadow, ScreenPage::Editor}) {
             s_.setPages(page, ScreenPage::Editor);
-            s_.writeAt(25, LineKindLabelColumn, e_.tools.line.label, 10, 6);
+            s_.writeAt(25, LineKindLabelColumn, e_.tools.line.label, Colour::LightGreen,
+                       Colour::Brown);
         }
         s_.setPages(ScreenPage::Editor, ScreenPage::Editor);
         s_.setColours(e_.style.fg, e_.style.bg);
