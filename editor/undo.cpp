@@ -91,24 +91,28 @@ void endCommand(EditorContext& ec) {
     commitStep(ec);
 }
 
-void undoStep(EditorContext& ec) {
+namespace {
+
+// Undo (`back`) or redo, with the highlight of the tab-setting screen off
+// while the history changes the form.
+void moveInHistory(EditorContext& ec, bool back) {
     commitStep(ec);
     std::optional<CellPos> cell;
     {
         HighlightOff off(ec);
-        cell = ec.history.undo(ec.doc);
+        cell = back ? ec.history.undo(ec.doc) : ec.history.redo(ec.doc);
     }
     afterHistoryMove(ec, cell);
 }
 
+}  // namespace
+
+void undoStep(EditorContext& ec) {
+    moveInHistory(ec, true);
+}
+
 void redoStep(EditorContext& ec) {
-    commitStep(ec);
-    std::optional<CellPos> cell;
-    {
-        HighlightOff off(ec);
-        cell = ec.history.redo(ec.doc);
-    }
-    afterHistoryMove(ec, cell);
+    moveInHistory(ec, false);
 }
 
 void noteSaved(EditorContext& ec) {
