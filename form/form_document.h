@@ -13,6 +13,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "form/cell_style.h"
@@ -52,7 +53,10 @@ class FormGrid {
     const T& operator()(int row, int col) const { return cells_[index(row, col)]; }
 
     void fill(T value) { cells_.fill(value); }
-    bool operator==(const FormGrid&) const = default;
+    // Compared byte for byte: the cells are plain codes.
+    bool operator==(const FormGrid& other) const {
+        return std::memcmp(cells_.data(), other.cells_.data(), sizeof cells_) == 0;
+    }
     // Sets rows 1..63, columns 1..136 to `value`, leaving the margin alone.
     void fillForm(T value) {
         for (int col = 1; col <= FormMaxColumns; ++col)
