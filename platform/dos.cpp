@@ -509,6 +509,29 @@ std::vector<uint8_t> readInstalledFile(const fs::path& host, size_t maxBytes) {
     }
 }
 
+std::vector<uint8_t> readHostFile(const fs::path& host, size_t maxBytes) {
+    const auto fail = [](int err) {
+        throw DosError(codeForErrno(err, ErrorCodes::FileNotFound), std::strerror(err));
+    };
+    Fd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd < 0) fail(errno);
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) fail(errno);
+    if (S_ISDIR(st.st_mode)) fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) throw DosError(ErrorCodes::PathFileAccess, "Not an ordinary file");
+    ::fcntl(fd.fd, F_SETFL, 0);
+    try {
+        return readUpTo(fd, maxBytes, host);
+    } catch (const DosError& e) {
+        throw DosError(e.code, e.code == ErrorCodes::OutOfMemory ? "Out of memory" : "Read error");
+    }
+}
+
+bool isHostDirectory(const fs::path& host) {
+    struct stat st {};
+    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 uint64_t DosFileSystem::fileSize(const std::string& dosPath) const {
     fs::path host = toHost(dosPath);
     maybeFail(DosOp::Open);

@@ -252,6 +252,13 @@ bool illegalChar(unsigned char c);
 // missing or cannot be read (a directory, a FIFO, no permission).
 std::vector<uint8_t> readInstalledFile(const std::filesystem::path& host, size_t maxBytes);
 
+// A file named on a command line, outside the drive map: at most
+// `maxBytes` of it. Throws DosError whose detail is the host's reason alone
+// ("No such file or directory", "Permission denied", "Is a directory").
+std::vector<uint8_t> readHostFile(const std::filesystem::path& host, size_t maxBytes);
+// True when `host` names a directory (following links).
+bool isHostDirectory(const std::filesystem::path& host);
+
 // The error code for a host errno; `missingCode` is the code for ENOENT,
 // which depends on what was missing (a file 53, a directory 76).
 int dosErrorCode(int hostErrno, int missingCode = ErrorCodes::FileNotFound);

@@ -718,5 +718,34 @@ TEST(HostToDos, DeepestDriveRootWins) {
     fs::remove_all(tmp);
 }
 
+// Files named on a command line: read up to the limit, or refused with
+// the host's reason and the program's code for it.
+TEST_F(DosTest, HostFilesOutsideTheDriveMap) {
+    put(base / "any name.csv", "a,b\n");
+    EXPECT_EQ(readHostFile(base / "any name.csv", 100),
+              (std::vector<uint8_t>{'a', ',', 'b', '\n'}));
+    EXPECT_EQ(readHostFile(base / "any name.csv", 2).size(), 2u);
+    struct Case {
+        fs::path path;
+        int code;
+        std::string reason;
+    } cases[] = {
+        {base / "missing.csv", ErrorCodes::FileNotFound, "No such file or directory"},
+        {base / "a", ErrorCodes::PathFileAccess, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        try {
+            readHostFile(c.path, 100);
+            ADD_FAILURE() << c.path << " was read";
+        } catch (const DosError& e) {
+            EXPECT_EQ(e.code, c.code) << c.path;
+            EXPECT_EQ(e.detail, c.reason) << c.path;
+        }
+    }
+    EXPECT_TRUE(isHostDirectory(base / "a"));
+    EXPECT_FALSE(isHostDirectory(base / "any name.csv"));
+    EXPECT_FALSE(isHostDirectory(base / "missing"));
+}
+
 }  // namespace
 }  // namespace kestra
