@@ -718,6 +718,36 @@ TEST(HostToDos, DeepestDriveRootWins) {
     fs::remove_all(tmp);
 }
 
+// Many new files at once: all of them, or (a name taken in any case, a
+// failure at any file) none, and no hidden name left.
+TEST_F(DosTest, ManyNewFilesAllOrNone) {
+    const fs::path forms = root / "forms";
+    const std::vector<std::string> names{"A.FMS", "B.FMS", "C.FMS"};
+    const auto bytesOf = [](size_t i) { return std::vector<uint8_t>(10, uint8_t('a' + i)); };
+    dos->writeNewFiles("C:\\FORMS\\", names, bytesOf);
+    EXPECT_EQ(hostNames(forms), names);
+    EXPECT_EQ(get(forms / "C.FMS"), "cccccccccc");
+
+    fs::remove_all(forms);
+    fs::create_directories(forms);
+    put(forms / "b.fms", "kept");
+    EXPECT_EQ(codeOf([&] { dos->writeNewFiles("C:\\FORMS\\", names, bytesOf); }),
+              ErrorCodes::FileAlreadyExists);
+    EXPECT_EQ(hostNames(forms), std::vector<std::string>{"b.fms"});
+
+    fs::remove(forms / "b.fms");
+    for (DosOp op : {DosOp::Create, DosOp::Write, DosOp::Link}) {
+        dos->injectFault({op, 2, ErrorCodes::DiskFull});
+        EXPECT_EQ(codeOf([&] { dos->writeNewFiles("C:\\FORMS\\", names, bytesOf); }),
+                  ErrorCodes::DiskFull)
+            << int(op);
+        EXPECT_TRUE(hostNames(forms).empty()) << int(op);
+    }
+    dos->clearFault();
+    EXPECT_EQ(codeOf([&] { dos->writeNewFiles("D:\\", names, bytesOf); }),
+              ErrorCodes::PermissionDenied);
+}
+
 // Files named on a command line: read up to the limit, or refused with
 // the host's reason and the program's code for it.
 TEST_F(DosTest, HostFilesOutsideTheDriveMap) {
