@@ -3,16 +3,21 @@
 // the data of filled forms written back out as CSV. `kestra-fill --help`
 // tells how.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "batch/fill_command.h"
 #include "platform/terminal_console.h"
 
 int main(int argc, char** argv) {
+    const kestra::cli::ProgramText text{"kestra-fill", kestra::FillUsage, kestra::FillHelp};
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::optional<int> code = kestra::cli::sharedOptions(text, args)) return *code;
     kestra::FillEnvironment env;
     env.progress = kestra::standardErrorIsTerminal();
     env.version = KESTRA_VERSION;
+    env.refuse = [&text](const std::string& why) { return kestra::cli::refuse(text, why); };
     return kestra::runFillCommand(args, std::cout, std::cerr, env);
 }

@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -17,6 +18,8 @@
 #include "form/form_file.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "preview/pdf_printer_port.h"
+#include "preview/print_preview.h"
 #include "print/printer_definition.h"
 #include "print/settings_file.h"
 
@@ -53,6 +56,7 @@ struct Options {
     std::optional<std::string> pdfFile;
     std::optional<std::string> nameColumn;
     std::optional<std::string> printerFile;
+    std::optional<PaperKind> paper;
     bool print = false;
     bool header = false;
     bool force = false;
@@ -65,10 +69,14 @@ struct Options {
     PitchChoice pitch = PitchChoice::Default;
 };
 
-const char* const HelpText =
-    "Usage: kestra-fill MASTER.FM_ DATA.csv (--out DIR | --print | --pdf OUT.pdf) [OPTION...]\n"
+}  // namespace
+
+const char* const FillUsage =
+    "kestra-fill [OPTION...] MASTER.FM_ DATA.csv (--out DIR | --print | --pdf OUT.pdf)\n"
     "       kestra-fill --fields MASTER.FM_\n"
-    "       kestra-fill --export MASTER.FM_ (FILLED.FMS... | DIR)\n"
+    "       kestra-fill --export MASTER.FM_ (FILLED.FMS... | DIR)\n";
+
+const char* const FillHelp =
     "Fills in the master form once for every record of DATA.csv, typing each value\n"
     "into its field as the fill-in editor does, and saves, prints or previews the\n"
     "copies; or lists the master's fields; or writes the data of filled forms as\n"
@@ -83,6 +91,8 @@ const char* const HelpText =
     "  --out DIR         save each copy in DIR as a .FMS file\n"
     "  --print           print each copy as a job of its own\n"
     "  --pdf OUT.pdf     one page per copy in OUT.pdf, as the printer would print it\n"
+    "  --paper a4|letter the paper of the PDF (default: $PAPERSIZE, else\n"
+    "                    /etc/papersize, else letter)\n"
     "  --header          the first record names the columns\n"
     "  --name COL        name each copy from column COL (a number from 1, or a\n"
     "                    header name); without it the copies are numbered\n"
@@ -102,6 +112,8 @@ const char* const HelpText =
     "problem is listed with its CSV line and field. Exit status: 0 done, 1 bad\n"
     "input (nothing done), 2 bad command line, 3 writing or printing failed part\n"
     "way. --print sends to the file or device KESTRA_LPT1 names, else to CUPS.\n";
+
+namespace {
 
 // ---- the command line ----
 
@@ -144,6 +156,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.nameColumn = value();
         } else if (arg == "--printer") {
             o.printerFile = value();
+        } else if (arg == "--paper") {
+            const std::string p = value();
+            o.paper = paperFromName(p);
+            if (!o.paper) throw UsageError("--paper is a4 or letter, not " + p);
         } else if (arg == "--pitch") {
             const std::string p = value();
             const std::optional<PitchChoice> choice = pitchFrom(p);
@@ -177,12 +193,16 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.files.push_back(arg);
         }
     }
-    if (o.help || o.version) return o;
+    if (o.help || o.version) {
+        if (args.size() != 1) throw UsageError("--help and --version go alone");
+        return o;
+    }
     o.mode = mode.value_or(Mode::Fill);
     const bool fillOptions = o.outDir || o.pdfFile || o.print || o.header || o.nameColumn ||
                              o.force || o.truncate || o.align || o.fieldsOnly;
     if (o.mode != Mode::Fill) {
-        if (fillOptions || o.printerFile || o.unidirectional || o.pitch != PitchChoice::Default)
+        if (fillOptions || o.printerFile || o.paper || o.unidirectional ||
+            o.pitch != PitchChoice::Default)
             throw UsageError(std::string(o.mode == Mode::Fields ? "--fields" : "--export") +
                              " takes no other options");
         if (o.mode == Mode::Fields && o.files.size() != 1)
@@ -200,6 +220,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             "--printer, --pitch, --uni, --fields-only and --align go with --print "
             "or --pdf");
     if (o.outDir == std::nullopt && o.force) throw UsageError("--force goes with --out");
+    if (!o.pdfFile && o.paper) throw UsageError("--paper goes with --pdf");
     const size_t wanted = o.align ? 1 : 2;
     if (o.files.size() < wanted || o.files.size() > 2)
         throw UsageError(o.files.size() > 2 ? "too many files" : "give a master and a CSV file");
@@ -510,62 +531,90 @@ std::vector<Copy> nameCopies(const std::vector<CsvRecord>& records, size_t first
 
 // ---- the outputs ----
 
+// The 8.3 names of the files in the directory `dos` shows as drive C.
+std::set<std::string> filesOn(const DosFileSystem& dos, const std::string& dirName) {
+    std::set<std::string> names;
+    FindState state;
+    std::string name;
+    int code = 0;
+    try {
+        for (code = dos.findFirst(std::string(DriveRoot) + "*.*", state, name); code == 0;
+             code = dos.findNext(state, name))
+            names.insert(name);
+    } catch (const DosError& e) {
+        throw InputError(dirName + ": " + e.what());
+    }
+    if (code != ErrorCodes::NoFileFirst && code != ErrorCodes::NoMoreFiles)
+        throw InputError(dirName + ": cannot be listed (error " + std::to_string(code) + ")");
+    return names;
+}
+
+// The copies saved in one go: the new files all at once (the directory is
+// looked through once, and a failure takes back every file made), then,
+// with --force, the files they replace, each in one step.
 int saveCopies(const std::vector<Copy>& copies, Batch& batch, const Options& o, std::ostream& err,
                const FillEnvironment& env) {
     const std::string& dirName = *o.outDir;
     if (!isHostDirectory(dirName)) throw InputError(dirName + ": no such directory");
     DosFileSystem dos = driveOn(dirName);
-    const auto dosPath = [](const Copy& c) { return DriveRoot + c.baseName + CopyExtension; };
-    std::vector<bool> existed(copies.size());
+    const std::set<std::string> present = filesOn(dos, dirName);
+    std::vector<size_t> fresh, replaced;
     Problems taken;
     for (size_t i = 0; i < copies.size(); ++i) {
-        try {
-            existed[i] = dos.exists(dosPath(copies[i]));
-        } catch (const DosError& e) {
-            throw InputError(dirName + ": " + e.what());
+        const std::string file = copies[i].baseName + CopyExtension;
+        if (present.count(file) == 0) {
+            fresh.push_back(i);
+            continue;
         }
-        if (existed[i] && !o.force)
-            taken.add((fs::path(dirName) / (copies[i].baseName + CopyExtension)).string() +
-                      " exists (--force replaces it)");
+        replaced.push_back(i);
+        if (!o.force)
+            taken.add((fs::path(dirName) / file).string() + " exists (--force replaces it)");
     }
     if (taken.any()) {
         taken.report(err);
         return FillExit::BadInput;
     }
+
     Progress progress(err, env.progress, copies.size(), "copies saved");
-    std::vector<std::string> created;
-    size_t replaced = 0;
     FormDocument copy;
     Problems unexpected;
-    for (size_t i = 0; i < copies.size(); ++i) {
+    const auto bytesOf = [&](size_t i) {
         batch.fill(*copies[i].record, copy, unexpected);
-        const std::string path = dosPath(copies[i]);
+        return copyFileBytes(copy);
+    };
+    std::vector<std::string> freshNames;
+    for (size_t i : fresh) freshNames.push_back(copies[i].baseName + CopyExtension);
+    size_t done = 0;
+    const auto failed = [&](const std::string& file, const DosError& e, size_t kept) {
+        err << (done > 0 && env.progress ? "\n" : "") << Program << ": " << file << ": " << e.what()
+            << "\n"
+            << Program << ": the new copies were removed again";
+        if (kept > 0) err << "; the " << kept << " copies replaced before it stay replaced";
+        err << "\n";
+        return FillExit::Incomplete;
+    };
+    try {
+        dos.writeNewFiles(DriveRoot, freshNames, [&](size_t k) {
+            progress.step(++done);
+            return bytesOf(fresh[k]);
+        });
+    } catch (const DosError& e) {
+        return failed(dirName, e, 0);
+    }
+    for (size_t r = 0; r < replaced.size(); ++r) {
+        const std::string file = copies[replaced[r]].baseName + CopyExtension;
         try {
-            if (existed[i])
-                dos.writeFileAtomic(path, copyFileBytes(copy));
-            else
-                dos.writeNewFile(path, copyFileBytes(copy));
+            dos.writeFileAtomic(DriveRoot + file, bytesOf(replaced[r]));
         } catch (const DosError& e) {
-            for (const std::string& c : created) {
+            for (const std::string& name : freshNames) {
                 try {
-                    dos.remove(c);
+                    dos.remove(DriveRoot + name);
                 } catch (const DosError&) {
                 }
             }
-            err << "\n"
-                << Program << ": " << copies[i].baseName << CopyExtension << ": " << e.what()
-                << "\n"
-                << Program << ": the " << created.size()
-                << " copies this run had saved were removed again";
-            if (replaced > 0) err << "; " << replaced << " copies it had replaced stay replaced";
-            err << "\n";
-            return FillExit::Incomplete;
+            return failed(file, e, r);
         }
-        if (existed[i])
-            ++replaced;
-        else
-            created.push_back(path);
-        progress.step(i + 1);
+        progress.step(++done);
     }
     return FillExit::Done;
 }
@@ -612,10 +661,49 @@ int printCopies(const BatchMaster& master, const std::vector<Copy>& copies, Batc
     return FillExit::Incomplete;
 }
 
+// Every job laid out as the printer would print it, its pages added to one
+// PDF as they come, which is written at the end in one step.
+int previewCopies(const BatchMaster& master, const std::vector<Copy>& copies, Batch& batch,
+                  const PrinterProfile& profile, const PreviewFonts& fonts, const Options& o,
+                  std::ostream& err, const FillEnvironment& env) {
+    PreviewOptions options;
+    options.paper = o.paper.value_or(systemPaper());
+    PdfWriter pdf(fonts);
+    Progress progress(err, env.progress, copies.size(), "copies laid out");
+    size_t longer = 0;
+    forEachJob(master, copies, batch, o,
+               [&](FormDocument& doc, const std::string& title, size_t done) {
+                   MemoryPrinterPort job;
+                   printCopy(doc, profile, job, title);
+                   const PrintedJob laidOut = previewJob(job.bytes, profile, options);
+                   for (const PrintedPage& page : laidOut.pages) pdf.addPage(page);
+                   longer += laidOut.pages.size() > 1 ? 1 : 0;
+                   progress.step(done);
+                   return true;
+               });
+    try {
+        writePdfFile(*o.pdfFile, pdf.finish(paperSize(options.paper)));
+    } catch (const PreviewError& e) {
+        err << Program << ": " << *o.pdfFile << ": " << e.what() << "\n";
+        return FillExit::Incomplete;
+    }
+    if (longer > 0)
+        err << Program << ": " << longer << " copies took more than one page on this paper\n";
+    return FillExit::Done;
+}
+
 int runFill(const Options& o, std::ostream& err, const FillEnvironment& env) {
     const BatchMaster master = loadMaster(o.files[0]);
     const bool printed = o.print || o.pdfFile;
     PrinterProfile profile;
+    std::shared_ptr<const PreviewFonts> fonts;
+    if (o.pdfFile) {
+        try {
+            fonts = PreviewFonts::load();
+        } catch (const PreviewError& e) {
+            throw InputError(std::string("no PDF: ") + e.what());
+        }
+    }
     if (printed) {
         profile = loadProfile(o, err);
         const std::string why = choosePrintOptions(profile, o.pitch, o.unidirectional);
@@ -648,7 +736,7 @@ int runFill(const Options& o, std::ostream& err, const FillEnvironment& env) {
 
     if (o.outDir) return saveCopies(copies, batch, o, err, env);
     if (o.print) return printCopies(master, copies, batch, profile, o, err, env);
-    throw UsageError("--pdf is not there yet");
+    return previewCopies(master, copies, batch, profile, *fonts, o, err, env);
 }
 
 // ---- --fields and --export ----
@@ -733,7 +821,7 @@ int runFillCommand(const std::vector<std::string>& args, std::ostream& out, std:
     try {
         const Options o = parseOptions(args);
         if (o.help) {
-            out << HelpText;
+            out << "Usage: " << FillUsage << FillHelp;
             return FillExit::Done;
         }
         if (o.version) {
@@ -749,8 +837,8 @@ int runFillCommand(const std::vector<std::string>& args, std::ostream& out, std:
                 return runFill(o, err, env);
         }
     } catch (const UsageError& e) {
-        err << Program << ": " << e.what() << "\n"
-            << "Try '" << Program << " --help' for more information.\n";
+        if (env.refuse) return env.refuse(e.what());
+        err << Program << ": " << e.what() << "\n";
         return FillExit::Usage;
     } catch (const InputError& e) {
         err << Program << ": " << e.what() << "\n";

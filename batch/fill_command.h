@@ -27,8 +27,13 @@ inline constexpr int Incomplete =
     3;  // writing or printing failed part way (the message says how far)
 }  // namespace FillExit
 
-// What the command uses from outside: the printer port and whether to show
-// progress.
+// The usage lines of kestra-fill, and what `--help` prints after
+// "Usage: " and them.
+extern const char* const FillUsage;
+extern const char* const FillHelp;
+
+// What the command uses from outside: the printer port, whether to show
+// progress, and how a wrong command line is refused.
 struct FillEnvironment {
     // The port that --print sends its jobs to (kestra's own: the file or
     // device KESTRA_LPT1 names, else CUPS).
@@ -37,6 +42,10 @@ struct FillEnvironment {
     // made: on for a terminal.
     bool progress = false;
     std::string version = "0";
+    // Refuses a wrong command line with the reason and returns the exit
+    // status; when empty, the reason goes to `err` and the status is
+    // FillExit::Usage.
+    std::function<int(const std::string& why)> refuse;
 };
 
 // Runs kestra-fill with `args` (the arguments after the program name):

@@ -15,6 +15,10 @@
 #include "batch/fill.h"
 #include "form/form_file.h"
 #include "form/text_import.h"
+#include "preview/print_preview.h"
+#include "preview/tests/support/engine_rows.h"
+#include "preview/tests/support/form_text.h"
+#include "preview/tests/support/pdf_tools.h"
 #include "print/tests/cupsd/private_cupsd.h"
 #include "print/tests/shipped_files.h"
 
@@ -316,7 +320,8 @@ TEST_F(FillCommand, CommandLineMistakes) {
     }
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.code, FillExit::Done);
-    EXPECT_EQ(help.out.rfind("Usage: kestra-fill MASTER.FM_ DATA.csv", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: kestra-fill [OPTION...] MASTER.FM_ DATA.csv", 0), 0u);
+    EXPECT_EQ(run({"--help", "--version"}).code, FillExit::Usage);
 }
 
 TEST_F(FillCommand, ListsTheFields) {
@@ -424,6 +429,72 @@ TEST_F(FillCommand, PrintsThroughARealCups) {
     }
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"1042.FMS", "1043.FMS", "1044.FMS"}));
+}
+
+// --pdf: a page per record, each showing the record's values in their
+// fields where the printer puts them; in stationery mode no master text.
+TEST_F(FillCommand, PreviewsAPagePerRecord) {
+    const PrinterProfile epson = useEpson();
+    std::string csv;
+    for (int i = 1; i <= 100; ++i)
+        csv += std::to_string(5000 + i) + InvoiceRecord.substr(4, InvoiceRecord.size() - 11) +
+               std::to_string(i) + ".00\r\n";
+    write("data.csv", csv);
+    Outcome r = run({"@INVOICE.FM_", "@data.csv", "--pdf", "@copies.pdf", "--paper", "a4"});
+    ASSERT_EQ(r.code, FillExit::Done) << r.err;
+    const std::vector<uint8_t> pdf = test::readBytes(dir / "copies.pdf");
+    const auto pages = test::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 100u);
+    EXPECT_NEAR(pages[0].heightPt, 841.9, 0.1);  // A4
+    FormDocument copy = test::demoForm("INVOICE.FMS");
+    for (int page : {1, 42, 100}) {
+        const std::string number = std::to_string(5000 + page);
+        for (int i = 0; i < 4; ++i) copy.ch(3, 13 + i) = static_cast<uint8_t>(number[i]);
+        const std::string total = std::to_string(page) + ".00";
+        for (int col = 49; col < 57; ++col) copy.ch(14, col) = UnderscoreChar;
+        for (size_t i = 0; i < total.size(); ++i)
+            copy.ch(14, 49 + static_cast<int>(i)) = static_cast<uint8_t>(total[i]);
+        EXPECT_EQ(test::pdfFormText(pdf, page), test::textGrid(test::formWords(copy, epson)))
+            << "page " << page;
+    }
+
+    r = run({"@INVOICE.FM_", "@data.csv", "--pdf", "@stationery.pdf", "--fields-only"});
+    ASSERT_EQ(r.code, FillExit::Done) << r.err;
+    const std::vector<uint8_t> stationery = test::readBytes(dir / "stationery.pdf");
+    EXPECT_EQ(test::pdfPages(stationery).size(), 100u);
+    const std::string text = test::pdfText(stationery);
+    for (const char* master : {"Invoice", "Date", "Customer", "Address", "Description", "Total"})
+        EXPECT_EQ(text.find(master), std::string::npos) << master;
+    EXPECT_NE(text.find("5042"), std::string::npos);
+    EXPECT_NE(text.find("Harbour Supplies Ltd"), std::string::npos);
+}
+
+// A copy whose last field is on the form's last row still takes one page,
+// on every shipped printer and both papers.
+TEST_F(FillCommand, AFullLengthFormIsOnePageOnEveryPrinter) {
+    FormDocument master;
+    std::string text = "Top ____\r\n";
+    for (int row = 2; row < FormRows; ++row) text += "\r\n";
+    text += "Bottom ____\r\n";
+    ASSERT_EQ(
+        importTextBytes(master, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, true),
+        ImportResult::Ok);
+    master.recomputeRowLengths();
+    const std::vector<uint8_t> bytes = encodeForm(master);
+    write("LONG.FM_", std::string(bytes.begin(), bytes.end()));
+    write("data.csv", "a,b\r\nc,d\r\n");
+    for (const std::string prt : {"EPSONFX.PRT", "EPSONLQ.PRT", "HPPCL5.PRT", "IBMPRO.PRT"}) {
+        fs::copy_file(test::sourceDir() / "printers" / prt, dir / prt,
+                      fs::copy_options::overwrite_existing);
+        for (const char* paper : {"a4", "letter"}) {
+            const Outcome r = run({"@LONG.FM_", "@data.csv", "--pdf", "@long.pdf", "--printer",
+                                   "@" + prt, "--paper", paper});
+            ASSERT_EQ(r.code, FillExit::Done) << r.err;
+            EXPECT_EQ(r.err, "") << prt << " " << paper;
+            EXPECT_EQ(test::pdfPages(test::readBytes(dir / "long.pdf")).size(), 2u)
+                << prt << " " << paper;
+        }
+    }
 }
 
 }  // namespace
