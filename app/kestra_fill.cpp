@@ -2,6 +2,7 @@
 // the copies saved, printed or previewed; the fields of a master listed;
 // the data of filled forms written back out as CSV. `kestra-fill --help`
 // tells how.
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/command_line.h"
 #include "batch/fill_command.h"
 #include "platform/terminal_console.h"
+#include "preview/pdf_printer_port.h"
 
 int main(int argc, char** argv) {
     const kestra::cli::ProgramText text{"kestra-fill", kestra::FillUsage, kestra::FillHelp};
@@ -19,5 +21,7 @@ int main(int argc, char** argv) {
     env.progress = kestra::standardErrorIsTerminal();
     env.version = KESTRA_VERSION;
     env.refuse = [&text](const std::string& why) { return kestra::cli::refuse(text, why); };
+    const char* lpt = std::getenv("KESTRA_LPT1");
+    if (lpt != nullptr && kestra::namesPdfFile(lpt)) env.printerPdf = lpt;
     return kestra::runFillCommand(args, std::cout, std::cerr, env);
 }

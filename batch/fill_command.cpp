@@ -664,8 +664,8 @@ int printCopies(const BatchMaster& master, const std::vector<Copy>& copies, Batc
 // Every job laid out as the printer would print it, its pages added to one
 // PDF as they come, which is written at the end in one step.
 int previewCopies(const BatchMaster& master, const std::vector<Copy>& copies, Batch& batch,
-                  const PrinterProfile& profile, const PreviewFonts& fonts, const Options& o,
-                  std::ostream& err, const FillEnvironment& env) {
+                  const PrinterProfile& profile, const PreviewFonts& fonts, const std::string& path,
+                  const Options& o, std::ostream& err, const FillEnvironment& env) {
     PreviewOptions options;
     options.paper = o.paper.value_or(systemPaper());
     PdfWriter pdf(fonts);
@@ -682,9 +682,9 @@ int previewCopies(const BatchMaster& master, const std::vector<Copy>& copies, Ba
                    return true;
                });
     try {
-        writePdfFile(*o.pdfFile, pdf.finish(paperSize(options.paper)));
+        writePdfFile(path, pdf.finish(paperSize(options.paper)));
     } catch (const PreviewError& e) {
-        err << Program << ": " << *o.pdfFile << ": " << e.what() << "\n";
+        err << Program << ": " << path << ": " << e.what() << "\n";
         return FillExit::Incomplete;
     }
     if (longer > 0)
@@ -696,8 +696,12 @@ int runFill(const Options& o, std::ostream& err, const FillEnvironment& env) {
     const BatchMaster master = loadMaster(o.files[0]);
     const bool printed = o.print || o.pdfFile;
     PrinterProfile profile;
+    // The PDF the copies are laid out into: --pdf's, or a print into the
+    // PDF KESTRA_LPT1 names.
+    std::optional<std::string> pdfPath = o.pdfFile;
+    if (o.print && !env.printerPdf.empty()) pdfPath = env.printerPdf;
     std::shared_ptr<const PreviewFonts> fonts;
-    if (o.pdfFile) {
+    if (pdfPath) {
         try {
             fonts = PreviewFonts::load();
         } catch (const PreviewError& e) {
@@ -735,8 +739,9 @@ int runFill(const Options& o, std::ostream& err, const FillEnvironment& env) {
         err << Program << ": " << batch.cutValues() << " values were cut to their fields\n";
 
     if (o.outDir) return saveCopies(copies, batch, o, err, env);
-    if (o.print) return printCopies(master, copies, batch, profile, o, err, env);
-    return previewCopies(master, copies, batch, profile, *fonts, o, err, env);
+    if (pdfPath)
+        return previewCopies(master, copies, batch, profile, *fonts, *pdfPath, o, err, env);
+    return printCopies(master, copies, batch, profile, o, err, env);
 }
 
 // ---- --fields and --export ----

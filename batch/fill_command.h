@@ -38,6 +38,9 @@ struct FillEnvironment {
     // The port that --print sends its jobs to (kestra's own: the file or
     // device KESTRA_LPT1 names, else CUPS).
     std::function<std::unique_ptr<PrinterPort>()> printerPort = makeHostPrinterPort;
+    // Where KESTRA_LPT1 names a PDF, kestra prints into it as a print
+    // preview: --print then lays the copies out into this PDF, as --pdf does.
+    std::string printerPdf;
     // Records done out of the total are shown on `err` while the copies are
     // made: on for a terminal.
     bool progress = false;

@@ -469,6 +469,30 @@ TEST_F(FillCommand, PreviewsAPagePerRecord) {
     EXPECT_NE(text.find("Harbour Supplies Ltd"), std::string::npos);
 }
 
+// Where KESTRA_LPT1 names a PDF, --print lays the copies out into it as
+// kestra does; --align alone prints only the alignment page; a PDF that
+// cannot be written is said so, with nothing left behind.
+TEST_F(FillCommand, PrintIntoAPdfTheAlignmentPageAloneAndAnUnwritablePdf) {
+    useEpson();
+    write("data.csv", InvoiceRecord + InvoiceRecord);
+    env.printerPdf = (dir / "lpt1.pdf").string();
+    Outcome r = run({"@INVOICE.FM_", "@data.csv", "--print"});
+    ASSERT_EQ(r.code, FillExit::Done) << r.err;
+    EXPECT_EQ(test::pdfPages(test::readBytes(dir / "lpt1.pdf")).size(), 2u);
+    EXPECT_TRUE(memory.bytes.empty());
+
+    env.printerPdf.clear();
+    r = run({"@INVOICE.FM_", "--print", "--align"});
+    ASSERT_EQ(r.code, FillExit::Done) << r.err;
+    EXPECT_EQ(memory.jobs, 1);
+    EXPECT_EQ(memory.title, "INVOICE.FM_ (alignment)");
+
+    r = run({"@INVOICE.FM_", "@data.csv", "--pdf", "@missing/copies.pdf"});
+    EXPECT_EQ(r.code, FillExit::Incomplete);
+    EXPECT_NE(r.err.find("missing/copies.pdf: "), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
 // A copy whose last field is on the form's last row still takes one page,
 // on every shipped printer and both papers.
 TEST_F(FillCommand, AFullLengthFormIsOnePageOnEveryPrinter) {
