@@ -104,14 +104,15 @@ const char* const FillHelp =
     "  --uni             print unidirectionally\n"
     "  --fields-only     stationery: print only the values, in their places, with\n"
     "                    no master text and no underlining, for pre-printed forms\n"
-    "  --align           first an alignment page: an X on every field position\n"
-    "                    (DATA.csv may then be left out)\n"
+    "  --align           first an alignment page: an underlined X on every field\n"
+    "                    position (DATA.csv may then be left out)\n"
     "  --help, --version\n"
     "\n"
     "Nothing is written or printed when a record cannot be filled in: every\n"
     "problem is listed with its CSV line and field. Exit status: 0 done, 1 bad\n"
     "input (nothing done), 2 bad command line, 3 writing or printing failed part\n"
-    "way. --print sends to the file or device KESTRA_LPT1 names, else to CUPS.\n";
+    "way. --print sends to the file or device KESTRA_LPT1 names (a name ending in\n"
+    ".pdf: the copies are laid out into that PDF), else to CUPS.\n";
 
 namespace {
 
