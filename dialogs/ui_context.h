@@ -12,12 +12,10 @@
 #include "help/help_topics.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "print/settings_file.h"
 #include "screen/screen.h"
 
 namespace kestra {
-
-// The padded name of the built-in printer, as the settings file names it.
-inline constexpr const char* PlainPrinterFile = "PLAIN   .PRT";
 
 // A file name that is not expected to exist: opening it in a directory
 // tells whether the directory (or the drive) answers.

@@ -115,33 +115,18 @@ void typeKey(EditorContext& ec) {
     EditorState& e = ec.editor;
     FormDocument& d = ec.doc;
     const bool wide = e.style.doubleWidthFamily();
-    const int r = e.formRow(), k = e.formCol();
-    int q = e.key.code;
-
-    if (wide && k == d.width) return refuse(ec);
-    if (e.style.family == StyleFamily::DWideDHigh && r == 1) return refuse(ec);
-    // The new filler would land on the next double-width character and
-    // leave that one's filler alone; this holds at screen columns 79 and 80
-    // too, where the cell two on lies beyond the screen edge.
-    if (wide && k + 2 <= d.width && d.ch(r, k + 2) == WideFiller) return refuse(ec);
-    if (d.ch(r, k) == WideFiller) return refuse(ec);
-    if (!wide && q != Ascii::Space && d.ch(r, k + 1) == WideFiller) return refuse(ec);
-    // Code 0 of the character sets types the left arrow, 27.
-    if (q == 0) q = Ascii::Esc;
-    // Control codes that act as keys of their own are not typed.
-    if ((q >= 7 && q <= 13) || (q >= 28 && q <= 31)) return;
+    const TypingCheck key = checkTypedKey(d, {e.formRow(), e.formCol()}, e.key.code, e.style);
+    if (key.verdict == TypingVerdict::Refuse) return refuse(ec);
+    if (key.verdict == TypingVerdict::Ignore) return;
+    int q = key.key;
     if (q == Ascii::Space) e.blankTyped = true;
 
     for (;;) {
-        const int row = e.formRow(), col = e.formCol();
-        const FieldKind f = d.kind(row, col);
-        const FieldKind g = d.kind(row, col + 1);
-        const bool fillIn = ec.formMode == FormMode::FillIn;
-        if (f == FieldKind::MasterText && e.tabSettingMode) return refuse(ec);
-        if (fillIn && wide && g == FieldKind::MasterText) return refuse(ec);
-        if (fillIn && f == FieldKind::MasterText) return refuse(ec);
-        uint16_t t = static_cast<uint16_t>(q);
-        if (fillIn && q == Ascii::Space && isFieldPosition(f)) t = UnderscoreChar;
+        const int col = e.formCol();
+        const TypingCheck atCell = checkTypedCell(d, {e.formRow(), col}, static_cast<uint16_t>(q),
+                                                  wide, ec.use(), e.tabSettingMode);
+        if (atCell.verdict == TypingVerdict::Refuse) return refuse(ec);
+        const uint16_t t = atCell.key;
 
         // At the right screen edge the view moves so the character (and
         // its filler) lands on screen; the form column stays.

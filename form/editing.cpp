@@ -30,6 +30,68 @@ StyledChar typedChar(uint16_t t, bool lineChar, const CurrentStyle& style) {
     return StyledChar{storedCharFor(static_cast<uint8_t>(t), style), style.code()};
 }
 
+namespace {
+
+// Key codes the typing rules name.
+constexpr int NulKey = 0;
+constexpr int LeftArrowChar = 27;  // what code 0 of the character sets types
+constexpr int SpaceKey = 32;
+
+bool controlKeyOfItsOwn(int q) {
+    constexpr int FirstLow = 7, LastLow = 13, FirstHigh = 28, LastHigh = 31;
+    return (q >= FirstLow && q <= LastLow) || (q >= FirstHigh && q <= LastHigh);
+}
+
+}  // namespace
+
+TypingCheck checkTypedKey(const FormDocument& d, CellPos cell, int q, const CurrentStyle& style) {
+    const TypingCheck refused{TypingVerdict::Refuse, 0};
+    const bool wide = style.doubleWidthFamily();
+    const int r = cell.row, k = cell.col;
+    if (wide && k == d.width) return refused;
+    if (style.family == StyleFamily::DWideDHigh && r == 1) return refused;
+    // The new filler would land on the next double-width character and
+    // leave that one's filler alone.
+    if (wide && k + 2 <= d.width && d.ch(r, k + 2) == WideFiller) return refused;
+    if (d.ch(r, k) == WideFiller) return refused;
+    if (!wide && q != SpaceKey && d.ch(r, k + 1) == WideFiller) return refused;
+    if (q == NulKey) q = LeftArrowChar;
+    if (controlKeyOfItsOwn(q)) return {TypingVerdict::Ignore, 0};
+    return {TypingVerdict::Type, static_cast<uint16_t>(q)};
+}
+
+TypingCheck checkTypedCell(const FormDocument& d, CellPos cell, uint16_t key,
+                           bool doubleWidthFamily, FormUse use, bool tabSettingMode) {
+    const TypingCheck refused{TypingVerdict::Refuse, 0};
+    const FieldKind f = d.kind(cell.row, cell.col);
+    const FieldKind g = d.kind(cell.row, cell.col + 1);
+    const bool fillIn = use == FormUse::FillingIn;
+    if (f == FieldKind::MasterText && tabSettingMode) return refused;
+    if (fillIn && doubleWidthFamily && g == FieldKind::MasterText) return refused;
+    if (fillIn && f == FieldKind::MasterText) return refused;
+    if (fillIn && key == SpaceKey && isFieldPosition(f))
+        return {TypingVerdict::Type, UnderscoreChar};
+    return {TypingVerdict::Type, key};
+}
+
+FillInTyping typeFillInKey(FormDocument& d, CellPos cell, int q) {
+    CurrentStyle style;
+    resetCurrentStyle(style);
+    const TypingCheck first = checkTypedKey(d, cell, q, style);
+    if (first.verdict != TypingVerdict::Type) return {first.verdict, cell.col};
+    for (;;) {
+        const TypingCheck atCell =
+            checkTypedCell(d, cell, first.key, false, FormUse::FillingIn, false);
+        if (atCell.verdict != TypingVerdict::Type) return {atCell.verdict, cell.col};
+        const StyledChar c = typedChar(atCell.key, false, style);
+        storeTypedCell(d, cell, c.ch, c.style, FormUse::FillingIn, false);
+        if (cell.col < d.width) ++cell.col;
+        // A blank typed over a double-width character blanks its filler too.
+        if (!(first.key == SpaceKey && d.ch(cell.row, cell.col) == WideFiller))
+            return {TypingVerdict::Type, cell.col};
+    }
+}
+
 void openGap(FormDocument& doc, int row, int col) {
     for (int j = doc.width; j > col; --j) moveCell(doc, row, j, j - 1);
 }

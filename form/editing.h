@@ -31,6 +31,52 @@ struct StyledChar {
 // in a bold one.
 StyledChar typedChar(uint16_t t, bool lineChar, const CurrentStyle& style);
 
+// ---- the typing rules that look at the form only ----
+//
+// The editor adds the screen to them (the view scrolls at the right edge,
+// the cells are painted, the cursor moves); a batch fill-in uses them as
+// they stand, so a value is typed into a field exactly as the editor types
+// it.
+
+enum class TypingVerdict {
+    Type,    // the key is stored as TypingCheck::key
+    Ignore,  // a control code that acts as a key of its own: nothing happens, no tone
+    Refuse,  // the error tone; nothing changes
+};
+struct TypingCheck {
+    TypingVerdict verdict = TypingVerdict::Type;
+    uint16_t key = 0;
+};
+
+// The checks of a key q typed at `cell` in the current style, before the
+// cell's kind is looked at: a double-width character needs two columns, may
+// not start on row 1 in D-Wide D-High and may not split the next
+// double-width character; a WideFiller is never typed over and a narrow
+// character (a blank excepted) may not replace the left half of a
+// double-width one. Code 0 types 27 (the left arrow of the character sets);
+// codes 7 to 13 and 28 to 31 are not typed.
+TypingCheck checkTypedKey(const FormDocument& doc, CellPos cell, int q, const CurrentStyle& style);
+
+// The checks at the cell a key that passed checkTypedKey is stored in (the
+// editor runs them again for the blank that follows a blank typed over a
+// double-width character): master text is protected on the tab-setting
+// screen and while filling in (there also against the filler of a
+// double-width character), and a blank typed into a field position while
+// filling in becomes its underscore.
+TypingCheck checkTypedCell(const FormDocument& doc, CellPos cell, uint16_t key,
+                           bool doubleWidthFamily, FormUse use, bool tabSettingMode);
+
+// One key typed while filling in at `cell`, in the style filling in starts
+// with (Normal): both checks, then the store of typedChar and
+// storeTypedCell; a blank typed over a double-width character blanks its
+// filler as well. `nextCol` is the column the cursor goes on to (it stays
+// on the form's last column).
+struct FillInTyping {
+    TypingVerdict verdict = TypingVerdict::Type;
+    int nextCol = 1;
+};
+FillInTyping typeFillInKey(FormDocument& doc, CellPos cell, int q);
+
 // Insert mode: cells col .. width - 1 of the row move one column right; the
 // cell at the width is lost.
 void openGap(FormDocument& doc, int row, int col);

@@ -60,6 +60,34 @@ void appendUtf8(std::string& out, char32_t ch) {
     }
 }
 
+std::optional<char32_t> nextUtf8(std::string_view text, size_t& pos) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos++);
+    if (lead < 0x80) return lead;
+    // The continuation bytes a lead byte announces, and the smallest value
+    // such a sequence may carry (anything less is an overlong form).
+    int extra = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    char32_t cp = lead & (0x3F >> extra);
+    size_t at = pos;
+    for (int k = 0; k < extra; ++k, ++at) {
+        if (at >= text.size() || (byte(at) & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (byte(at) & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    pos = at;
+    return cp;
+}
+
 std::string cp437ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

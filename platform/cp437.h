@@ -24,6 +24,12 @@ std::optional<uint8_t> unicodeToCp437(char32_t ch);
 // surrogates included, is written as U+FFFD).
 void appendUtf8(std::string& out, char32_t ch);
 
+// Decodes the UTF-8 character that starts at text[pos] and moves pos past
+// it. A byte that starts no well-formed character (a stray continuation
+// byte, a sequence cut short, an overlong form, a surrogate, a value above
+// U+10FFFF) gives std::nullopt, with pos moved past that one byte.
+std::optional<char32_t> nextUtf8(std::string_view text, size_t& pos);
+
 // The UTF-8 text that shows the code page 437 bytes `bytes`.
 std::string cp437ToUtf8(std::string_view bytes);
 

@@ -509,6 +509,29 @@ std::vector<uint8_t> readInstalledFile(const fs::path& host, size_t maxBytes) {
     }
 }
 
+std::vector<uint8_t> readHostFile(const fs::path& host, size_t maxBytes) {
+    const auto fail = [](int err) {
+        throw DosError(codeForErrno(err, ErrorCodes::FileNotFound), std::strerror(err));
+    };
+    Fd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd < 0) fail(errno);
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) fail(errno);
+    if (S_ISDIR(st.st_mode)) fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) throw DosError(ErrorCodes::PathFileAccess, "Not an ordinary file");
+    ::fcntl(fd.fd, F_SETFL, 0);
+    try {
+        return readUpTo(fd, maxBytes, host);
+    } catch (const DosError& e) {
+        throw DosError(e.code, e.code == ErrorCodes::OutOfMemory ? "Out of memory" : "Read error");
+    }
+}
+
+bool isHostDirectory(const fs::path& host) {
+    struct stat st {};
+    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 uint64_t DosFileSystem::fileSize(const std::string& dosPath) const {
     fs::path host = toHost(dosPath);
     maybeFail(DosOp::Open);
@@ -901,7 +924,11 @@ void DosFileSystem::writeNewFile(const std::string& dosPath, const std::vector<u
     if (::lstat(target.c_str(), &st) == 0)
         throw DosError(ErrorCodes::FileAlreadyExists, "exists: " + target.string());
     removeStaleNames(dir);
-    StagedFile staged = stage(dir, bytes, ReplacedFile{});
+    createStaged(target, bytes);
+}
+
+void DosFileSystem::createStaged(const fs::path& target, const std::vector<uint8_t>& bytes) {
+    StagedFile staged = stage(target.parent_path(), bytes, ReplacedFile{});
     maybeFail(DosOp::Link);
     // A link, unlike a rename, never replaces a name that appeared meanwhile.
     const int linked = staged.name.empty()
@@ -910,6 +937,40 @@ void DosFileSystem::writeNewFile(const std::string& dosPath, const std::vector<u
     const int linkError = errno;
     unlinkAll({&staged.name});
     if (linked != 0) throwErrno(linkError, "link", target, ErrorCodes::PathNotFound);
+}
+
+void DosFileSystem::writeNewFiles(const std::string& dosDir, const std::vector<std::string>& names,
+                                  const std::function<std::vector<uint8_t>(size_t)>& bytesOf) {
+    char letter = 'C';
+    const std::vector<std::string> components = split(dosDir, letter);
+    checkWritable(letter);
+    const fs::path dir = resolve(letter, components, false);
+    // The one look at the directory: every name in it, in capitals.
+    std::set<std::string> taken;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) taken.insert(upper(e->d_name));
+        ::closedir(d);
+    } else {
+        throwErrno(errno, "open", dir, ErrorCodes::PathNotFound);
+    }
+    for (const std::string& name : names) {
+        if (!dosname::fits83(name))
+            throw DosError(ErrorCodes::BadFileName, "bad file name " + name);
+        if (taken.count(upper(name)) > 0)
+            throw DosError(ErrorCodes::FileAlreadyExists, "exists: " + (dir / name).string());
+    }
+    removeStaleNames(dir);
+    std::vector<fs::path> made;
+    try {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const fs::path target = dir / upper(names[i]);
+            createStaged(target, bytesOf(i));
+            made.push_back(target);
+        }
+    } catch (...) {
+        for (const fs::path& file : made) ::unlink(file.c_str());
+        throw;
+    }
 }
 
 void DosFileSystem::remove(const std::string& dosPath) {

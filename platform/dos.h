@@ -171,6 +171,16 @@ class DosFileSystem {
     // hidden name), flushed, and then given the name without replacing
     // anything, so the name never holds part of the bytes.
     void writeNewFile(const std::string& dosPath, const std::vector<uint8_t>& bytes);
+    // Creates many new files in the directory `dosDir` (a DOS path ending
+    // in its separator), each as writeNewFile creates one, but looking
+    // through the directory once for them all rather than once a file: a
+    // batch of thousands of files costs no more than its files. `names` are
+    // 8.3 names in capitals; `bytesOf(i)` makes the bytes of file i just
+    // before it is written. A name that is taken (in any case) fails with
+    // 58 before anything is written; on any failure the files this call made
+    // are removed again before the DosError goes on.
+    void writeNewFiles(const std::string& dosDir, const std::vector<std::string>& names,
+                       const std::function<std::vector<uint8_t>(size_t)>& bytesOf);
     void remove(const std::string& dosPath);  // 53 when missing
     void rename(const std::string& fromDosPath, const std::string& toDosPath);
 
@@ -214,6 +224,9 @@ class DosFileSystem {
                      const ReplacedFile& old);
     std::filesystem::path hiddenName(const std::filesystem::path& dir);
     void placeStaged(StagedFile& staged, const std::filesystem::path& target, bool targetTaken);
+    // Writes `bytes` as the new file `target` (whose name is free) without
+    // ever replacing a name that appears meanwhile.
+    void createStaged(const std::filesystem::path& target, const std::vector<uint8_t>& bytes);
     std::filesystem::path linkHidden(const std::filesystem::path& from);
     void renameStep(const std::filesystem::path& from, const std::filesystem::path& to);
     void replaceKeepingBackup(StagedFile& staged, const std::filesystem::path& target,
@@ -251,6 +264,13 @@ bool illegalChar(unsigned char c);
 // installed help file): at most `maxBytes` of it, and nothing when it is
 // missing or cannot be read (a directory, a FIFO, no permission).
 std::vector<uint8_t> readInstalledFile(const std::filesystem::path& host, size_t maxBytes);
+
+// A file named on a command line, outside the drive map: at most
+// `maxBytes` of it. Throws DosError whose detail is the host's reason alone
+// ("No such file or directory", "Permission denied", "Is a directory").
+std::vector<uint8_t> readHostFile(const std::filesystem::path& host, size_t maxBytes);
+// True when `host` names a directory (following links).
+bool isHostDirectory(const std::filesystem::path& host);
 
 // The error code for a host errno; `missingCode` is the code for ENOENT,
 // which depends on what was missing (a file 53, a directory 76).

@@ -46,21 +46,6 @@ const std::map<std::string, Key>& keyNames() {
     return names;
 }
 
-// Decodes one UTF-8 character starting at s[i]; advances i. Returns
-// U+FFFD for a malformed sequence.
-char32_t nextUtf8(const std::string& s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    int extra = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : -1;
-    if (extra < 0) return 0xFFFD;
-    char32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
-}
-
 std::optional<HostKey> parseKeyToken(const std::string& token) {
     Mods mods;
     std::string rest = token;
@@ -139,7 +124,7 @@ std::vector<ScriptKey> parseKeyScript(const std::string& text) {
                     continue;
                 }
                 if (q == '\n') ++line;
-                char32_t cp = nextUtf8(text, i);
+                char32_t cp = nextUtf8(text, i).value_or(0xFFFD);
                 std::optional<uint8_t> code = unicodeToCp437(cp);
                 if (!code || cp == 0) {
                     std::string bad;

@@ -21,6 +21,10 @@
 
 namespace kestra {
 
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 namespace {
 
 constexpr int BlinkHalfPeriodMs = 500;

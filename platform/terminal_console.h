@@ -52,6 +52,10 @@
 
 namespace kestra {
 
+// True when the standard error stream is a terminal (a command-line tool
+// shows its progress there only then).
+bool standardErrorIsTerminal();
+
 struct TerminalOptions {
     int inFd = 0;                // the terminal's input
     int outFd = 1;               // and output

@@ -244,34 +244,53 @@ PreviewFonts::~PreviewFonts() {
     if (bold_.face != nullptr) cairo_font_face_destroy(bold_.face);
 }
 
-std::vector<uint8_t> renderPdf(const std::vector<PrintedPage>& pages, const PreviewFonts& fonts,
-                               PaperSize blankPaper) {
-    std::vector<uint8_t> out;
-    const PaperSize first = pages.empty() ? blankPaper : pages.front().paper;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-        appendToVector, &out, pt(first.width), pt(first.length));
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Print preview");
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Kestra");
-    cairo_t* cr = cairo_create(surface);
-    if (pages.empty()) {
-        cairo_show_page(cr);
+PdfWriter::PdfWriter(const PreviewFonts& fonts) : fonts_(fonts) {
+    // Every page sets its own size before it is drawn; this one is only
+    // the surface's first.
+    surface_ = cairo_pdf_surface_create_for_stream(appendToVector, &out_, pt(LetterPaper.width),
+                                                   pt(LetterPaper.length));
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Print preview");
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Kestra");
+    cr_ = cairo_create(surface_);
+}
+
+PdfWriter::~PdfWriter() {
+    if (cr_ != nullptr) cairo_destroy(cr_);
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+}
+
+void PdfWriter::addPage(const PrintedPage& page) {
+    cairo_pdf_surface_set_size(surface_, pt(page.paper.width), pt(page.paper.length));
+    PageDrawer(cr_, fonts_).draw(page);
+    cairo_show_page(cr_);
+    ++pages_;
+}
+
+std::vector<uint8_t> PdfWriter::finish(PaperSize blankPaper) {
+    if (pages_ == 0) {
+        cairo_pdf_surface_set_size(surface_, pt(blankPaper.width), pt(blankPaper.length));
+        cairo_show_page(cr_);
     }
-    for (const PrintedPage& page : pages) {
-        cairo_pdf_surface_set_size(surface, pt(page.paper.width), pt(page.paper.length));
-        PageDrawer(cr, fonts).draw(page);
-        cairo_show_page(cr);
-    }
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t finished = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+    const cairo_status_t drawn = cairo_status(cr_);
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(surface_);
+    const cairo_status_t finished = cairo_surface_status(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
     if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
         throw PreviewError(
             std::string("the PDF could not be made: ") +
             cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished));
     }
-    return out;
+    return std::move(out_);
+}
+
+std::vector<uint8_t> renderPdf(const std::vector<PrintedPage>& pages, const PreviewFonts& fonts,
+                               PaperSize blankPaper) {
+    PdfWriter writer(fonts);
+    for (const PrintedPage& page : pages) writer.addPage(page);
+    return writer.finish(blankPaper);
 }
 
 }  // namespace kestra

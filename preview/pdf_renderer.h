@@ -15,6 +15,8 @@
 #include "preview/printed_page.h"
 
 typedef struct _cairo_font_face cairo_font_face_t;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
 
 namespace kestra {
 
@@ -54,6 +56,31 @@ class PreviewFonts {
     PreviewFonts() = default;
     Face regular_;
     Face bold_;
+};
+
+// A PDF made page by page: each page is drawn as it is added and only the
+// PDF's bytes are kept, so a document of many pages (a batch of forms) never
+// holds more than one laid-out page.
+class PdfWriter {
+  public:
+    explicit PdfWriter(const PreviewFonts& fonts);
+    ~PdfWriter();
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    void addPage(const PrintedPage& page);
+    size_t pages() const { return pages_; }
+    // The PDF (one blank sheet of `blankPaper` when no page was added,
+    // since a PDF needs a page). Throws PreviewError. Nothing can be added
+    // afterwards.
+    std::vector<uint8_t> finish(PaperSize blankPaper = LetterPaper);
+
+  private:
+    const PreviewFonts& fonts_;
+    std::vector<uint8_t> out_;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    size_t pages_ = 0;
 };
 
 // The PDF of `pages` (a job without pages gives one blank sheet of

@@ -1,6 +1,8 @@
 // The settings file KS.INI.
 #include "print/settings_file.h"
 
+#include "print/printer_definition.h"
+
 namespace kestra {
 
 namespace {
@@ -41,6 +43,15 @@ std::string readSettingsFile(DosFileSystem& dos, const std::string& dosPath) {
 void writeSettingsFile(DosFileSystem& dos, const std::string& dosPath,
                        const std::string& printerFile) {
     dos.writeFileAtomic(dosPath, settingsFileBytes(printerFile));
+}
+
+PrinterProfile readNamedDefinition(const DosFileSystem& dos, const std::string& directory,
+                                   const std::string& paddedFileName) {
+    if (paddedFileName == PlainPrinterFile) return plainPrinterProfile();
+    const std::string name = definitionFileName(paddedFileName);
+    if (!dosname::fits83(name))
+        throw DosError(ErrorCodes::FileNotFound, "printer file name is not an 8.3 name");
+    return parsePrinterDefinition(dos.readFile(directory + name, MaxDefinitionBytes));
 }
 
 }  // namespace kestra

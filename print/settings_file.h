@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "print/printer_profile.h"
 
 namespace kestra {
 
 inline constexpr const char* SettingsFileName = "KS.INI";
+// The padded name of the built-in printer, as the settings file names it.
+inline constexpr const char* PlainPrinterFile = "PLAIN   .PRT";
 
 // The first item of a settings file: leading blanks skipped, ending at a
 // comma, a line end or 0x1A; inner blanks kept, trailing blanks dropped.
@@ -27,5 +30,13 @@ std::string readSettingsFile(DosFileSystem& dos, const std::string& dosPath);
 // DosError.
 void writeSettingsFile(DosFileSystem& dos, const std::string& dosPath,
                        const std::string& printerFile);
+
+// The definition a settings file names: the PLAIN profile for
+// PlainPrinterFile (nothing is read), else the file of that name in the DOS
+// directory `directory` (a path ending in its separator). The name comes
+// from a file anyone can edit: only a plain 8.3 name is opened. Throws
+// DosError (53 also for a name that is no 8.3 name) and DamagedDefinition.
+PrinterProfile readNamedDefinition(const DosFileSystem& dos, const std::string& directory,
+                                   const std::string& paddedFileName);
 
 }  // namespace kestra

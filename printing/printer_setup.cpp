@@ -14,16 +14,8 @@ void installPrinterProfile(PrintingContext& pc, PrinterProfile loaded) {
 }
 
 void loadPrinterDefinition(PrintingContext& pc) {
-    const std::string& padded = pc.settings.printerFile;
-    if (padded == PlainPrinterFile) {
-        installPrinterProfile(pc, plainPrinterProfile());
-        return;
-    }
-    const std::string name = definitionFileName(padded);
-    if (!dosname::fits83(name))
-        throw DosError(ErrorCodes::FileNotFound, "printer file name is not an 8.3 name");
-    std::vector<uint8_t> bytes = pc.dos.readFile(pc.paths.startupFile(name), MaxDefinitionBytes);
-    installPrinterProfile(pc, parsePrinterDefinition(bytes));
+    installPrinterProfile(
+        pc, readNamedDefinition(pc.dos, pc.paths.startupFile(""), pc.settings.printerFile));
 }
 
 void writeSettings(UiContext& ui) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when the manual page has a formatting warning, or leaves out an
 # option or an environment variable that a program reads:
-#   - every "--option" string of the programs' command lines (app/*.cpp and
-#     the replay tool's parser, shell/replay.cpp);
+#   - every "--option" string of the programs' command lines (app/*.cpp, the
+#     replay tool's parser, shell/replay.cpp, and kestra-fill's,
+#     batch/fill_command.cpp);
 #   - every variable read with getenv() outside the tests, benchmarks and
 #     fuzzing harnesses.
 #   check-man-page.sh SOURCE_DIR
@@ -21,7 +22,7 @@ fi
 # The page as a reader sees it, without any emphasis.
 text=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
 
-mapfile -t options < <(cd "$top" && grep -ho '"--[a-z][a-z0-9-]*' app/*.cpp shell/replay.cpp |
+mapfile -t options < <(cd "$top" && grep -ho '"--[a-z][a-z0-9-]*' app/*.cpp shell/replay.cpp batch/fill_command.cpp |
                          tr -d '"' | sort -u)
 mapfile -t variables < <(cd "$top" && grep -rhoE 'getenv\("[A-Z_][A-Z0-9_]*"\)' \
                            --include='*.cpp' --include='*.h' \

@@ -234,5 +234,75 @@ TEST(TabStops, NavigationBetweenStops) {
     EXPECT_EQ(previousTabStop(d, {2, 10}), std::nullopt);
 }
 
+// A key typed while filling in, by the rules the editor types with: the
+// verdict, what the cell holds afterwards and where the cursor goes.
+TEST(FillInTyping, KeysOnFieldsFreeCellsAndMasterText) {
+    using K = FieldKind;
+    struct Case {
+        const char* what;
+        int key;
+        uint16_t oldCh;
+        K oldKind;
+        TypingVerdict verdict;
+        uint16_t ch;
+        uint16_t style;
+        K kind;
+        int nextCol;
+    } cases[] = {
+        {"a letter into a field", 'A', Underscore, K::FieldPosition, TypingVerdict::Type, 'A',
+         NormalStyle, K::FieldPosition, 6},
+        {"a blank into a field", ' ', 'A', K::FieldPosition, TypingVerdict::Type, Underscore,
+         LineStyle, K::FieldPosition, 6},
+        {"a letter on a stop", 'A', Underscore, K::FieldTabStop, TypingVerdict::Type, 'A',
+         NormalStyle, K::FieldTabStop, 6},
+        {"a letter into a free cell", 'x', Blank, K::Blank, TypingVerdict::Type, 'x', NormalStyle,
+         K::FilledIn, 6},
+        {"code 0 types the left arrow", 0, Underscore, K::FieldPosition, TypingVerdict::Type, 27,
+         NormalStyle, K::FieldPosition, 6},
+        {"master text is protected", 'A', 'M', K::MasterText, TypingVerdict::Refuse, 'M',
+         NormalStyle, K::MasterText, 5},
+        {"a tab is no character", 9, Underscore, K::FieldPosition, TypingVerdict::Ignore,
+         Underscore, LineStyle, K::FieldPosition, 5},
+        {"code 30 neither", 30, Underscore, K::FieldPosition, TypingVerdict::Ignore, Underscore,
+         LineStyle, K::FieldPosition, 5},
+        {"a filler is never typed over", 'A', WideFiller, K::FieldPosition, TypingVerdict::Refuse,
+         WideFiller, LineStyle, K::FieldPosition, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormDocument d;
+        d.ch(2, 5) = c.oldCh;
+        d.kind(2, 5) = c.oldKind;
+        d.style(2, 5) = c.oldCh == Underscore || c.oldCh == WideFiller ? LineStyle : NormalStyle;
+        const FillInTyping got = typeFillInKey(d, {2, 5}, c.key);
+        EXPECT_EQ(got.verdict, c.verdict);
+        EXPECT_EQ(got.nextCol, c.nextCol);
+        EXPECT_EQ(d.ch(2, 5), c.ch);
+        EXPECT_EQ(d.style(2, 5), c.style);
+        EXPECT_EQ(d.kind(2, 5), c.kind);
+    }
+}
+
+// A double-width character in a field (typed there in a wide style): a
+// narrow letter may not replace its left half, a blank blanks both halves,
+// and the cursor stays on the form's last column.
+TEST(FillInTyping, DoubleWidthCharactersAndTheLastColumn) {
+    FormDocument d;
+    put(d, 1, 1, "___", FieldKind::FieldPosition, LineStyle);
+    put(d, 1, 2, "W", FieldKind::FieldPosition, 6);
+    d.ch(1, 3) = WideFiller;
+    d.style(1, 3) = 6;
+    EXPECT_EQ(typeFillInKey(d, {1, 2}, 'B').verdict, TypingVerdict::Refuse);
+    const FillInTyping blank = typeFillInKey(d, {1, 2}, ' ');
+    EXPECT_EQ(blank.verdict, TypingVerdict::Type);
+    EXPECT_EQ(blank.nextCol, 4);
+    EXPECT_EQ(rowText(d, 1, 1, 3), "___");
+    EXPECT_EQ(d.style(1, 3), LineStyle);
+
+    put(d, 1, 80, "_", FieldKind::FieldPosition, LineStyle);
+    EXPECT_EQ(typeFillInKey(d, {1, 80}, 'Z').nextCol, 80);
+    EXPECT_EQ(d.ch(1, 80), 'Z');
+}
+
 }  // namespace
 }  // namespace kestra

@@ -69,5 +69,39 @@ TEST(Cp437, Utf8Encoding) {
     EXPECT_EQ(cp437ToUtf8(std::string("\xC9\xCD\xBB\0A", 5)), "╔═╗ A");
 }
 
+// Well-formed characters decode and move past themselves; every kind of
+// malformed byte gives nothing and moves past that byte alone, so the
+// next character still decodes.
+TEST(Cp437, Utf8Decoding) {
+    struct Case {
+        std::string text;
+        std::optional<char32_t> ch;
+        size_t next;
+    };
+    const Case cases[] = {
+        {"A", U'A', 1},
+        {"\xC3\xA9x", U'\u00E9', 2},
+        {"\xE2\x95\x94", U'\u2554', 3},
+        {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+        {"\x80"
+         "A",
+         std::nullopt, 1},  // a stray continuation byte
+        {"\xC3"
+         "A",
+         std::nullopt, 1},                  // cut short
+        {"\xE2\x95", std::nullopt, 1},      // cut short by the end
+        {"\xC0\x80", std::nullopt, 1},      // overlong NUL
+        {"\xE0\x80\xAF", std::nullopt, 1},  // overlong "/"
+        {"\xED\xA0\x80", std::nullopt, 1},  // a surrogate
+        {"\xF4\x90\x80\x80", std::nullopt, 1},
+        {"\xFF", std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        size_t pos = 0;
+        EXPECT_EQ(nextUtf8(c.text, pos), c.ch) << c.text;
+        EXPECT_EQ(pos, c.next) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace kestra

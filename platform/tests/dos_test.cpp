@@ -718,5 +718,64 @@ TEST(HostToDos, DeepestDriveRootWins) {
     fs::remove_all(tmp);
 }
 
+// Many new files at once: all of them, or (a name taken in any case, a
+// failure at any file) none, and no hidden name left.
+TEST_F(DosTest, ManyNewFilesAllOrNone) {
+    const fs::path forms = root / "forms";
+    const std::vector<std::string> names{"A.FMS", "B.FMS", "C.FMS"};
+    const auto bytesOf = [](size_t i) { return std::vector<uint8_t>(10, uint8_t('a' + i)); };
+    dos->writeNewFiles("C:\\FORMS\\", names, bytesOf);
+    EXPECT_EQ(hostNames(forms), names);
+    EXPECT_EQ(get(forms / "C.FMS"), "cccccccccc");
+
+    fs::remove_all(forms);
+    fs::create_directories(forms);
+    put(forms / "b.fms", "kept");
+    EXPECT_EQ(codeOf([&] { dos->writeNewFiles("C:\\FORMS\\", names, bytesOf); }),
+              ErrorCodes::FileAlreadyExists);
+    EXPECT_EQ(hostNames(forms), std::vector<std::string>{"b.fms"});
+
+    fs::remove(forms / "b.fms");
+    for (DosOp op : {DosOp::Create, DosOp::Write, DosOp::Link}) {
+        dos->injectFault({op, 2, ErrorCodes::DiskFull});
+        EXPECT_EQ(codeOf([&] { dos->writeNewFiles("C:\\FORMS\\", names, bytesOf); }),
+                  ErrorCodes::DiskFull)
+            << int(op);
+        EXPECT_TRUE(hostNames(forms).empty()) << int(op);
+    }
+    dos->clearFault();
+    EXPECT_EQ(codeOf([&] { dos->writeNewFiles("D:\\", names, bytesOf); }),
+              ErrorCodes::PermissionDenied);
+}
+
+// Files named on a command line: read up to the limit, or refused with
+// the host's reason and the program's code for it.
+TEST_F(DosTest, HostFilesOutsideTheDriveMap) {
+    put(base / "any name.csv", "a,b\n");
+    EXPECT_EQ(readHostFile(base / "any name.csv", 100),
+              (std::vector<uint8_t>{'a', ',', 'b', '\n'}));
+    EXPECT_EQ(readHostFile(base / "any name.csv", 2).size(), 2u);
+    struct Case {
+        fs::path path;
+        int code;
+        std::string reason;
+    } cases[] = {
+        {base / "missing.csv", ErrorCodes::FileNotFound, "No such file or directory"},
+        {base / "a", ErrorCodes::PathFileAccess, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        try {
+            readHostFile(c.path, 100);
+            ADD_FAILURE() << c.path << " was read";
+        } catch (const DosError& e) {
+            EXPECT_EQ(e.code, c.code) << c.path;
+            EXPECT_EQ(e.detail, c.reason) << c.path;
+        }
+    }
+    EXPECT_TRUE(isHostDirectory(base / "a"));
+    EXPECT_FALSE(isHostDirectory(base / "any name.csv"));
+    EXPECT_FALSE(isHostDirectory(base / "missing"));
+}
+
 }  // namespace
 }  // namespace kestra

@@ -13,7 +13,8 @@ namespace {
 using namespace kestra::test;
 
 TEST(CommandLine, HelpVersionAndRefusedArgumentsAlikeInEveryProgram) {
-    for (const char* name : {"kestra", "kestra-keys", "kestra-replay", "kestra-print-pdf"}) {
+    for (const char* name :
+         {"kestra", "kestra-keys", "kestra-replay", "kestra-print-pdf", "kestra-fill"}) {
         SCOPED_TRACE(name);
         const std::string program = quote(binary(name));
         int status = -1;

@@ -139,6 +139,7 @@ TEST_F(Installed, EverythingLiesUnderThePrefix) {
     std::vector<std::string> want = {"bin/kestra",
                                      "bin/kestra-keys",
                                      "bin/kestra-replay",
+                                     "bin/kestra-fill",
                                      "share/kestra/KSHELP.HLP",
                                      "share/man/man1/kestra.1",
                                      "share/doc/kestra/README.md"};

@@ -139,7 +139,9 @@ void PrivateCupsd::writeConfiguration() {
            "out=\"${DEVICE_URI#"
         << BackendScheme
         << ":}\"\n"
-           "if [ $# -ge 6 ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n";
+           "if [ $# -ge 6 ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n"
+           "# Each job is also kept on its own, under its job id.\n"
+           "cp \"$out\" \"$out.job$1\"\n";
     // Not writable by group or others, so the scheduler runs it as the
     // owner without complaint.
     fs::permissions(backend, fs::perms::owner_all);

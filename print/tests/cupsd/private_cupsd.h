@@ -57,8 +57,9 @@ class PrivateCupsd {
 
     // Adds an enabled raw queue whose printer is the file `output`
     // (lpadmin -p NAME -v URI -m raw -E), optionally as the server's
-    // default destination (lpadmin -d). Returns lpadmin's complaints, or ""
-    // when it succeeded.
+    // default destination (lpadmin -d). Each job replaces what `output`
+    // holds and is also kept as `output` + ".job" + its job id. Returns
+    // lpadmin's complaints, or "" when it succeeded.
     std::string addRawQueue(const std::string& name, const std::filesystem::path& output,
                             bool makeDefault);
 
