@@ -15,7 +15,8 @@ using namespace kestra;
 
 TEST(DemoForms, PrintedOnEveryDefinitionTheirWordsStandAtTheirRowsAndColumns) {
     const auto fonts = PreviewFonts::load();
-    for (const char* form : {"INVOICE.FM_", "INVOICE.FMS", "TIMESHT.FM_"}) {
+    for (const char* form :
+         {"INVOICE.FM_", "INVOICE.FMS", "TIMESHT.FM_", "ORDER.FM_", "DELIVERY.FM_"}) {
         const FormDocument doc = kestra::test::demoForm(form);
         for (const char* name : kestra::test::PreviewPrinters) {
             const PrinterProfile profile = kestra::test::definitionByName(name);

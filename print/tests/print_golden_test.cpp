@@ -126,7 +126,8 @@ TEST(PrintGolden, EveryFormOnEveryPrinter) {
         FormDocument doc;
     };
     std::vector<Form> forms;
-    for (const char* name : {"INVOICE.FM_", "INVOICE.FMS", "TIMESHT.FM_"})
+    for (const char* name :
+         {"INVOICE.FM_", "INVOICE.FMS", "TIMESHT.FM_", "ORDER.FM_", "DELIVERY.FM_"})
         forms.push_back({name, test::demoForm(name)});
     forms.push_back({"STYLES", stylesForm()});
 

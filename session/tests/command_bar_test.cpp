@@ -340,12 +340,13 @@ TEST(SampleForms, KeyScriptsRemakeTheDemoForms) {
     fs::remove_all(work);
     fs::create_directories(work);
     std::ofstream(work / "KS.INI", std::ios::binary) << "PLAIN   .PRT\r\n\x1A";
-    for (const char* script : {"invoice", "invoice-filled", "timesheet", "order"}) {
+    for (const char* script : {"invoice", "invoice-filled", "timesheet", "order", "delivery"}) {
         const std::string out =
             test::replay(work, slurp(demo / "scripts" / (std::string(script) + ".keys")));
         EXPECT_NE(out.find("Select Printer"), std::string::npos) << script << " ends elsewhere";
     }
-    for (const char* form : {"INVOICE.FM_", "INVOICE.FMS", "TIMESHT.FM_", "ORDER.FM_"})
+    for (const char* form :
+         {"INVOICE.FM_", "INVOICE.FMS", "TIMESHT.FM_", "ORDER.FM_", "DELIVERY.FM_"})
         EXPECT_TRUE(slurp(work / form) == slurp(demo / form)) << form << " differs";
     fs::remove_all(work);
 }

@@ -62,7 +62,8 @@ std::string repeat(const std::string& key, size_t n) {
 }
 
 TEST(SampleForms, TabVisitsEveryFieldInOrder) {
-    for (const char* name : {"INVOICE.FM_", "INVOICE.FMS", "TIMESHT.FM_"}) {
+    for (const char* name :
+         {"INVOICE.FM_", "INVOICE.FMS", "TIMESHT.FM_", "ORDER.FM_", "DELIVERY.FM_"}) {
         SCOPED_TRACE(name);
         const std::string file = sample(name);
         ASSERT_FALSE(file.empty());

@@ -125,13 +125,38 @@ Sample sample(int which) {
                      "Printed forms, 500 sheets", "2", "14.50", "29.00", "Ruled ledger paper", "1",
                      "22.00", "22.00", "", "", "", "", "51.00"},
                     true};
-        case 1:  // the demo timesheet: no tab stops, the fields row by row
+        case 1:  // the demo timesheet, its fields reached with the arrow keys
             return {"timesheet",
                     "TIMESHT.FM_",
                     slurp(sourceDir() / "demo" / "TIMESHT.FM_"),
                     {"Zoë Ångström-Müller", "2026-W07", "08:30", "17:00", "8.5", "", "", "", "9 00",
                      "  12", "3", "", "", "", "\"x\"", "a,b", "½", "11.5", "Ç. É. ñ"},
                     false};
+        case 2:  // the demo purchase order, drawn with the tools: tab stops on every field
+            return {"order",
+                    "ORDER.FM_",
+                    slurp(sourceDir() / "demo" / "ORDER.FM_"),
+                    {"Harbour Supplies Ltd", "PO-7731", "2026-12-18", "1",
+                     "Printed forms, 500 sheets", "2", "14.50", "2", "Ruled ledger paper", "1",
+                     "22.00", "", "", "", "", "51.00", "A. Buyer"},
+                    true};
+        case 3: {  // the demo delivery schedule, 132 columns: tab stops on every field
+            std::vector<std::string> values = {"North Depot", "2026-12-14", "R12",  "A. Driver",
+                                               "KD21 XYZ",    "48210",      "48391"};
+            // The first two of the eight customer rows filled in, the rest left empty.
+            for (const std::vector<std::string>& drop :
+                 {std::vector<std::string>{"1", "Hill Farm Shop", "3 Hill Lane, Easton", "4", "2",
+                                           "4", "2", "4", "6", "22", "AB"},
+                  std::vector<std::string>{"2", "Corner Stores", "Market Square, Weston", "10", "",
+                                           "10", "", "12", "", "32", "AB"}})
+                values.insert(values.end(), drop.begin(), drop.end());
+            values.resize(values.size() + 6 * 11);
+            for (const char* v :
+                 {"14", "2", "14", "2", "16", "6", "54", "", "J. Clerk", "2026-12-19"})
+                values.push_back(v);
+            return {"delivery", "DELIVERY.FM_", slurp(sourceDir() / "demo" / "DELIVERY.FM_"),
+                    values, true};
+        }
         default:
             return {"wide",
                     "WIDE.FM_",
@@ -191,7 +216,7 @@ TEST_P(FillAgainstTheProgram, SameFormFileAndSamePrintJob) {
         << "the print job differs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, FillAgainstTheProgram, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Samples, FillAgainstTheProgram, ::testing::Values(0, 1, 2, 3, 4));
 
 }  // namespace
 }  // namespace kestra

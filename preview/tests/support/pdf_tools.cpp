@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -113,7 +114,12 @@ std::vector<PdfWord> pdfWords(const std::vector<uint8_t>& pdf) {
     return words;
 }
 
-std::vector<std::string> textGrid(const std::vector<GridWord>& words) {
+std::vector<std::string> textGrid(std::vector<GridWord> words) {
+    // pdftotext gives its reading order, which takes the words of one row for
+    // separate text columns when the gaps between them are wide.
+    std::stable_sort(words.begin(), words.end(), [](const GridWord& a, const GridWord& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
     std::vector<std::string> rows;
     for (const GridWord& w : words) {
         if (w.row < 0 || w.column < 0) continue;

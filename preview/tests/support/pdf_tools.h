@@ -30,9 +30,10 @@ struct GridWord {
     std::string text;  // UTF-8
 };
 // The words as lines of text: a line for each row down to the last one with
-// a word, each word starting at its column (after a blank if the line has
-// already run past it).
-std::vector<std::string> textGrid(const std::vector<GridWord>& words);
+// a word, the words of a row from left to right whatever order they come in,
+// each starting at its column (after a blank if the line has already run
+// past it).
+std::vector<std::string> textGrid(std::vector<GridWord> words);
 
 // The text of one page on a grid of cells `columnPt` wide and `rowPt` high
 // whose first cell has its top left corner at (leftPt, topPt): each word in
