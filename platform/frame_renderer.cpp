@@ -181,12 +181,6 @@ Frame composeTooSmall(int terminalRows, int terminalCols) {
 // ---- The renderer ----
 
 FrameRenderer::FrameRenderer(TermCaps caps) : caps_(std::move(caps)) {
-    // rep takes the character as its first parameter; what follows it is the
-    // repeat sequence, which then serves any character, UTF-8 ones too.
-    if (!caps_.rep.empty()) {
-        std::string probe = TermCaps::format(caps_.rep, 'x', 2);
-        repUsable_ = probe.size() > 1 && probe[0] == 'x';
-    }
     cupCache_.resize(static_cast<size_t>(CacheRows * CacheCols));
     setTerminalSize(ScreenRows, ScreenCols);
 }
@@ -197,7 +191,7 @@ void FrameRenderer::setTerminalSize(int rows, int cols) {
     fresh_ = true;
     const size_t n = static_cast<size_t>(std::max({termRows_, termCols_, CacheCols}) + 1);
     for (auto* cache : {&hpaCache_, &vpaCache_, &cufCache_, &cubCache_, &cudCache_, &cuuCache_,
-                        &echCache_, &ichCache_, &dchCache_, &ilCache_, &dlCache_, &repCache_}) {
+                        &echCache_, &ichCache_, &dchCache_, &ilCache_, &dlCache_}) {
         cache->assign(n, std::string());
     }
 }
@@ -238,17 +232,6 @@ const std::string& FrameRenderer::colourString(bool foreground, int colour) cons
         }
     }
     return s;
-}
-
-const std::string& FrameRenderer::repeatSuffix(int total) const {
-    // The repeat sequence for `total` copies, without the character itself.
-    if (static_cast<size_t>(total) < repCache_.size()) {
-        std::string& s = repCache_[static_cast<size_t>(total)];
-        if (s.empty()) s = TermCaps::format(caps_.rep, 'x', total).substr(1);
-        return s;
-    }
-    scratch_ = TermCaps::format(caps_.rep, 'x', total).substr(1);
-    return scratch_;
 }
 
 std::string FrameRenderer::repeated(const std::string& one, const std::string& many, int n) const {
@@ -886,7 +869,7 @@ void FrameRenderer::drawRun(const Frame& frame, int row, int from, int to) {
             continue;
         }
         moveTo(row, c);
-        if (eraseRun(frame, row, c) || repeatRun(frame, row, c, to)) continue;
+        if (eraseRun(frame, row, c)) continue;
         putCell(frame, row, c);
         ++c;
     }
@@ -921,28 +904,6 @@ bool FrameRenderer::eraseRun(const Frame& frame, int row, int& col) {
     append(toEnd ? caps_.el : cached(echCache_, caps_.ech, end - col));
     std::fill(&shownAt(row, col), &shownAt(row, 0) + end, TermCell{U' ', erasePen()});
     col = end;  // the cursor stays where the erasing began
-    return true;
-}
-
-bool FrameRenderer::repeatRun(const Frame& frame, int row, int& col, int to) {
-    if (!repUsable_) return false;
-    const TermCell& w = frame.at(row, col);
-    // The terminal's last column is written by itself (it ends the row).
-    const int limit = std::min(to, termCols_ - 1);
-    int end = col + 1;
-    while (end < limit && frame.at(row, end).glyph == w.glyph && looksAlike(frame.at(row, end), w))
-        ++end;
-    const int n = end - col;
-    if (n < 2) return false;
-    const size_t glyphBytes = utf8Length(w.glyph);
-    const std::string& suffix = repeatSuffix(n);
-    if (glyphBytes + suffix.size() >= glyphBytes * static_cast<size_t>(n)) return false;
-    penChange(w.pen, isBlank(w), true);
-    appendUtf8(*out_, w.glyph);
-    append(suffix);
-    std::fill(&shownAt(row, col), &shownAt(row, 0) + end, TermCell{w.glyph, pen_});
-    advanceAfterWrite(n);
-    col = end;
     return true;
 }
 

@@ -11,8 +11,10 @@
 // from the next frame: rows that moved up or down go by the terminal's own
 // line insertion and deletion or scroll region, a row whose cells moved left
 // or right by character deletion or insertion, runs of blanks by erasing,
-// runs of one character by repetition where the terminal offers it, and each
-// colour change only for the half that changed. Cursor motion takes the
+// and each colour change only for the half that changed. Runs of one
+// character are written out: the repeat sequence of terminfo is not used,
+// since terminals that claim it may repeat only ASCII characters (tmux) or
+// not have it at all, and box lines would be lost. Cursor motion takes the
 // cheapest of absolute, relative, carriage return or rewriting the cells in
 // between. Everything comes from the terminfo capabilities; a capability the
 // terminal lacks is simply not used (a moved row is then redrawn).
@@ -150,10 +152,9 @@ class FrameRenderer {
     // The cells that still differ, drawn in runs.
     void drawDifferences(const Frame& frame);
     void drawRun(const Frame& frame, int row, int from, int to);
-    // A stretch of blanks by erasing, a run of one character by repeating
-    // it; false when writing the cells is cheaper. Advance `col`.
+    // A stretch of blanks by erasing; false when writing the cells is
+    // cheaper. Advances `col`.
     bool eraseRun(const Frame& frame, int row, int& col);
-    bool repeatRun(const Frame& frame, int row, int& col, int to);
     void putCell(const Frame& frame, int row, int col);
     void putLastCell(const Frame& frame, int row, int col);
     void advanceAfterWrite(int n);
@@ -207,13 +208,11 @@ class FrameRenderer {
     const std::string& cached(std::vector<std::string>& cache, const std::string& cap, int n) const;
     const std::string& cupAt(int row, int col) const;
     const std::string& colourString(bool foreground, int colour) const;
-    const std::string& repeatSuffix(int total) const;
     std::string repeated(const std::string& one, const std::string& many, int n) const;
 
     TermCaps caps_;
-    bool repUsable_ = false;  // rep can repeat any character
     mutable std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_,
-        cudCache_, cuuCache_, echCache_, ichCache_, dchCache_, ilCache_, dlCache_, repCache_;
+        cudCache_, cuuCache_, echCache_, ichCache_, dchCache_, ilCache_, dlCache_;
     mutable std::array<std::string, 256> fgCache_, bgCache_;
     mutable std::string scratch_;
 

@@ -88,7 +88,6 @@ std::optional<TermCaps> TermCaps::load(const char* term, std::string* error) {
     c.indn = stringCap("indn");
     c.ri = stringCap("ri");
     c.rin = stringCap("rin");
-    c.rep = stringCap("rep");
     c.sgr0 = stringCap("sgr0");
     c.bold = stringCap("bold");
     c.rev = stringCap("rev");

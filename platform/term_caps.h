@@ -21,7 +21,6 @@ struct TermCaps {
     std::string il1, il, dl1, dl, ich1, ich, dch1, dch, csr, ind, indn, ri, rin;
     // The repeat-the-previous-character capability (a character parameter
     // followed by a count).
-    std::string rep;
     // Attributes and colours.
     std::string sgr0, bold, rev, setaf, setab, setf, setb;
     // The cursor, screens, keypad, margins, bell.

@@ -336,7 +336,10 @@ TEST(RendererBytes, AColumnScrollCostsAboutACharacterPerRow) {
     }
 }
 
-TEST(RendererBytes, ARuledLineIsOneCharacterRepeated) {
+// A ruled line is written out, character by character: terminals that
+// take the repeat sequence may repeat only ASCII characters (tmux does), and
+// others that claim it do not have it at all.
+TEST(RendererBytes, ARuledLineIsWrittenOutWithoutRepeating) {
     Page page = busyPage();
     page.cursorVisible = false;
     Drawn d(page);
@@ -344,8 +347,12 @@ TEST(RendererBytes, ARuledLineIsOneCharacterRepeated) {
         page.ch(3, col) = 0xCD;  // ═, three bytes in UTF-8
         page.attr(3, col) = 0x02;
     }
-    const size_t bytes = d.draw(page).size();
-    EXPECT_LT(bytes, 30u);
+    const std::string out = d.draw(page);
+    size_t lines = 0;
+    for (size_t at = out.find("\u2550"); at != std::string::npos; at = out.find("\u2550", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(ScreenCols));
+    EXPECT_LT(out.size(), 3u * ScreenCols + 30u);
 }
 
 TEST(RendererBytes, WithoutLineOrCharacterMovesTheRowsAreRedrawn) {

@@ -139,7 +139,6 @@ void TestTerminal::print(char32_t c) {
     ShownCell& cell = this->cell(row_, col_);
     cell = pen_;
     cell.glyph = c;
-    lastPrinted_ = c;
     if (col_ < cols_ - 1) {
         ++col_;
     } else if (autoWrap_ && !eatNewline_) {
@@ -386,9 +385,6 @@ void TestTerminal::csi(std::string_view body, char final) {
         case 'l':
             // screen's and tmux's "very visible cursor" (part of cnorm there)
             if (p[0] != 34) problem(text);
-            return;
-        case 'b':
-            for (int i = 0; i < n && lastPrinted_ != 0; ++i) print(lastPrinted_);
             return;
         case 't':
             // Saving and restoring the window title (around the alternate

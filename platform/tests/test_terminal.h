@@ -91,7 +91,6 @@ class TestTerminal {
     int cursorShape_ = 0;
     bool alternate_ = false;
     int bells_ = 0;
-    char32_t lastPrinted_ = 0;
     struct Saved {
         int row = 0, col = 0;
         ShownCell pen;
