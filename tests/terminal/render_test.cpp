@@ -127,12 +127,25 @@ std::vector<std::string> characters(const std::string& utf8) {
 std::string difference(Tmux& t, const Expected& e) {
     static const int vga[16] = {16,  19, 34, 37, 124, 127, 130, 145,
                                 240, 63, 83, 87, 203, 207, 227, 231};
-    // -N keeps the blanks at the ends of the rows (coloured ones too), so
-    // that every row has its 80 cells; the colours run on from row to row.
-    std::string pane;
+    // -N keeps the blanks at the ends of the rows (coloured ones too); the
+    // colours run on from row to row. Cells the program erased (rather than
+    // wrote) are not in the capture at all: they stand as blanks whose
+    // colour the capture cannot tell (-2).
+    std::vector<PaneCell> cells;
     std::istringstream capture(run(t.tmux() + " capture-pane -p -e -N -t main"));
-    for (std::string line; std::getline(capture, line);) pane += line;
-    const std::vector<PaneCell> cells = parseLine(pane);
+    int fg = -1, bg = -1;
+    for (std::string line; std::getline(capture, line) && cells.size() < 25 * 80;) {
+        const std::string carried =
+            "\x1b[" + (fg < 0 ? std::string("39") : "38;5;" + std::to_string(fg)) + ";" +
+            (bg < 0 ? std::string("49") : "48;5;" + std::to_string(bg)) + "m";
+        std::vector<PaneCell> row = parseLine(carried + line);
+        if (!row.empty()) {
+            fg = row.back().fg;
+            bg = row.back().bg;
+        }
+        row.resize(80, PaneCell{" ", -2, -2});
+        cells.insert(cells.end(), row.begin(), row.begin() + 80);
+    }
     if (cells.size() < 25 * 80) return "the pane has " + std::to_string(cells.size()) + " cells";
     for (int r = 0; r < 25; ++r) {
         const std::vector<std::string> want = characters(e.rows[static_cast<size_t>(r)]);
@@ -142,7 +155,8 @@ std::string difference(Tmux& t, const Expected& e) {
                 std::stoi(e.attrs[static_cast<size_t>(r)].substr(2 * c, 2), nullptr, 16);
             const std::string& ch = want[static_cast<size_t>(c)];
             const bool blank = ch == " ";
-            if (got.ch != ch || got.bg != vga[(attr >> 4) & 7] ||
+            const bool erased = got.bg == -2;
+            if (got.ch != ch || (!erased && got.bg != vga[(attr >> 4) & 7]) ||
                 (!blank && got.fg != vga[attr & 15])) {
                 std::ostringstream s;
                 s << "row " << r + 1 << " column " << c + 1 << ": '" << got.ch << "' " << got.fg
@@ -161,56 +175,61 @@ std::string difference(Tmux& t, const Expected& e) {
     return "";
 }
 
+// In tmux's own terminal type, and in xterm-256color as many users set it
+// inside tmux: that type offers sequences (the repeat sequence) that tmux
+// carries out only in part, and the screen must not depend on them.
 TEST(RendererInTmux, ShowsTheReplayedScreenCellForCell) {
-    fs::path dir =
-        fs::temp_directory_path() /
-        ("kestra-render-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "KS.INI", std::ios::binary) << "PLAIN   .PRT\r\n\x1A";
-    fs::path data = fs::path(binary("kestra")).parent_path().parent_path() / "data";
-    for (const auto& f : fs::directory_iterator(data))
-        fs::copy_file(f.path(), dir / f.path().filename());
+    for (const char* term : {"", "xterm-256color"}) {
+        SCOPED_TRACE(std::string("TERM ") + (*term ? term : "of tmux"));
+        const fs::path dir = scratchDirectory("kestra-render-");
+        std::ofstream(dir / "KS.INI", std::ios::binary) << "PLAIN   .PRT\r\n\x1A";
+        fs::path data = fs::path(binary("kestra")).parent_path().parent_path() / "data";
+        for (const auto& f : fs::directory_iterator(data))
+            fs::copy_file(f.path(), dir / f.path().filename());
 
-    {
-        Tmux t(binary("kestra"), dir);
-        ASSERT_TRUE(t.started());
-        ASSERT_TRUE(waitFor([&] { return t.screenHas("Any Other Key to Continue"); }));
-        for (size_t i = 0; i < script.size(); ++i) {
-            const Keys& k = script[i];
-            if (!k.keyByKey) {
-                k.text ? t.sendText(k.keys) : t.send(k.keys);
-            } else {
-                std::istringstream words(k.keys);
-                auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
-                if (k.text) {
-                    for (char c : k.keys) {
-                        t.sendText(std::string(1, c));
-                        pause();
-                    }
+        {
+            const std::string command =
+                *term ? "env TERM=" + std::string(term) + " " + quote(binary("kestra"))
+                      : binary("kestra");
+            Tmux t(command, dir);
+            ASSERT_TRUE(t.started());
+            ASSERT_TRUE(waitFor([&] { return t.screenHas("Any Other Key to Continue"); }));
+            for (size_t i = 0; i < script.size(); ++i) {
+                const Keys& k = script[i];
+                if (!k.keyByKey) {
+                    k.text ? t.sendText(k.keys) : t.send(k.keys);
                 } else {
-                    for (std::string w; words >> w;) {
-                        t.send(w);
-                        pause();
+                    std::istringstream words(k.keys);
+                    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+                    if (k.text) {
+                        for (char c : k.keys) {
+                            t.sendText(std::string(1, c));
+                            pause();
+                        }
+                    } else {
+                        for (std::string w; words >> w;) {
+                            t.send(w);
+                            pause();
+                        }
                     }
                 }
-            }
-            if (!k.check) continue;
-            const Expected e = replay(dir, i + 1);
-            ASSERT_EQ(e.rows.size(), 25u) << "no screen from the replay tool";
-            ASSERT_EQ(e.attrs.size(), 25u);
-            std::string last;
-            const bool same = waitFor([&] { return (last = difference(t, e)).empty(); }, 8000);
-            EXPECT_TRUE(same) << "after piece " << i + 1 << ": " << last;
-            if (!same) {
-                for (const std::string& row : t.screen()) std::cerr << row << "\n";
-                for (const std::string& row : e.rows) std::cerr << row << "\n";
-                break;
+                if (!k.check) continue;
+                const Expected e = replay(dir, i + 1);
+                ASSERT_EQ(e.rows.size(), 25u) << "no screen from the replay tool";
+                ASSERT_EQ(e.attrs.size(), 25u);
+                std::string last;
+                const bool same = waitFor([&] { return (last = difference(t, e)).empty(); }, 8000);
+                EXPECT_TRUE(same) << "after piece " << i + 1 << ": " << last;
+                if (!same) {
+                    for (const std::string& row : t.screen()) std::cerr << row << "\n";
+                    for (const std::string& row : e.rows) std::cerr << row << "\n";
+                    break;
+                }
             }
         }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace
