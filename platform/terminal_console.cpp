@@ -38,27 +38,38 @@ constexpr char EnableKeys[] = "\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u";
 // back to the terminal's default.
 constexpr char DisableKeys[] = "\x1b[<u\x1b[>4m\x1b[?1036r\x1b[0 q";
 
-// What the signal handlers need, set up while a console is active. The
-// handlers only write precomputed bytes and restore the saved terminal
-// modes, both async-signal-safe.
-char gReset[512];
-size_t gResetLen = 0;
-int gOutFd = -1;
-int gInFd = -1;
-termios gSavedModes{};
-bool gHaveModes = false;
-int gWakeRead = -1;
-int gWakeWrite = -1;
-
 // Signals that end the program in its normal course, and crashes.
 constexpr int endSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction gOldEndActions[std::size(endSignals)];
-struct sigaction gOldCrashActions[std::size(crashSignals)];
-struct sigaction gOldWinch;
-// The end signal waiting for the next key wait, or 0.
-volatile sig_atomic_t gEndSignal = 0;
-CrashSaver gCrashSaver;
+constexpr size_t MaxResetBytes = 512;
+
+// What the signal handlers need, set up while a console is active. Signal
+// dispositions belong to the process, so this is the process's one record of
+// them, reached through signalLink(); the handlers only write precomputed
+// bytes and restore the saved terminal modes, both async-signal-safe.
+struct SignalLink {
+    char reset[MaxResetBytes]{};
+    size_t resetLen = 0;
+    int outFd = -1;
+    int inFd = -1;
+    termios savedModes{};
+    bool haveModes = false;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    struct sigaction oldEndActions[std::size(endSignals)]{};
+    struct sigaction oldCrashActions[std::size(crashSignals)]{};
+    struct sigaction oldWinch {};
+    // The end signal waiting for the next key wait, or 0.
+    volatile sig_atomic_t endSignal = 0;
+    CrashSaver crashSaver{};
+};
+
+// Initialised before the program runs (constant initialisation: no guard a
+// handler could meet half-way).
+SignalLink& signalLink() {
+    static constinit SignalLink link{};
+    return link;
+}
 
 void writeAll(int fd, const char* p, size_t n) {
     while (n > 0) {
@@ -71,14 +82,16 @@ void writeAll(int fd, const char* p, size_t n) {
 }
 
 void giveTerminalBack() {
-    if (gOutFd >= 0) writeAll(gOutFd, gReset, gResetLen);
-    if (gHaveModes) tcsetattr(gInFd, TCSANOW, &gSavedModes);
+    SignalLink& shared = signalLink();
+    if (shared.outFd >= 0) writeAll(shared.outFd, shared.reset, shared.resetLen);
+    if (shared.haveModes) tcsetattr(shared.inFd, TCSANOW, &shared.savedModes);
 }
 
 void onCrashSignal(int sig) {
+    SignalLink& shared = signalLink();
     int saved = errno;
     giveTerminalBack();
-    if (gCrashSaver.save) gCrashSaver.save(gCrashSaver.context);
+    if (shared.crashSaver.save) shared.crashSaver.save(shared.crashSaver.context);
     errno = saved;
     // The handler was installed with SA_RESETHAND: the signal, blocked while
     // this runs, takes its default action as soon as the handler returns.
@@ -86,8 +99,9 @@ void onCrashSignal(int sig) {
 }
 
 void onEndSignal(int sig) {
+    SignalLink& shared = signalLink();
     int saved = errno;
-    if (gEndSignal != 0) {
+    if (shared.endSignal != 0) {
         // The program did not come to its next key wait: end at once.
         giveTerminalBack();
         signal(sig, SIG_DFL);
@@ -95,24 +109,26 @@ void onEndSignal(int sig) {
         errno = saved;
         return;
     }
-    gEndSignal = sig;
-    if (gWakeWrite >= 0) {
+    shared.endSignal = sig;
+    if (shared.wakeWrite >= 0) {
         char b = 'e';
-        [[maybe_unused]] ssize_t n = ::write(gWakeWrite, &b, 1);
+        [[maybe_unused]] ssize_t n = ::write(shared.wakeWrite, &b, 1);
     }
     errno = saved;
 }
 
 // A pending end signal ends the program here, in its normal course.
 void endOnPendingSignal() {
-    if (const int sig = gEndSignal) throw ProgramExit{128 + sig, sig};
+    SignalLink& shared = signalLink();
+    if (const int sig = shared.endSignal) throw ProgramExit{128 + sig, sig};
 }
 
 void onWinch(int) {
+    SignalLink& shared = signalLink();
     int saved = errno;
-    if (gWakeWrite >= 0) {
+    if (shared.wakeWrite >= 0) {
         char b = 'w';
-        [[maybe_unused]] ssize_t n = ::write(gWakeWrite, &b, 1);
+        [[maybe_unused]] ssize_t n = ::write(shared.wakeWrite, &b, 1);
     }
     errno = saved;
 }
@@ -142,6 +158,7 @@ constexpr size_t ReadChunk = 4096;
 
 TerminalConsole::TerminalConsole(const TerminalOptions& options)
     : inFd_(options.inFd), outFd_(options.outFd) {
+    SignalLink& shared = signalLink();
     if (!isatty(inFd_)) throw std::runtime_error("the input is not a terminal");
     std::string error;
     std::optional<TermCaps> caps = TermCaps::load(options.term, &error);
@@ -155,19 +172,19 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
 
     std::string reset = DisableKeys;
     reset += caps->sgr0 + caps->rmkx + caps->cnorm + caps->rmcup;
-    gResetLen = std::min(reset.size(), sizeof gReset);
-    std::memcpy(gReset, reset.data(), gResetLen);
+    shared.resetLen = std::min(reset.size(), sizeof shared.reset);
+    std::memcpy(shared.reset, reset.data(), shared.resetLen);
     const std::string start = caps->smcup + EnableKeys;
     renderer_ = std::make_unique<FrameRenderer>(std::move(*caps));
 
-    gHaveModes = tcgetattr(inFd_, &gSavedModes) == 0;
-    gInFd = inFd_;
-    if (gHaveModes) {
-        const termios raw = rawModes(gSavedModes);
+    shared.haveModes = tcgetattr(inFd_, &shared.savedModes) == 0;
+    shared.inFd = inFd_;
+    if (shared.haveModes) {
+        const termios raw = rawModes(shared.savedModes);
         tcsetattr(inFd_, TCSADRAIN, &raw);
     }
     active_ = true;
-    gOutFd = outFd_;
+    shared.outFd = outFd_;
 
     int wake[2];
     if (pipe(wake) == 0) {
@@ -175,27 +192,27 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
         fcntl(wake[1], F_SETFL, O_NONBLOCK);
         fcntl(wake[0], F_SETFD, FD_CLOEXEC);
         fcntl(wake[1], F_SETFD, FD_CLOEXEC);
-        gWakeRead = wake[0];
-        gWakeWrite = wake[1];
+        shared.wakeRead = wake[0];
+        shared.wakeWrite = wake[1];
     }
-    gEndSignal = 0;
+    shared.endSignal = 0;
     struct sigaction crash {};
     crash.sa_handler = onCrashSignal;
     sigemptyset(&crash.sa_mask);
     crash.sa_flags = SA_RESETHAND;
     for (size_t i = 0; i < std::size(crashSignals); ++i)
-        sigaction(crashSignals[i], &crash, &gOldCrashActions[i]);
+        sigaction(crashSignals[i], &crash, &shared.oldCrashActions[i]);
     struct sigaction end {};
     end.sa_handler = onEndSignal;
     sigemptyset(&end.sa_mask);
     end.sa_flags = SA_RESTART;
     for (size_t i = 0; i < std::size(endSignals); ++i)
-        sigaction(endSignals[i], &end, &gOldEndActions[i]);
+        sigaction(endSignals[i], &end, &shared.oldEndActions[i]);
     struct sigaction winch {};
     winch.sa_handler = onWinch;
     sigemptyset(&winch.sa_mask);
     winch.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &winch, &gOldWinch);
+    sigaction(SIGWINCH, &winch, &shared.oldWinch);
 
     // The alternate screen, then the key reports (kitty keeps its flags per
     // screen).
@@ -212,22 +229,23 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::shutdown() {
+    SignalLink& shared = signalLink();
     if (!active_) return;
     flush();
     active_ = false;
-    writeAll(outFd_, gReset, gResetLen);
+    writeAll(outFd_, shared.reset, shared.resetLen);
     for (size_t i = 0; i < std::size(crashSignals); ++i)
-        sigaction(crashSignals[i], &gOldCrashActions[i], nullptr);
+        sigaction(crashSignals[i], &shared.oldCrashActions[i], nullptr);
     for (size_t i = 0; i < std::size(endSignals); ++i)
-        sigaction(endSignals[i], &gOldEndActions[i], nullptr);
-    sigaction(SIGWINCH, &gOldWinch, nullptr);
-    gCrashSaver = {};
-    if (gHaveModes) tcsetattr(inFd_, TCSADRAIN, &gSavedModes);
-    gOutFd = -1;
-    gHaveModes = false;
-    if (gWakeRead >= 0) close(gWakeRead);
-    if (gWakeWrite >= 0) close(gWakeWrite);
-    gWakeRead = gWakeWrite = -1;
+        sigaction(endSignals[i], &shared.oldEndActions[i], nullptr);
+    sigaction(SIGWINCH, &shared.oldWinch, nullptr);
+    shared.crashSaver = {};
+    if (shared.haveModes) tcsetattr(inFd_, TCSADRAIN, &shared.savedModes);
+    shared.outFd = -1;
+    shared.haveModes = false;
+    if (shared.wakeRead >= 0) close(shared.wakeRead);
+    if (shared.wakeWrite >= 0) close(shared.wakeWrite);
+    shared.wakeRead = shared.wakeWrite = -1;
 }
 
 void TerminalConsole::finish(const ScreenView& last) {
@@ -345,14 +363,15 @@ int64_t TerminalConsole::nowMs() const {
 }
 
 void TerminalConsole::readInput(int timeoutMs) {
+    SignalLink& shared = signalLink();
     endOnPendingSignal();
-    pollfd fds[2] = {{inFd_, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
-    int n = ::poll(fds, gWakeRead >= 0 ? 2 : 1, timeoutMs);
+    pollfd fds[2] = {{inFd_, POLLIN, 0}, {shared.wakeRead, POLLIN, 0}};
+    int n = ::poll(fds, shared.wakeRead >= 0 ? 2 : 1, timeoutMs);
     endOnPendingSignal();
     if (n <= 0) return;  // timed out, or interrupted by a signal
-    if (gWakeRead >= 0 && (fds[1].revents & POLLIN)) {
+    if (shared.wakeRead >= 0 && (fds[1].revents & POLLIN)) {
         char buf[64];
-        while (::read(gWakeRead, buf, sizeof buf) > 0) {
+        while (::read(shared.wakeRead, buf, sizeof buf) > 0) {
         }
         followResize();
     }
@@ -380,7 +399,8 @@ void TerminalConsole::keysFirst() {
 }
 
 void TerminalConsole::setCrashSaver(const CrashSaver& saver) {
-    gCrashSaver = saver;
+    SignalLink& shared = signalLink();
+    shared.crashSaver = saver;
 }
 
 void endBySignal(int sig) {
@@ -396,7 +416,8 @@ void endBySignal(int sig) {
 }
 
 HostKey TerminalConsole::readKey() {
-    if (gCrashSaver.prepare) gCrashSaver.prepare(gCrashSaver.context);
+    SignalLink& shared = signalLink();
+    if (shared.crashSaver.prepare) shared.crashSaver.prepare(shared.crashSaver.context);
     for (;;) {
         if (auto k = nextKey()) {
             if (tooSmall_) continue;
