@@ -361,7 +361,7 @@ size_t PrinterInterpreter::escapeEscP(size_t pos) {
             if (!lq) break;
             return withParams(p, 2, [&](Params a) {
                 if (const int32_t n = word(a[0], a[1]); n > 0)
-                    type_.pitchWidth = n * inches(1, 360);
+                    type_.pitchWidth = std::min(n * inches(1, 360), MaxCharacterWidth);
             });
         case 'X':
             // Pitch in 1/360 inch (5 and up) and the point size in half points.
