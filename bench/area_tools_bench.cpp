@@ -147,22 +147,12 @@ double headlessSeconds(const std::string& script, const Workload* check = nullpt
     kestra::Program& p = tp.program();
     setUpForm(p);
     tp.keys(script);
-    const auto start = Clock::now();
-    tp.run([&] {
-        kestra::redrawView(p);
-        kestra::enterEditor(p);
-    });
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (tp.unreadKeys() != 0) std::printf("  (%zu keys left unread)\n", tp.unreadKeys());
+    const double seconds = bench::headlessEditorSeconds(tp);
     if (check != nullptr && ended != nullptr) *ended = endedWell(p, *check);
     return seconds;
 }
 
-template <typename T>
-T median(std::vector<T> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kestra::bench::median;
 
 std::string unitsScript(const Workload& w, int units) {
     std::string s;

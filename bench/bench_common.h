@@ -2,9 +2,11 @@
 // on.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "form/form_document.h"
 
@@ -21,6 +23,15 @@ inline double measure(const char* what, int count, const std::function<void()>& 
     const double perRun = spent.count() / count;
     std::printf("%-52s %10.2f us/op  (%d runs)\n", what, perRun, count);
     return perRun;
+}
+
+// The middle value of a benchmark's runs (the upper middle of an even
+// count), zero when there were none.
+template <typename T>
+T median(std::vector<T> v) {
+    if (v.empty()) return T{};
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // A 136-column form with content in every cell: letters of three styles,

@@ -132,22 +132,12 @@ double headlessSeconds(const std::string& script, Content content,
     kestra::Program& p = tp.program();
     setUpForm(p, content);
     tp.keys(script);
-    const auto start = Clock::now();
-    tp.run([&] {
-        kestra::redrawView(p);
-        kestra::enterEditor(p);
-    });
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (tp.unreadKeys() != 0) std::printf("  (%zu keys left unread)\n", tp.unreadKeys());
+    const double seconds = bench::headlessEditorSeconds(tp);
     if (ended != nullptr) *ended = {p.editor.formRow(), p.editor.formCol()};
     return seconds;
 }
 
-template <typename T>
-T median(std::vector<T> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kestra::bench::median;
 
 // A square of 40 x 10 cells, its path `rounds` times over.
 std::string squares(int rounds) {

@@ -43,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "bench/pseudo_terminal.h"
 #include "editor/view.h"
 #include "platform/dos.h"
@@ -133,15 +134,7 @@ void fillRow(std::vector<uint8_t>& page, int row, unsigned seed) {
     }
 }
 
-long median(std::vector<long> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using kestra::bench::median;
 
 struct RendererFigures {
     long startUs, firstFrame, oneCell, scroll, repaint;

@@ -22,6 +22,7 @@
 #include "platform/terminal_console.h"
 #include "session/editor_loop.h"
 #include "shell/program.h"
+#include "tests/support/test_program.h"
 
 namespace bench {
 
@@ -157,6 +158,22 @@ inline std::thread editorThread(kestra::Program& p) {
             std::fprintf(stderr, "editor ended with an exception\n");
         }
     });
+}
+
+// Seconds for the whole program headless (no terminal) to run the keys given
+// to `tp` in the editor of its open form, entered as editorThread enters it;
+// keys the editor left unread are told on standard output.
+inline double headlessEditorSeconds(kestra::test::TestProgram& tp) {
+    kestra::Program& p = tp.program();
+    const auto start = std::chrono::steady_clock::now();
+    tp.run([&p] {
+        kestra::redrawView(p);
+        kestra::enterEditor(p);
+    });
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (tp.unreadKeys() != 0) std::printf("  (%zu keys left unread)\n", tp.unreadKeys());
+    return seconds;
 }
 
 }  // namespace bench
