@@ -23,6 +23,10 @@
 
 namespace kestra {
 
+// The mark that ends a DOS text file (the program's settings and printer
+// definitions); what follows it is not read.
+inline constexpr uint8_t DosEndOfFile = 0x1A;
+
 // The program's error codes (the operating-system failures mapped onto them).
 namespace ErrorCodes {
 inline constexpr int NoFileFirst = 2;   // a search found nothing at all

@@ -6,13 +6,14 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/dos.h"
+
 namespace kestra {
 
 namespace {
 
 constexpr uint8_t Cr = 13;
 constexpr uint8_t Lf = 10;
-constexpr uint8_t EndOfFileMark = 0x1A;
 
 bool isBlank(int b) {
     return b == ' ' || b == '\t';
@@ -79,7 +80,7 @@ void nulForFF(std::string& s) {
 DefinitionReader::DefinitionReader(const std::vector<uint8_t>& bytes)
     : bytes_(bytes), end_(bytes.size()) {
     // Editors of the time closed text files with a 0x1A mark.
-    if (end_ > 0 && bytes_[end_ - 1] == EndOfFileMark) --end_;
+    if (end_ > 0 && bytes_[end_ - 1] == DosEndOfFile) --end_;
 }
 
 void DefinitionReader::consumeLineEnd() {

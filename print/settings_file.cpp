@@ -7,7 +7,6 @@ namespace kestra {
 
 namespace {
 
-constexpr uint8_t EndOfFileMark = 0x1A;
 // Only the first line counts; a few kilobytes hold it with room to spare.
 constexpr size_t MaxSettingsBytes = 4096;
 
@@ -19,7 +18,7 @@ std::string firstSettingsItem(const std::vector<uint8_t>& bytes) {
     std::string item;
     for (; i < bytes.size(); ++i) {
         uint8_t b = bytes[i];
-        if (b == ',' || b == '\r' || b == '\n' || b == EndOfFileMark) break;
+        if (b == ',' || b == '\r' || b == '\n' || b == DosEndOfFile) break;
         item += static_cast<char>(b);
     }
     while (!item.empty() && item.back() == ' ') item.pop_back();
@@ -30,7 +29,7 @@ std::vector<uint8_t> settingsFileBytes(const std::string& printerFile) {
     std::vector<uint8_t> bytes(printerFile.begin(), printerFile.end());
     bytes.push_back('\r');
     bytes.push_back('\n');
-    bytes.push_back(EndOfFileMark);
+    bytes.push_back(DosEndOfFile);
     return bytes;
 }
 
