@@ -83,7 +83,7 @@ void rightStep(EditorContext& ec) {
     }
     if (!e.tabMoveActive && !e.highlighting() && fillerAt(ec, e.formRow(), k + 1)) {
         if (k == width - 1) return;
-        if (e.curCol < 79) {
+        if (e.curCol < ScreenCols - 1) {
             e.curCol += 2;
         } else {
             e.curCol = ScreenCols;
