@@ -1,10 +1,10 @@
 // kestra-fill: one master form filled in for every record of a CSV file,
 // the copies saved, printed or previewed; the fields of a master listed;
 // the data of filled forms written back out as CSV. `kestra-fill --help`
-// tells how.
+// tells how; the fill command reads every option itself, --help and
+// --version included.
 #include <cstdlib>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +16,6 @@
 int main(int argc, char** argv) {
     const kestra::cli::ProgramText text{"kestra-fill", kestra::FillUsage, kestra::FillHelp};
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (std::optional<int> code = kestra::cli::sharedOptions(text, args)) return *code;
     kestra::FillEnvironment env;
     env.progress = kestra::standardErrorIsTerminal();
     env.version = KESTRA_VERSION;
