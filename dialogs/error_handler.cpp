@@ -78,12 +78,15 @@ void endScreenLine(Screen& s, int row, const std::string& text) {
     endProgram(ErrorCodes::PermissionDenied);
 }
 
-}  // namespace
-
+// The number shown after "ERL= " for a failure of `op`: 100 for
+// ReadSettings, then 100 more for each operation in the order of FailedOp
+// (200 OpenPrinterDefinition, ... 1100 DeleteForm, 1200 Other).
 int errorLocation(FailedOp op) {
     return 100 * (static_cast<int>(op) + 1);
 }
 
+// The cause a failed save names on row 25 ("DISK WRITE PROTECTED" for 70,
+// "DISK FULL" for 61, "DISK ERROR" for an unnamed failure, ...).
 std::string saveFailureCause(int code) {
     switch (code) {
         case ErrorCodes::PermissionDenied:
@@ -103,6 +106,9 @@ std::string saveFailureCause(int code) {
     }
 }
 
+// Row 25 from column 23: the cause, "  -  Drive  " and the drive of
+// currentPath in red, then "Any Key to Continue" in cyan from column 62;
+// sounds the error tone and waits for a key.
 void showSaveFailure(UiContext& ui, int code) {
     Screen& s = ui.screen;
     s.errorTone();
@@ -115,6 +121,12 @@ void showSaveFailure(UiContext& ui, int code) {
     s.waitKey();
 }
 
+// The printer error notice: " PRINTER ERROR " on row 25 from column 15 in
+// white on red, then in black on brown up to column 80 either 16 blanks,
+// "Any Key to Continue" and 16 blanks, or, with a cause, a blank, the cause
+// in a field of PrinterCauseWidth characters, a blank and "Any Key to
+// Continue". Alert beep; one key.
+constexpr size_t PrinterCauseWidth = 30;
 void showPrinterError(UiContext& ui, const std::string& cause) {
     Screen& s = ui.screen;
     s.alertBeep();
@@ -128,6 +140,30 @@ void showPrinterError(UiContext& ui, const std::string& cause) {
     s.setColours(s.foreground(), Colour::Black);
     s.waitKey();
 }
+
+// The first half of both final screens: the cursor back to its usual
+// shape, the page cleared in light grey.
+void clearForTheEnd(Screen& s) {
+    s.setCursorShape(UnderlineStart, UnderlineStop);
+    s.setCursorVisible(true);
+    s.setColours(Colour::LightGrey, Colour::Black);
+    s.clearPage();
+}
+
+// The final screen for an unexpected failure ("ERR= " code "    ERL= "
+// location), then the end of the program with `code`.
+[[noreturn]] void showFatalError(UiContext& ui, int code, int location) {
+    Screen& s = ui.screen;
+    clearForTheEnd(s);
+    s.alertBeep();
+    s.setPages(ScreenPage::Shell, ScreenPage::Shell);
+    s.setColours(Colour::Green, Colour::Black);
+    s.clearPage();
+    endScreenLine(s, 1, "ERR= " + printedNumber(code) + "    ERL= " + printedNumber(location));
+    endProgram(code);
+}
+
+}  // namespace
 
 ErrorOutcome handleError(UiContext& ui, int code, FailedOp op, const std::string& cause) {
     // A save that fails keeps the form open and modified whatever the cause:
@@ -160,30 +196,6 @@ ErrorOutcome handleError(UiContext& ui, int code, FailedOp op, const std::string
     showFatalError(ui, code, errorLocation(op));
 }
 
-namespace {
-
-// The first half of both final screens: the cursor back to its usual
-// shape, the page cleared in light grey.
-void clearForTheEnd(Screen& s) {
-    s.setCursorShape(UnderlineStart, UnderlineStop);
-    s.setCursorVisible(true);
-    s.setColours(Colour::LightGrey, Colour::Black);
-    s.clearPage();
-}
-
-}  // namespace
-
-void showFatalError(UiContext& ui, int code, int location) {
-    Screen& s = ui.screen;
-    clearForTheEnd(s);
-    s.alertBeep();
-    s.setPages(ScreenPage::Shell, ScreenPage::Shell);
-    s.setColours(Colour::Green, Colour::Black);
-    s.clearPage();
-    endScreenLine(s, 1, "ERR= " + printedNumber(code) + "    ERL= " + printedNumber(location));
-    endProgram(code);
-}
-
 void endAtUsersRequest(UiContext& ui) {
     clearForTheEnd(ui.screen);
     endProgram(0);
@@ -208,9 +220,6 @@ ErrorOutcome showNotice(UiContext& ui, NoticeId id) {
             if (s.waitKey().isPlain(Ascii::Esc)) return ErrorOutcome::Cancelled;
             break;
         }
-        case NoticeId::PrinterError:
-            showPrinterError(ui, {});
-            break;
         case NoticeId::NotAsciiFile:
             s.errorTone();
             clearRowInRed(s);
@@ -218,9 +227,6 @@ ErrorOutcome showNotice(UiContext& ui, NoticeId id) {
             s.setColours(Colour::Cyan, Colour::Black);
             s.writeText(AnyKey);
             while (s.waitKey().isExtended(Scan::AltH)) showHelp(ui, HelpTopics::NotLoadable);
-            break;
-        case NoticeId::SaveWriteProtected:
-            showSaveFailure(ui, ErrorCodes::PermissionDenied);
             break;
     }
     return ErrorOutcome::Resumed;

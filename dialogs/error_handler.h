@@ -53,30 +53,6 @@ enum class ErrorOutcome {
 // it beside " PRINTER ERROR ". Without one the notice is the plain one.
 ErrorOutcome handleError(UiContext& ui, int code, FailedOp op, const std::string& cause = {});
 
-// The printer error notice: " PRINTER ERROR " on row 25 from column 15 in
-// white on red, then in black on brown up to column 80 either 16 blanks,
-// "Any Key to Continue" and 16 blanks, or, with a cause, a blank, the cause
-// in a field of PrinterCauseWidth characters, a blank and "Any Key to
-// Continue". Alert beep; one key.
-inline constexpr size_t PrinterCauseWidth = 30;
-void showPrinterError(UiContext& ui, const std::string& cause);
-
-// The number shown after "ERL= " for a failure of `op`: 100 for
-// ReadSettings, then 100 more for each operation in the order of FailedOp
-// (200 OpenPrinterDefinition, ... 1100 DeleteForm, 1200 Other).
-int errorLocation(FailedOp op);
-
-// The cause a failed save names on row 25 ("DISK WRITE PROTECTED" for 70,
-// "DISK FULL" for 61, "DISK ERROR" for an unnamed failure, ...).
-std::string saveFailureCause(int code);
-// Row 25 from column 23: the cause, "  -  Drive  " and the drive of
-// currentPath in red, then "Any Key to Continue" in cyan from column 62;
-// sounds the error tone and waits for a key.
-void showSaveFailure(UiContext& ui, int code);
-
-// The final screen for an unexpected failure ("ERR= " code "    ERL= "
-// location), then the end of the program with `code`.
-[[noreturn]] void showFatalError(UiContext& ui, int code, int location);
 // Exit from the main menu: the screen cleared in light grey, the program
 // ended with code 0.
 [[noreturn]] void endAtUsersRequest(UiContext& ui);
@@ -87,9 +63,7 @@ enum class NoticeId {
     SettingsFileMissing,     // "File  KS.INI  Not Found": the plain printer from now on
     PrinterFileMissing,      // "File  NAME.PRT  Not Found": the plain printer from now on
     SettingsWriteProtected,  // " DISK WRITE PROTECTED " on row 24 of the printer selection
-    PrinterError,            // " PRINTER ERROR " on row 25
     NotAsciiFile,            // a text file with lines too long to open
-    SaveWriteProtected,      // the save-failure message for a write-protected disk
 };
 // Shows the notice. SettingsWriteProtected gives Cancelled when the user
 // answered with Esc (the printer choice is abandoned), Resumed for any other
