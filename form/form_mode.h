@@ -18,4 +18,10 @@ inline FormUse formUse(FormMode mode) {
     return mode == FormMode::FillIn ? FormUse::FillingIn : FormUse::Master;
 }
 
+// The extension of the files a mode opens and saves: filled-in forms .FMS,
+// masters .FM_.
+inline const char* formFileExtension(FormMode mode) {
+    return mode == FormMode::FillIn ? ".FMS" : ".FM_";
+}
+
 }  // namespace kestra

@@ -10,6 +10,7 @@
 #include "editor/width_dialog.h"
 #include "files/file_browser.h"
 #include "form/form_file.h"
+#include "form/form_mode.h"
 #include "form/text_import.h"
 #include "session/command_bar.h"
 #include "session/editor_loop.h"
@@ -153,7 +154,7 @@ void openForm(EditorContext& ec, FormMode mode) {
         return;
     }
     backToFormsNextTime(ec);
-    const std::string extension = mode == FormMode::FillIn ? ".FMS" : ".FM_";
+    const std::string extension = formFileExtension(mode);
     ec.formMode = mode;
     ec.editor.viewRow = ec.editor.viewCol = 0;
     resetCurrentStyle(ec.editor.style);

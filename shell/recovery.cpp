@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "form/form_file.h"
+#include "form/form_mode.h"
 
 namespace kestra {
 
@@ -15,8 +16,6 @@ namespace {
 constexpr size_t MaxBaseName = 8;
 constexpr char RecoveryMark = '~';
 constexpr const char* UnnamedForm = "NEWFORM";
-// Enough tries for every number a seven-character tail can hold.
-constexpr int MaxTries = 9999999;
 
 }  // namespace
 
@@ -32,8 +31,10 @@ std::optional<std::string> saveOpenFormForRecovery(Program& p) {
     if (!p.formOpen || !p.doc.modified) return std::nullopt;
     std::vector<uint8_t> bytes(MaxFormFileBytes);
     bytes.resize(encodeStorableForm(p.doc, bytes));
-    const std::string extension = p.formMode == FormMode::FillIn ? ".FMS" : ".FM_";
-    for (int n = 0; n <= MaxTries; ++n) {
+    const std::string extension = formFileExtension(p.formMode);
+    // Every number the seven characters after the mark can hold, until one
+    // names a file that does not exist yet.
+    for (int n = 0;; ++n) {
         const std::string name = recoveryFileName(p.doc.baseName, extension, n);
         if (name.empty()) break;
         const std::string path = p.paths.file(name);
@@ -78,7 +79,7 @@ void CrashRecovery::prepare(void* self) {
     }
     dir += '/';
     const std::string base = p.doc.baseName.empty() ? UnnamedForm : p.doc.baseName;
-    const char* extension = p.formMode == FormMode::FillIn ? ".FMS" : ".FM_";
+    const char* extension = formFileExtension(p.formMode);
     if (dir.size() + MaxBaseName + 4 >= MaxPath || base.size() > MaxBaseName) return;
     std::memcpy(c.directory_.data(), dir.c_str(), dir.size() + 1);
     std::memcpy(c.base_.data(), base.c_str(), base.size() + 1);

@@ -42,7 +42,7 @@ class EditorTest : public ::testing::Test {
         doc.reset();
         doc.setWidth(FormDocument::widthChoiceFor(width));
         p.formMode = mode;
-        doc.extension = mode == FormMode::FillIn ? ".FMS" : ".FM_";
+        doc.extension = formFileExtension(mode);
         p.workPage = ScreenPage::Editor;
         p.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
     }
