@@ -10,9 +10,8 @@
 set -euo pipefail
 top=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
-# Rank of each folder: a lower rank may not include a higher one. Folders of
-# one rank (the pure models) may not include each other unless named in
-# `allowed` below.
+# Rank of each folder: a lower rank may not include a higher one, and
+# folders of one rank may not include each other.
 declare -A rank=(
   [platform]=1
   [screen]=2

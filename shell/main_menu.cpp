@@ -1,6 +1,7 @@
 // The main menu and the dispatch to the modes.
 #include "shell/main_menu.h"
 
+#include <iterator>
 #include <string>
 
 #include "dialogs/error_handler.h"
@@ -16,7 +17,7 @@ namespace kestra {
 
 namespace {
 
-constexpr int MenuItemCount = 5;
+constexpr int MenuItemCount = static_cast<int>(std::size(MenuTexts));
 
 // The dispatch step, entered after every mode.
 void dispatchMenuChoice(Program& p) {
