@@ -331,12 +331,18 @@ void toggleAllFiles(FilesContext& f) {
 
 // ---- choosing ----
 
+namespace {
+
+// The list cell the highlight stands on: the entry shown there, blanks where
+// the page shows none.
 std::string highlightedCell(const FileBrowser& b) {
     const int n =
         firstEntryOfPage(b.page) + (b.highlightColumn - 1) * PerColumn + (b.highlightRow - ListTop);
     if (n < 1 || n > b.count) return BlankCell;
     return printField(b.entries[n], 12);
 }
+
+}  // namespace
 
 void drawHighlight(FilesContext& f) {
     const FileBrowser& b = f.browser;

@@ -69,10 +69,6 @@ std::optional<ChosenFile> chooseFile(FilesContext& f, ChooseOptions options = {}
 void drawHighlight(FilesContext& f);
 void removeHighlight(FilesContext& f);
 
-// The list cell the highlight stands on: the entry shown there, blanks where
-// the page shows none.
-std::string highlightedCell(const FileBrowser& b);
-
 // Row 25 of the main menu page: " Alt-   HELP    Alt-   Change Path    Alt-
 // All Files ..." with the key letters in blue ("KS Files" while all files
 // are listed).
