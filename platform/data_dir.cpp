@@ -10,17 +10,15 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/dos.h"
+
 namespace kestra {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+using dosname::upper;
 
 bool endsWithInAnyCase(const std::string& name, const std::string& tail) {
     return name.size() > tail.size() &&

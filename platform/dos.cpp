@@ -223,11 +223,6 @@ bool readOnly(mode_t mode) {
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool isDirectory(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The host entry in `dir` for a DOS component: the exact name first, then a
 // name equal to it ignoring case (the first in byte order, a directory
 // preferred when one is wanted). Empty when there is none.
@@ -235,7 +230,7 @@ std::optional<std::string> findEntry(const fs::path& dir, const std::string& com
                                      bool wantDir) {
     struct stat st {};
     if (::lstat((dir / component).c_str(), &st) == 0 &&
-        (!wantDir || isDirectory(dir / component))) {
+        (!wantDir || isHostDirectory(dir / component))) {
         return component;
     }
     DIR* d = ::opendir(dir.c_str());
@@ -250,7 +245,7 @@ std::optional<std::string> findEntry(const fs::path& dir, const std::string& com
     std::sort(found.begin(), found.end());
     if (wantDir) {
         for (const auto& n : found) {
-            if (isDirectory(dir / n)) return n;
+            if (isHostDirectory(dir / n)) return n;
         }
     }
     return found.front();
@@ -362,7 +357,7 @@ const DriveMapping& DosFileSystem::drive(char letter) const {
     }
     // A drive whose host directory is gone is treated like a removable drive
     // without its disk.
-    if (m->state == DriveState::NotReady || m->hostRoot.empty() || !isDirectory(m->hostRoot)) {
+    if (m->state == DriveState::NotReady || m->hostRoot.empty() || !isHostDirectory(m->hostRoot)) {
         throw DosError(ErrorCodes::DiskNotReady, std::string("drive not ready ") + letter);
     }
     return *m;
