@@ -190,8 +190,8 @@ void FrameRenderer::setTerminalSize(int rows, int cols) {
     termCols_ = std::max(cols, 0);
     fresh_ = true;
     const size_t n = static_cast<size_t>(std::max({termRows_, termCols_, CacheCols}) + 1);
-    for (auto* cache : {&hpaCache_, &vpaCache_, &cufCache_, &cubCache_, &cudCache_, &cuuCache_,
-                        &echCache_, &ichCache_, &dchCache_, &ilCache_, &dlCache_}) {
+    for (auto* cache :
+         {&hpaCache_, &vpaCache_, &cufCache_, &cubCache_, &cudCache_, &cuuCache_, &echCache_}) {
         cache->assign(n, std::string());
     }
 }

@@ -212,7 +212,7 @@ class FrameRenderer {
 
     TermCaps caps_;
     mutable std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_,
-        cudCache_, cuuCache_, echCache_, ichCache_, dchCache_, ilCache_, dlCache_;
+        cudCache_, cuuCache_, echCache_;
     mutable std::array<std::string, 256> fgCache_, bgCache_;
     mutable std::string scratch_;
 

@@ -108,8 +108,6 @@ std::optional<TermCaps> TermCaps::load(const char* term, std::string* error) {
     c.backColorErase = flagCap("bce");
     c.colours = numberCap("colors");
     c.pairs = numberCap("pairs");
-    c.defaultRows = numberCap("lines");
-    c.defaultCols = numberCap("cols");
     del_curterm(cur_term);
     return c;
 }

@@ -19,8 +19,6 @@ struct TermCaps {
     std::string clear, ed, el, ech;
     // Lines and characters moved by the terminal itself.
     std::string il1, il, dl1, dl, ich1, ich, dch1, dch, csr, ind, indn, ri, rin;
-    // The repeat-the-previous-character capability (a character parameter
-    // followed by a count).
     // Attributes and colours.
     std::string sgr0, bold, rev, setaf, setab, setf, setb;
     // The cursor, screens, keypad, margins, bell.
@@ -30,8 +28,6 @@ struct TermCaps {
     bool backColorErase = false;    // bce: erased cells take the current background
     int colours = -1;
     int pairs = -1;
-    int defaultRows = -1;  // the size the terminal type names (lines, cols)
-    int defaultCols = -1;
 
     // The capabilities of terminal type `term` (nullptr: $TERM), or nothing
     // with the reason in `error`.

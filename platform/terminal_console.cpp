@@ -285,7 +285,7 @@ void TerminalConsole::terminalSize(int& rows, int& cols) const {
         cols = ws.ws_col;
         return;
     }
-    // No size from the terminal: the environment's, else the terminal type's.
+    // No size from the terminal: the environment's, else 25 x 80.
     const char* envRows = std::getenv("LINES");
     const char* envCols = std::getenv("COLUMNS");
     rows = envRows ? std::atoi(envRows) : 0;
