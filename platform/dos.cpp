@@ -727,17 +727,19 @@ fs::path DosFileSystem::hiddenName(const fs::path& dir) {
            (HiddenPrefix + std::to_string(::getpid()) + "." + id + "." + hostTag_ + HiddenSuffix);
 }
 
+bool DosFileSystem::isStaleName(const char* name) const {
+    const pid_t pid = hiddenNameOwner(name, hostTag_);
+    if (pid <= 0 || pid == ::getpid()) return false;
+    // A process that still runs may be in the middle of its own save.
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 void DosFileSystem::removeStaleNames(const fs::path& dir) const {
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr) return;
     std::vector<std::string> stale;
-    while (dirent* e = ::readdir(d)) {
-        const pid_t pid = hiddenNameOwner(e->d_name, hostTag_);
-        if (pid <= 0 || pid == ::getpid()) continue;
-        // A process that still runs may be in the middle of its own save.
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        stale.emplace_back(e->d_name);
-    }
+    while (dirent* e = ::readdir(d))
+        if (isStaleName(e->d_name)) stale.emplace_back(e->d_name);
     ::closedir(d);
     for (const std::string& name : stale) ::unlink((dir / name).c_str());
 }
@@ -940,10 +942,15 @@ void DosFileSystem::writeNewFiles(const std::string& dosDir, const std::vector<s
     const std::vector<std::string> components = split(dosDir, letter);
     checkWritable(letter);
     const fs::path dir = resolve(letter, components, false);
-    // The one look at the directory: every name in it, in capitals.
+    // The one look at the directory: every name in it, in capitals, and the
+    // hidden names ended processes left behind.
     std::set<std::string> taken;
+    std::vector<std::string> stale;
     if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) taken.insert(upper(e->d_name));
+        while (dirent* e = ::readdir(d)) {
+            taken.insert(upper(e->d_name));
+            if (isStaleName(e->d_name)) stale.emplace_back(e->d_name);
+        }
         ::closedir(d);
     } else {
         throwErrno(errno, "open", dir, ErrorCodes::PathNotFound);
@@ -954,7 +961,7 @@ void DosFileSystem::writeNewFiles(const std::string& dosDir, const std::vector<s
         if (taken.count(upper(name)) > 0)
             throw DosError(ErrorCodes::FileAlreadyExists, "exists: " + (dir / name).string());
     }
-    removeStaleNames(dir);
+    for (const std::string& name : stale) ::unlink((dir / name).c_str());
     std::vector<fs::path> made;
     try {
         for (size_t i = 0; i < names.size(); ++i) {

@@ -237,6 +237,9 @@ class DosFileSystem {
                               const std::filesystem::path& backup, bool backupExists);
     void replaceKeepingBackupByRenames(StagedFile& staged, const std::filesystem::path& target,
                                        const std::filesystem::path& backup, bool backupExists);
+    // A hidden name left in a directory by a process of this machine that
+    // has ended.
+    bool isStaleName(const char* name) const;
     void removeStaleNames(const std::filesystem::path& dir) const;
 
     DriveMap drives_;

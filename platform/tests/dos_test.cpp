@@ -748,6 +748,40 @@ TEST_F(DosTest, ManyNewFilesAllOrNone) {
               ErrorCodes::PermissionDenied);
 }
 
+// The many-files write sweeps the hidden names of ended processes too, in
+// the same look at the directory that finds the taken names.
+TEST_F(DosTest, ManyNewFilesSweepHiddenNamesOfEndedProcesses) {
+    const fs::path forms = root / "forms";
+    auto hidden = [&] {
+        int n = 0;
+        for (const std::string& name : hostNames(forms)) n += name.rfind(".~ks", 0) == 0;
+        return n;
+    };
+    put(forms / "FORM1.FM_", "old");
+    put(forms / "FORM1.BAK", "older");
+    // A save stopped after its links and killed: its hidden names stay.
+    for (int after = 0; after < 3 && hidden() == 0; ++after) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dos->injectFault({DosOp::Rename, after, 0, true});
+            dos->writeFileAtomic("FORM1.FM_", bytesOf("new"), "FORM1.BAK");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        if (WIFSTOPPED(status)) {
+            ::kill(child, SIGKILL);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+        }
+    }
+    ASSERT_GT(hidden(), 0);
+    dos->writeNewFiles("C:\\FORMS\\", {"NEW.FMS"},
+                       [](size_t) { return std::vector<uint8_t>{'x'}; });
+    EXPECT_EQ(hidden(), 0);
+    EXPECT_EQ(get(forms / "NEW.FMS"), "x");
+}
+
 // Files named on a command line: read up to the limit, or refused with
 // the host's reason and the program's code for it.
 TEST_F(DosTest, HostFilesOutsideTheDriveMap) {
