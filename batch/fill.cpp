@@ -17,8 +17,8 @@ constexpr const char* MasterExtension = ".FM_";
 constexpr char32_t LineFeed = U'\n', CarriageReturn = U'\r', Delete = U'\x7F';
 constexpr char32_t FirstPrintable = U' ';
 
-std::string upperAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+std::string lowerAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -32,8 +32,7 @@ std::string comparable(std::string_view name) {
     trim();
     while (!s.empty() && (s.back() == ':' || s.back() == '.')) s.pop_back();
     trim();
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+    return lowerAscii(s);
 }
 
 std::vector<std::string> uniqueNames(const std::vector<FormField>& fields) {
@@ -52,11 +51,6 @@ std::vector<std::string> uniqueNames(const std::vector<FormField>& fields) {
     return names;
 }
 
-std::string lowerFirstWords(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string describe(char32_t ch) {
     std::string text;
     if (ch >= FirstPrintable && ch != Delete) {
@@ -70,12 +64,17 @@ std::string describe(char32_t ch) {
 
 }  // namespace
 
+std::string formDamageReason(FormDamage damage) {
+    return lowerAscii(formDamageText(damage));
+}
+
 BatchMaster masterFromFile(std::span<const uint8_t> bytes, const std::string& fileName) {
     BatchMaster m;
     const FormDamage damage = decodeForm(m.doc, bytes);
-    if (damage != FormDamage::None) throw MasterError(lowerFirstWords(formDamageText(damage)));
+    if (damage != FormDamage::None) throw MasterError(formDamageReason(damage));
     const size_t dot = fileName.rfind('.');
-    const std::string extension = dot == std::string::npos ? "" : upperAscii(fileName.substr(dot));
+    const std::string extension =
+        dot == std::string::npos ? "" : dosname::upper(fileName.substr(dot));
     if (extension != MasterExtension)
         throw MasterError(extension == ".FMS" ? "a filled form, not a master (.FM_)"
                                               : "not a master form (.FM_)");

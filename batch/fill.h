@@ -14,6 +14,7 @@
 
 #include "form/fields.h"
 #include "form/form_document.h"
+#include "form/form_file.h"
 
 namespace kestra {
 
@@ -31,6 +32,10 @@ struct BatchMaster {
     // namesMatch compares them.
     std::vector<std::string> names;
 };
+
+// Why a form file cannot be read, as the command's messages say it (in
+// lower case, after a file name).
+std::string formDamageReason(FormDamage damage);
 
 // A master from the bytes of its file. `fileName` is the file's name,
 // whose extension must be ".FM_" (in any case): the program keeps masters

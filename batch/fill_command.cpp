@@ -8,7 +8,6 @@
 #include <optional>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "batch/copies.h"
@@ -797,10 +796,7 @@ int exportData(const Options& o, std::ostream& out, std::ostream& err) {
         const FormDamage damage =
             bytes.size() > MaxFormFileBytes ? FormDamage::TooLong : decodeForm(doc, bytes);
         if (damage != FormDamage::None) {
-            std::string why = formDamageText(damage);
-            std::transform(why.begin(), why.end(), why.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            problems.add(path + ": " + why);
+            problems.add(path + ": " + formDamageReason(damage));
             continue;
         }
         const std::vector<FormField> fields = formFields(doc);
