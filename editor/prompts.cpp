@@ -165,7 +165,7 @@ void drawLineToolPrompt(EditorContext& ec) {
     } else {
         s.writeAt(25, 1, " DRAW LINES ", Colour::LightGreen, Colour::Red);
         s.setColours(Colour::LightCyan, Colour::Brown);
-        s.writeText(std::string("  ") + t.line.label);
+        s.writeText(std::string("  ") + t.line.label());
         s.setColours(Colour::Black, Colour::Brown);
         s.writeText("  Lines ");
     }
@@ -224,7 +224,7 @@ void drawGridPrompt(EditorContext& ec) {
     const std::string sep(1, LeftHalf);
     s.writeAt(25, 1, " DRAW GRID ", Colour::LightGreen, Colour::Red);
     s.setColours(Colour::LightGreen, Colour::Brown);
-    s.writeText(std::string("  ") + ec.editor.tools.line.label);
+    s.writeText(std::string("  ") + ec.editor.tools.line.label());
     s.setColours(Colour::Black, Colour::Brown);
     s.writeText("  Lines " + sep + " Define Coordinates " + sep + " ");
     s.setColours(Colour::LightGreen, Colour::Brown);

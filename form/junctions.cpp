@@ -226,12 +226,6 @@ BoxCharSet loadBoxCharSet(LineKind kind) {
     return BoxCharSet{kind == LineKind::Double ? DoubleBoxes : SingleBoxes};
 }
 
-void setLineKind(LineSetting& setting, LineKind kind) {
-    setting.kind = kind;
-    setting.label = lineKindLabel(kind);
-    setting.boxes = loadBoxCharSet(kind);
-}
-
 BoxArms boxArms(uint16_t code) {
     if (code < FirstBoxChar || code > LastBoxChar) return {};
     return ArmTable[code - FirstBoxChar].arms;

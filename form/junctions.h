@@ -13,7 +13,7 @@
 // the neighbours of the cursor cell and asks chooseJunction for the key's
 // direction (lineStep in form/line_step.h does both). The S and D keys of
 // the line and grid tools, and the editor when it opens a form (Single),
-// call setLineKind; the prompts show its label and DRAW GRID draws with its
+// set the LineSetting's kind; the prompts show its label and DRAW GRID draws with its
 // BoxCharSet.
 #pragma once
 
@@ -54,14 +54,13 @@ struct BoxCharSet {
 // The fixed set of a line kind.
 BoxCharSet loadBoxCharSet(LineKind kind);
 
-// The one setting the line, duplicate and grid tools share: the kind, its
-// label and its box characters always agree.
+// The one setting the line, duplicate and grid tools share: the kind, and
+// from it the label and the box characters.
 struct LineSetting {
     LineKind kind = LineKind::Single;
-    const char* label = lineKindLabel(LineKind::Single);
-    BoxCharSet boxes = loadBoxCharSet(LineKind::Single);
+    const char* label() const { return lineKindLabel(kind); }
+    BoxCharSet boxes() const { return loadBoxCharSet(kind); }
 };
-void setLineKind(LineSetting& setting, LineKind kind);
 
 // How a neighbouring cell links to the cursor cell.
 enum class NeighbourLink : uint8_t { None, Single, Double };

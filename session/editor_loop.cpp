@@ -108,7 +108,7 @@ void enterEditor(EditorContext& ec) {
 
     ec.workPage = ScreenPage::Editor;
     ec.formOpen = true;
-    setLineKind(e.tools.line, LineKind::Single);
+    e.tools.line.kind = LineKind::Single;
     d.modified = false;
     e.gridMode = e.fillActive = e.duplicateMode = e.quietRedraw = false;
     e.tabSettingMode = e.insertMode = e.tabMoveActive = e.jumpActive = false;

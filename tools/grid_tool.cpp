@@ -176,10 +176,10 @@ class GridToolLoop {
     // S or D: a change of line kind shows the new label on the prompt.
     void chooseLineKind(LineKind kind) {
         if (e_.tools.line.kind == kind) return;
-        setLineKind(e_.tools.line, kind);
+        e_.tools.line.kind = kind;
         for (int page : {ScreenPage::Shadow, ScreenPage::Editor}) {
             s_.setPages(page, ScreenPage::Editor);
-            s_.writeAt(25, LineKindLabelColumn, e_.tools.line.label, Colour::LightGreen,
+            s_.writeAt(25, LineKindLabelColumn, e_.tools.line.label(), Colour::LightGreen,
                        Colour::Brown);
         }
         s_.setPages(ScreenPage::Editor, ScreenPage::Editor);
@@ -190,7 +190,7 @@ class GridToolLoop {
     // view; the status bar comes back.
     void finish() {
         s_.setCursorVisible(false);
-        const GridMarkers drawn = drawGrid(ec_.doc, anchor_, e_.tools.line.boxes);
+        const GridMarkers drawn = drawGrid(ec_.doc, anchor_, e_.tools.line.boxes());
         paintCells(ec_, drawn.table);
         showPrompt(ec_, PromptId::StatusBar);
         showPosition(ec_);

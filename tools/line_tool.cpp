@@ -100,7 +100,7 @@ class LineToolLoop {
     }
 
     void setLineKindTo(LineKind kind) {
-        setLineKind(e_.tools.line, kind);
+        e_.tools.line.kind = kind;
         showPrompt(ec_, PromptId::LineToolWithBar);
     }
 

@@ -164,7 +164,7 @@ TEST_P(ToolPrompts, Row25) {
     ed.area.phase = t.phase;
     ed.area.operation = t.op;
     ed.duplicateMode = t.duplicate;
-    setLineKind(ed.tools.line, t.id == PromptId::DrawGrid ? LineKind::Double : LineKind::Single);
+    ed.tools.line.kind = t.id == PromptId::DrawGrid ? LineKind::Double : LineKind::Single;
     ed.tools.refusalTool = " FILL AREA";
     ed.style.setCode(2);
     showPrompt(p, PromptId::StatusBar);

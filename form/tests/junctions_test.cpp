@@ -95,15 +95,15 @@ TEST(BoxCharacters, EachRoleOfBothSetsHasTheArmsOfItsRole) {
 
 TEST(BoxCharacters, LineSettingKeepsKindLabelAndSetTogether) {
     LineSetting setting;
-    EXPECT_STREQ(setting.label, "Single");
-    EXPECT_EQ(setting.boxes[BoxRole::Horizontal], 196);
-    setLineKind(setting, LineKind::Double);
+    EXPECT_STREQ(setting.label(), "Single");
+    EXPECT_EQ(setting.boxes()[BoxRole::Horizontal], 196);
+    setting.kind = LineKind::Double;
     EXPECT_EQ(setting.kind, LineKind::Double);
-    EXPECT_STREQ(setting.label, "Double");
-    EXPECT_EQ(setting.boxes[BoxRole::Horizontal], 205);
-    setLineKind(setting, LineKind::Single);
-    EXPECT_STREQ(setting.label, "Single");
-    EXPECT_EQ(setting.boxes[BoxRole::Cross], 197);
+    EXPECT_STREQ(setting.label(), "Double");
+    EXPECT_EQ(setting.boxes()[BoxRole::Horizontal], 205);
+    setting.kind = LineKind::Single;
+    EXPECT_STREQ(setting.label(), "Single");
+    EXPECT_EQ(setting.boxes()[BoxRole::Cross], 197);
 }
 
 // The junction rules as plain text, in their order, read below by a small

@@ -285,7 +285,7 @@ TEST(LineTool, LineKindIsSingleAgainInTheNextForm) {
     ToolSession next;
     next.design("C-F5 D Escape Escape q n Enter Enter C-F5");  // New Master again
     EXPECT_EQ(next.screenText(25, 1, 20), " DRAW LINES   Single");
-    EXPECT_EQ(next.ed.tools.line.boxes[BoxRole::Horizontal], 196);
+    EXPECT_EQ(next.ed.tools.line.boxes()[BoxRole::Horizontal], 196);
 }
 
 // A tool key inside a tool ends it and starts that tool at once.
