@@ -238,7 +238,7 @@ FormDamage loadForm(DosFileSystem& dos, FormDocument& doc, const std::string& do
     doc.reset();
     // A form file is never longer than its header, the largest data length
     // and a closing byte; what lies beyond is not read.
-    const std::vector<uint8_t> bytes = dos.readFile(dosPath, 7 + 17392 + 2);
+    const std::vector<uint8_t> bytes = dos.readFile(dosPath, MaxFormFileBytes + 2);
     return decodeForm(doc, bytes);
 }
 

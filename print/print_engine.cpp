@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "form/cell_style.h"
+#include "form/cells.h"
 #include "platform/dos.h"
 
 namespace kestra {
@@ -108,9 +109,7 @@ class PrintJob {
                 sendStyle(style);
                 printerStyle_ = style;
             }
-            const FieldKind kind = doc_.kind(row, col);
-            if (!underlineActive_ &&
-                (kind == FieldKind::FieldPosition || kind == FieldKind::FieldTabStop)) {
+            if (!underlineActive_ && isFieldPosition(doc_.kind(row, col))) {
                 sendControl(profile_.underlineOn);
                 underlineActive_ = true;
             }
