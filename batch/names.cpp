@@ -44,9 +44,9 @@ std::string baseNameFrom(std::string_view value) {
         if (gap && !name.empty()) name += '_';
         gap = false;
         name += kept;
-        if (name.size() >= MaxBaseName) break;
+        if (name.size() >= dosname::MaxBaseLength) break;
     }
-    name.resize(std::min(name.size(), static_cast<size_t>(MaxBaseName)));
+    name.resize(std::min(name.size(), dosname::MaxBaseLength));
     while (!name.empty() && name.back() == '_') name.pop_back();
     return name;
 }
@@ -56,7 +56,7 @@ std::string numberedBaseName(const std::string& masterBaseName, size_t number, s
         std::max(static_cast<size_t>(MinNumberDigits), std::to_string(total).size());
     std::string n = std::to_string(number);
     n.insert(0, digits > n.size() ? digits - n.size() : 0, '0');
-    const size_t room = MaxBaseName > n.size() ? MaxBaseName - n.size() : 0;
+    const size_t room = dosname::MaxBaseLength > n.size() ? dosname::MaxBaseLength - n.size() : 0;
     return baseNameFrom(masterBaseName).substr(0, room) + n;
 }
 

@@ -7,8 +7,6 @@
 
 namespace kestra {
 
-inline constexpr int MaxBaseName = 8;
-
 // A base name (up to 8 characters, no extension) from the code page 437
 // text `value`: letters upper case (accented ones as their plain letter,
 // "ß" as "SS"), digits and the punctuation DOS names allow kept, and every

@@ -52,12 +52,12 @@ bool fits83(const std::string& name) {
         if (c >= 128 || illegalChar(c)) return false;
     }
     size_t baseLen = dot == std::string::npos ? name.size() : dot;
-    if (baseLen < 1 || baseLen > 8) return false;
+    if (baseLen < 1 || baseLen > MaxBaseLength) return false;
     if (dot == std::string::npos) return true;
     // "A." is the same name as "A" to DOS, so a host file called "A." has no
     // DOS name of its own.
     size_t extLen = name.size() - dot - 1;
-    return extLen >= 1 && extLen <= 3;
+    return extLen >= 1 && extLen <= MaxExtensionLength;
 }
 
 namespace {

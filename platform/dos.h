@@ -255,6 +255,9 @@ class DosFileSystem {
 
 // Pure helpers, exposed for tests.
 namespace dosname {
+// The longest base name and extension of an 8.3 name.
+inline constexpr size_t MaxBaseLength = 8;
+inline constexpr size_t MaxExtensionLength = 3;
 // True for a name that fits 8.3: base 1 to 8 characters, extension 0 to 3,
 // one dot at most, no blanks or characters illegal in DOS names.
 bool fits83(const std::string& name);

@@ -13,7 +13,6 @@ namespace kestra {
 
 namespace {
 
-constexpr size_t MaxBaseName = 8;
 constexpr char RecoveryMark = '~';
 constexpr const char* UnnamedForm = "NEWFORM";
 
@@ -22,7 +21,7 @@ constexpr const char* UnnamedForm = "NEWFORM";
 std::string recoveryFileName(const std::string& baseName, const std::string& extension, int n) {
     const std::string base = baseName.empty() ? UnnamedForm : baseName;
     const std::string number = n == 0 ? "" : std::to_string(n);
-    const size_t room = MaxBaseName - 1;  // after the mark
+    const size_t room = dosname::MaxBaseLength - 1;  // after the mark
     if (number.size() > room) return {};
     return RecoveryMark + base.substr(0, room - number.size()) + number + extension;
 }
@@ -80,7 +79,8 @@ void CrashRecovery::prepare(void* self) {
     dir += '/';
     const std::string base = p.doc.baseName.empty() ? UnnamedForm : p.doc.baseName;
     const char* extension = formFileExtension(p.formMode);
-    if (dir.size() + MaxBaseName + 4 >= MaxPath || base.size() > MaxBaseName) return;
+    if (dir.size() + dosname::MaxBaseLength + 4 >= MaxPath || base.size() > dosname::MaxBaseLength)
+        return;
     std::memcpy(c.directory_.data(), dir.c_str(), dir.size() + 1);
     std::memcpy(c.base_.data(), base.c_str(), base.size() + 1);
     std::memcpy(c.extension_.data(), extension, std::strlen(extension) + 1);
@@ -105,7 +105,7 @@ void CrashRecovery::save(void* self) {
         size_t digits = 0;
         if (n >= 10) number[digits++] = static_cast<char>('0' + n / 10);
         if (n >= 1) number[digits++] = static_cast<char>('0' + n % 10);
-        const size_t keep = std::min(baseLength, MaxBaseName - 1 - digits);
+        const size_t keep = std::min(baseLength, dosname::MaxBaseLength - 1 - digits);
         size_t at = 0;
         std::memcpy(path, c.directory_.data(), dirLength);
         at += dirLength;
