@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "preview/control_codes.h"
+#include "print/control_codes.h"
 
 namespace kestra {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "preview/control_codes.h"
 #include "preview/interpreter.h"
+#include "print/control_codes.h"
 
 namespace kestra {
 

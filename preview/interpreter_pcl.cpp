@@ -10,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
-#include "preview/control_codes.h"
 #include "preview/interpreter.h"
+#include "print/control_codes.h"
 
 namespace kestra {
 

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <array>
 
+#include "print/control_codes.h"
+
 namespace kestra {
 
 namespace {
 
-constexpr char Esc = 27;
-constexpr char Dc2 = 18;
+using ControlCode::Dc2;
+using ControlCode::Esc;
 
 constexpr std::array<std::pair<PrinterLanguage, std::string_view>, 5> Names{{
     {PrinterLanguage::Plain, "plain"},

@@ -10,16 +10,12 @@
 #include "form/cell_style.h"
 #include "form/cells.h"
 #include "platform/dos.h"
+#include "print/control_codes.h"
 
 namespace kestra {
 
 namespace {
 
-// Bytes with a meaning of their own on every printer.
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t FormFeed = 12;
-constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t Blank = 32;
 
 // The style code of condensed text, printed in a second pass over the line.
@@ -76,7 +72,7 @@ class PrintJob {
             if (rowHasRuns_) condensedPass(row, length);
             sendLineEnd();
         }
-        sendByte(FormFeed);
+        sendByte(ControlCode::Ff);
         return PrintOutcome::Completed;
     }
 
@@ -136,9 +132,9 @@ class PrintJob {
             sendCondensedOff();
             if (profile_.returnCode == ReturnByBackspace ||
                 profile_.returnCode == ReturnByBackspaceKeepUnderscores) {
-                for (int i = 0; i < length; ++i) sendByte(Backspace);
+                for (int i = 0; i < length; ++i) sendByte(ControlCode::Bs);
             } else {
-                sendByte(CarriageReturn);
+                sendByte(ControlCode::Cr);
             }
             for (int i = 1; i < start; ++i) sendByte(Blank);
             sendControl(profile_.condensedOn);
@@ -201,8 +197,8 @@ class PrintJob {
     }
 
     void sendLineEnd() {
-        sendByte(CarriageReturn);
-        sendByte(LineFeed);
+        sendByte(ControlCode::Cr);
+        sendByte(ControlCode::Lf);
     }
 
     void sendByte(uint8_t byte) { port_.send(byte); }

@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "platform/dos.h"
+#include "print/control_codes.h"
 
 namespace kestra {
 
 namespace {
 
-constexpr uint8_t Cr = 13;
-constexpr uint8_t Lf = 10;
+using ControlCode::Cr;
+using ControlCode::Lf;
 
 bool isBlank(int b) {
     return b == ' ' || b == '\t';
