@@ -22,10 +22,6 @@ constexpr int32_t MaxHeadTravel = inches(150);
 constexpr int32_t MaxPageLength = inches(100);
 constexpr int32_t MaxMargin = inches(100);
 
-bool isBlankCode(uint8_t code) {
-    return code == ' ' || code == 0 || code == 255;
-}
-
 // "ESC z", "ESC * 39 …": a skipped command as a person reads it.
 std::string describe(std::span<const uint8_t> bytes) {
     std::string out;

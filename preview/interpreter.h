@@ -127,7 +127,6 @@ class PrinterInterpreter {
     // The head and the paper.
     int32_t charWidth() const;
     void print(uint8_t code, bool italicGlyph = false);
-    void printBlank() { print(' '); }
     void carriageReturn() { x_ = leftMargin_; }
     void lineFeed(int32_t distance);
     void formFeed();

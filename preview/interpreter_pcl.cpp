@@ -68,8 +68,6 @@ int32_t PrinterInterpreter::PclValue::whole() const {
 }
 
 void PrinterInterpreter::resetPcl() {
-    paper_ = options_.paper;
-    page_.paper = paper_;
     primary_ = secondary_ = PclFont{};
     secondaryActive_ = false;
     type_ = TypeStyle{};
@@ -81,7 +79,7 @@ void PrinterInterpreter::resetPcl() {
     lineTermination_ = 0;
     pclUnit_ = inches(1, 300);
     positionStack_.clear();
-    setPclPage(paper_);
+    setPclPage(options_.paper);
 }
 
 // A new page size (or a reset): margins and text length to their defaults,

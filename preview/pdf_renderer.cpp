@@ -7,9 +7,6 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cstring>
-#include <string_view>
-
 #include "platform/cp437.h"
 #include "preview/cell_geometry.h"
 #include "preview/interpreter.h"
@@ -38,10 +35,6 @@ constexpr int SampleSize = 1000;
 
 double pt(int32_t units) {
     return units * PointsPerUnit;
-}
-
-bool isBlank(uint8_t code) {
-    return code == ' ' || code == 0 || code == 255;
 }
 
 cairo_font_face_t* matchFace(bool bold) {
@@ -137,7 +130,7 @@ class PageDrawer {
             const Rect cell = cellOf(c);
             if (isCellGraphic(c.code)) {
                 appendCellGraphic(c.code, cell, c.height, shapes);
-            } else if (!isBlank(c.code)) {
+            } else if (!isBlankCode(c.code)) {
                 addGlyph(c);
             }
             if (c.attrs.underline) {

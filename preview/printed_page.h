@@ -71,6 +71,12 @@ struct PrintedChar {
     PrintAttributes attrs;
 };
 
+// A code that prints no glyph: the blank, and the codes 0 and 255 that
+// print as one.
+inline bool isBlankCode(uint8_t code) {
+    return code == ' ' || code == 0 || code == 255;
+}
+
 struct PrintedPage {
     PaperSize paper;
     std::vector<PrintedChar> chars;
