@@ -10,6 +10,10 @@
 
 namespace kestra {
 
+namespace {
+
+// The language a job is read in: the forced one, else the definition's,
+// else (for PLAIN with guessFromStream) the stream's.
 PrinterLanguage previewLanguage(std::span<const uint8_t> stream, const PrinterProfile& profile,
                                 const PreviewOptions& options) {
     if (options.language) return *options.language;
@@ -19,6 +23,8 @@ PrinterLanguage previewLanguage(std::span<const uint8_t> stream, const PrinterPr
     }
     return detectLanguage(profile);
 }
+
+}  // namespace
 
 PrintedJob previewJob(std::span<const uint8_t> stream, const PrinterProfile& profile,
                       const PreviewOptions& options) {

@@ -26,11 +26,6 @@ struct PreviewOptions {
     bool guessFromStream = false;
 };
 
-// The language a job is read in: the forced one, else the definition's,
-// else (for PLAIN with guessFromStream) the stream's.
-PrinterLanguage previewLanguage(std::span<const uint8_t> stream, const PrinterProfile& profile,
-                                const PreviewOptions& options);
-
 // The laid-out pages of a job.
 PrintedJob previewJob(std::span<const uint8_t> stream, const PrinterProfile& profile,
                       const PreviewOptions& options);

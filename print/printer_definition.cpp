@@ -183,9 +183,9 @@ PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes) {
         throw DamagedDefinition(3, "item 3, the return method, is empty");
     profile.returnCode = static_cast<uint8_t>(profile.returnMethod[0]);
 
+    // 10 CPI is pending after a load; the pitch label and step keep their
+    // defaults (" Off").
     profile.pendingPitch = profile.pitch10;
-    profile.pitchLabel = " Off";
-    profile.pitchStep = 4;
     return profile;
 }
 

@@ -8,10 +8,16 @@
 
 namespace kestra {
 
+namespace {
+
+// Makes `loaded` the active profile; the print direction chosen in the print
+// dialog survives a change of printer.
 void installPrinterProfile(PrintingContext& pc, PrinterProfile loaded) {
     loaded.unidirectional = pc.printerProfile.unidirectional;
     pc.printerProfile = std::move(loaded);
 }
+
+}  // namespace
 
 void loadPrinterDefinition(PrintingContext& pc) {
     installPrinterProfile(

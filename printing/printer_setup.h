@@ -6,10 +6,6 @@
 
 namespace kestra {
 
-// Makes `loaded` the active profile; the print direction chosen in the print
-// dialog survives a change of printer.
-void installPrinterProfile(PrintingContext& pc, PrinterProfile loaded);
-
 // Loads the definition named by settings.printerFile from the start-up
 // directory (nothing is read for "PLAIN   .PRT") and installs it. The name
 // comes from a file anyone can edit: only a plain 8.3 name is opened.
