@@ -7,6 +7,7 @@
 #include <array>
 
 #include "print/control_codes.h"
+#include "print/printer_definition.h"
 
 namespace kestra {
 
@@ -102,13 +103,14 @@ PrinterLanguage winner(const Scores& s) {
     return PrinterLanguage::Plain;  // a tie: no language stands out
 }
 
+// The control strings of a definition in file order: every string item but
+// the return method.
 std::vector<const std::string*> controlStrings(const PrinterProfile& p) {
-    return {&p.initCodes,   &p.resetTailA,  &p.resetTailB, &p.glyphPrefix,   &p.uniOn,
-            &p.biOn,        &p.pitch10,     &p.pitch12,    &p.pitch15,       &p.italicOn,
-            &p.italicOff,   &p.boldOnA,     &p.boldOffA,   &p.boldOnB,       &p.boldOffB,
-            &p.wideOn,      &p.wideOff,     &p.highOn,     &p.wideHighExtra, &p.highOff,
-            &p.superOn,     &p.subOn,       &p.scriptOff,  &p.condensedOn,   &p.condensedOff,
-            &p.underlineOn, &p.underlineOff};
+    std::vector<const std::string*> strings;
+    for (const StringMember member : DefinitionItemMembers)
+        if (member != nullptr && member != &PrinterProfile::returnMethod)
+            strings.push_back(&(p.*member));
+    return strings;
 }
 
 }  // namespace

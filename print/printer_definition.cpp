@@ -33,42 +33,6 @@ int16_t decimalValue(const std::string& text) {
     return static_cast<int16_t>(value);
 }
 
-// The string members of items 2 to 31 in file order; nullptr marks the two
-// number items 7 and 8.
-using StringMember = std::string PrinterProfile::*;
-constexpr std::array<StringMember, 30> itemMembers = {
-    &PrinterProfile::initCodes,
-    &PrinterProfile::returnMethod,
-    &PrinterProfile::resetTailA,
-    &PrinterProfile::resetTailB,
-    &PrinterProfile::glyphPrefix,
-    nullptr,
-    nullptr,
-    &PrinterProfile::uniOn,
-    &PrinterProfile::biOn,
-    &PrinterProfile::pitch10,
-    &PrinterProfile::pitch12,
-    &PrinterProfile::pitch15,
-    &PrinterProfile::italicOn,
-    &PrinterProfile::italicOff,
-    &PrinterProfile::boldOnA,
-    &PrinterProfile::boldOffA,
-    &PrinterProfile::boldOnB,
-    &PrinterProfile::boldOffB,
-    &PrinterProfile::wideOn,
-    &PrinterProfile::wideOff,
-    &PrinterProfile::highOn,
-    &PrinterProfile::wideHighExtra,
-    &PrinterProfile::highOff,
-    &PrinterProfile::superOn,
-    &PrinterProfile::subOn,
-    &PrinterProfile::scriptOff,
-    &PrinterProfile::condensedOn,
-    &PrinterProfile::condensedOff,
-    &PrinterProfile::underlineOn,
-    &PrinterProfile::underlineOff,
-};
-
 // A file cannot hold a NUL the printer needs (NULs are dropped on reading),
 // so it writes 255 where the printer is to receive 0.
 void nulForFF(std::string& s) {
@@ -167,7 +131,7 @@ PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes) {
     profile.name = *name;
 
     for (int item = 2; item <= DefinitionItems; ++item) {
-        StringMember member = itemMembers[item - 2];
+        StringMember member = DefinitionItemMembers[item - 2];
         if (member == nullptr) {
             auto value = reader.nextNumber();
             if (!value) throw missing(item);

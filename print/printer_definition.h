@@ -6,6 +6,7 @@
 // disk.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,42 @@
 #include "print/printer_profile.h"
 
 namespace kestra {
+
+// The string members of items 2 to 31 in file order; nullptr marks the two
+// number items 7 and 8.
+using StringMember = std::string PrinterProfile::*;
+inline constexpr std::array<StringMember, 30> DefinitionItemMembers = {
+    &PrinterProfile::initCodes,
+    &PrinterProfile::returnMethod,
+    &PrinterProfile::resetTailA,
+    &PrinterProfile::resetTailB,
+    &PrinterProfile::glyphPrefix,
+    nullptr,
+    nullptr,
+    &PrinterProfile::uniOn,
+    &PrinterProfile::biOn,
+    &PrinterProfile::pitch10,
+    &PrinterProfile::pitch12,
+    &PrinterProfile::pitch15,
+    &PrinterProfile::italicOn,
+    &PrinterProfile::italicOff,
+    &PrinterProfile::boldOnA,
+    &PrinterProfile::boldOffA,
+    &PrinterProfile::boldOnB,
+    &PrinterProfile::boldOffB,
+    &PrinterProfile::wideOn,
+    &PrinterProfile::wideOff,
+    &PrinterProfile::highOn,
+    &PrinterProfile::wideHighExtra,
+    &PrinterProfile::highOff,
+    &PrinterProfile::superOn,
+    &PrinterProfile::subOn,
+    &PrinterProfile::scriptOff,
+    &PrinterProfile::condensedOn,
+    &PrinterProfile::condensedOff,
+    &PrinterProfile::underlineOn,
+    &PrinterProfile::underlineOff,
+};
 
 inline constexpr int DefinitionItems = 31;
 

@@ -1,8 +1,6 @@
 // The printer selection screen and its panel.
 #include "printing/printer_select.h"
 
-#include <algorithm>
-
 #include "dialogs/error_handler.h"
 #include "files/file_browser.h"
 #include "files/paths.h"
