@@ -25,7 +25,6 @@ enum class AreaOperation { None, Move, Copy, Erase, Fill };
 struct AreaSelection {
     AreaPhase phase = AreaPhase::None;
     AreaOperation operation = AreaOperation::None;
-    bool eraseChoice = false;
     CellRect rect;
 };
 

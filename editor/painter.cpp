@@ -46,16 +46,6 @@ void paintCells(EditorContext& ec, CellRect rect) {
     paintCellsOn(ec, ScreenPage::Editor, rect);
 }
 
-void paintStyles(EditorContext& ec, CellRect rect) {
-    if (!clipToView(ec, rect)) return;
-    const EditorState& e = ec.editor;
-    for (int page : {ScreenPage::Shadow, ScreenPage::Editor})
-        for (int row = rect.top; row <= rect.bottom; ++row)
-            for (int col = rect.left; col <= rect.right; ++col)
-                ec.screen.putAttribute(page, row - e.viewRow, col - e.viewCol,
-                                       static_cast<uint8_t>(ec.doc.style(row, col)));
-}
-
 void placeCursor(EditorContext& ec) {
     ec.screen.moveCursor(ec.editor.curRow, ec.editor.curCol);
 }

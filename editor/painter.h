@@ -17,8 +17,6 @@ namespace kestra {
 void paintCells(EditorContext& ec, CellRect rect);
 // The same on one page only (a full redraw builds the hidden page first).
 void paintCellsOn(EditorContext& ec, int page, CellRect rect);
-// Only the attributes of the cells, from the style grid, on both pages.
-void paintStyles(EditorContext& ec, CellRect rect);
 
 // The form rectangle the view shows: rows viewRow + 1 .. viewRow + 23,
 // columns viewCol + 1 .. viewCol + 80.

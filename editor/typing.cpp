@@ -22,12 +22,11 @@ void openGapAtCursor(EditorContext& ec) {
     drawViewRow(ec, ec.editor.curRow);
 }
 
-// Stores the character t at the cursor cell, as typed or as a character of
-// the line tool, and paints it.
-void storeChar(EditorContext& ec, uint16_t t, bool lineChar) {
+// Stores the character t at the cursor cell as typed, and paints it.
+void storeChar(EditorContext& ec, uint16_t t) {
     EditorState& e = ec.editor;
     const int r = e.formRow(), k = e.formCol();
-    const StyledChar c = typedChar(t, lineChar, e.style);
+    const StyledChar c = typedChar(t, false, e.style);
     storeTypedCell(ec.doc, {r, k}, c.ch, c.style, ec.use(), e.style.doubleWidthFamily());
     paintCells(ec, CellRect::cell(r, k));
     ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
@@ -41,7 +40,7 @@ void storeGridKey(EditorContext& ec) {
     const CellPos cell{e.formRow(), e.formCol()};
     const bool spaceBar = e.key.isPlain(Ascii::Space);
     if (spaceBar && !isGridMarker(ec.doc, cell.row, cell.col)) {
-        storeChar(ec, BlankChar, false);
+        storeChar(ec, BlankChar);
         return;
     }
     if (spaceBar)
@@ -61,7 +60,7 @@ ScreenPos storeAndAdvance(EditorContext& ec, uint16_t t) {
     const int typedRow = e.curRow;
     const int k = e.formCol();
     e.key = KeyCode::plainKey(static_cast<uint8_t>(t));
-    ScreenPos next = storeTyped(ec, false);
+    ScreenPos next = storeTyped(ec);
     if (e.tabSettingMode) return next;  // the toggle has placed the cursor itself
 
     s.setCursorVisible(false);
@@ -78,7 +77,7 @@ ScreenPos storeAndAdvance(EditorContext& ec, uint16_t t) {
     e.curRow = next.row;
     e.curCol = next.col;
     if (e.insertMode) openGapAtCursor(ec);
-    storeChar(ec, WideFiller, false);
+    storeChar(ec, WideFiller);
     next = afterWrite(e.curRow, e.curCol);
     if (k == width - 1) return {typedRow, ScreenCols - 1};
     // The filler went into column 80: the cursor stays at the end of the
@@ -100,14 +99,14 @@ void insertOff(EditorContext& ec) {
     ec.screen.setCursorShape(UnderlineStart, UnderlineStop);
 }
 
-ScreenPos storeTyped(EditorContext& ec, bool lineChar) {
+ScreenPos storeTyped(EditorContext& ec) {
     EditorState& e = ec.editor;
     if (e.insertMode) openGapAtCursor(ec);
     if (e.tabSettingMode) return toggleTabStopAtCursor(ec);
     if (e.gridMode)
         storeGridKey(ec);
     else
-        storeChar(ec, e.key.code, lineChar);
+        storeChar(ec, e.key.code);
     return afterWrite(e.curRow, e.curCol);
 }
 

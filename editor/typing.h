@@ -28,12 +28,11 @@ ScreenPos afterWrite(int row, int col);
 // the right screen edge, stores the character and moves the cursor.
 void typeKey(EditorContext& ec);
 // Stores the key at the cursor cell without the refusals and shows it.
-// `lineChar`: a character of the line tool, stored with the line style 3.
 // In grid mode a key other than the space bar stores a grid marker, and
 // the space bar blanks a marker (elsewhere it stores a typed blank).
 // Returns where the screen cursor goes after the cell: one column right, or
 // the start of the next row after column 80.
-ScreenPos storeTyped(EditorContext& ec, bool lineChar);
+ScreenPos storeTyped(EditorContext& ec);
 
 // Backspace: erases the cell left of the cursor (both halves of a
 // double-width character); while filling in a field position gets its

@@ -106,7 +106,7 @@ class GridToolLoop {
     void storeAndAdvance(uint8_t key) {
         if (e_.curCol == ScreenCols && e_.formCol() < ec_.doc.width) shiftViewRightKeepingCell(ec_);
         e_.key = KeyCode::plainKey(key);
-        storeTyped(ec_, false);
+        storeTyped(ec_);
         ec_.doc.modified = true;
         if (onAnchorRow() && e_.formCol() < ec_.doc.width) toolStep(ec_, Direction::Right);
         showPosition(ec_);
