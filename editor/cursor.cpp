@@ -16,12 +16,6 @@ bool fillerAt(const EditorContext& ec, int row, int col) {
     return ec.doc.ch(row, col) == WideFiller;
 }
 
-// The double-width rules of a move are not applied while an area is being
-// highlighted: the cursor then marks cells, not characters.
-void correctUnlessHighlighting(EditorContext& ec) {
-    if (!ec.editor.highlighting()) correctWidePosition(ec);
-}
-
 // Right at screen column 80 with columns left: the view moves right by the
 // remaining steps of the move (one outside a Tab move).
 void scrollRight(EditorContext& ec) {
@@ -36,7 +30,7 @@ void scrollRight(EditorContext& ec) {
     if (!e.jumpActive && fillerAt(ec, e.formRow(), e.formCol() + 1) && e.formCol() < width)
         e.viewCol += 1;
     redrawView(ec);
-    correctUnlessHighlighting(ec);
+    correctWidePosition(ec);
 }
 
 void scrollLeft(EditorContext& ec) {
@@ -47,7 +41,7 @@ void scrollLeft(EditorContext& ec) {
     e.stepIndex = e.stepCount;
     if (!e.jumpActive && e.viewCol > 0 && fillerAt(ec, e.formRow(), e.formCol())) e.viewCol -= 1;
     redrawView(ec);
-    correctUnlessHighlighting(ec);
+    correctWidePosition(ec);
 }
 
 void leftStep(EditorContext& ec) {
@@ -70,7 +64,7 @@ void leftStep(EditorContext& ec) {
         }
     }
     e.curCol -= 1;
-    correctUnlessHighlighting(ec);
+    correctWidePosition(ec);
 }
 
 void rightStep(EditorContext& ec) {
@@ -93,7 +87,7 @@ void rightStep(EditorContext& ec) {
     } else {
         e.curCol += 1;
     }
-    if (!e.tabMoveActive) correctUnlessHighlighting(ec);
+    correctWidePosition(ec);
 }
 
 void upStep(EditorContext& ec) {
@@ -105,7 +99,7 @@ void upStep(EditorContext& ec) {
         return;
     }
     e.curRow -= 1;
-    correctUnlessHighlighting(ec);
+    correctWidePosition(ec);
 }
 
 void downStep(EditorContext& ec) {
@@ -117,7 +111,7 @@ void downStep(EditorContext& ec) {
         return;
     }
     e.curRow += 1;
-    correctUnlessHighlighting(ec);
+    correctWidePosition(ec);
 }
 
 }  // namespace
@@ -142,6 +136,8 @@ void stepCursor(EditorContext& ec, Direction d) {
 
 void correctWidePosition(EditorContext& ec) {
     EditorState& e = ec.editor;
+    // Not while an area is highlighted (the cursor then marks cells, not
+    // characters) nor during a tab move.
     if (e.tabMoveActive || e.highlighting()) return;
     if (!fillerAt(ec, e.formRow(), e.formCol())) return;
     e.curCol += e.curCol > 1 ? -1 : 1;
