@@ -142,7 +142,6 @@ void typeKey(EditorContext& ec) {
             redrawView(ec);
         }
 
-        d.modified = true;
         const ScreenPos next = storeAndAdvance(ec, t);
         e.curRow = next.row;
         e.curCol = next.col;

@@ -176,10 +176,8 @@ void editorLoop(EditorContext& ec) {
             centreRow(ec);
         } else if (ctrl && code == Ascii::CtrlE) {
             eraseToEnd(ec, e.formRow());
-            ec.doc.modified = true;
         } else if (ctrl && code == Ascii::CtrlA) {
             eraseToEnd(ec, FormRows);
-            ec.doc.modified = true;
         } else if (code == Ascii::Tab && fillingIn(ec)) {
             goToNextTabStop(ec, TabKey::Tab);
         } else if (code == Ascii::Enter && fillingIn(ec) && shift.shiftHeld == 0) {

@@ -107,7 +107,6 @@ class GridToolLoop {
         if (e_.curCol == ScreenCols && e_.formCol() < ec_.doc.width) shiftViewRightKeepingCell(ec_);
         e_.key = KeyCode::plainKey(key);
         storeTyped(ec_);
-        ec_.doc.modified = true;
         if (onAnchorRow() && e_.formCol() < ec_.doc.width) toolStep(ec_, Direction::Right);
         showPosition(ec_);
     }
