@@ -7,6 +7,7 @@
 #include "editor/painter.h"
 #include "editor/prompts.h"
 #include "editor/view.h"
+#include "platform/keys.h"
 
 namespace kestra {
 
@@ -132,6 +133,21 @@ void stepCursor(EditorContext& ec, Direction d) {
             break;
     }
     placeCursor(ec);
+}
+
+std::optional<Direction> arrowDirection(int code) {
+    switch (code) {
+        case Scan::Up:
+            return Direction::Up;
+        case Scan::Down:
+            return Direction::Down;
+        case Scan::Left:
+            return Direction::Left;
+        case Scan::Right:
+            return Direction::Right;
+        default:
+            return std::nullopt;
+    }
 }
 
 void correctWidePosition(EditorContext& ec) {

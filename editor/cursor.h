@@ -7,11 +7,16 @@
 // row or column.
 #pragma once
 
+#include <optional>
+
 #include "editor/editor_context.h"
 
 namespace kestra {
 
 enum class Direction { Up, Down, Left, Right };
+// The direction of an arrow key (an extended key code); nothing for any
+// other key.
+std::optional<Direction> arrowDirection(int code);
 // One cell in `d`, scrolling the view at the screen edge.
 void stepCursor(EditorContext& ec, Direction d);
 // A cursor on the right half of a double-width character goes onto the

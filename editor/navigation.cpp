@@ -67,11 +67,7 @@ void navigationKey(EditorContext& ec) {
     if (isOneOf(code, {Scan::Up, Scan::Left, Scan::Right, Scan::Down})) {
         // Shift+arrow slides the form under the cursor.
         if (shiftArrow(ec)) return;
-        const Direction d = code == Scan::Up     ? Direction::Up
-                            : code == Scan::Down ? Direction::Down
-                            : code == Scan::Left ? Direction::Left
-                                                 : Direction::Right;
-        stepCursor(ec, d);
+        stepCursor(ec, *arrowDirection(code));
         return;
     }
     if (e.highlighting()) return;

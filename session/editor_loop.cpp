@@ -228,7 +228,7 @@ void dispatchExtendedKey(EditorContext& ec) {
         widthCommand(ec);
         return;
     }
-    if (code >= Scan::CtrlF1 && code <= Scan::CtrlF7) {
+    if (isToolKey(code)) {
         // The grid tool is for masters only.
         if (code == Scan::CtrlF4 && !ec.master()) return;
         runToolKey(ec, code);

@@ -14,6 +14,7 @@
 #include "editor/undo.h"
 #include "editor/view.h"
 #include "form/block_ops.h"
+#include "tools/tool_keys.h"
 
 namespace kestra {
 
@@ -60,26 +61,6 @@ BlockOperation blockOperation(AreaOperation operation) {
             return BlockOperation::Copy;
         default:
             return BlockOperation::Erase;
-    }
-}
-
-// Ctrl+F1 to Ctrl+F7: a tool key ends this tool and starts that one.
-bool isToolKey(int code) {
-    return code >= Scan::CtrlF1 && code <= Scan::CtrlF7;
-}
-
-std::optional<Direction> arrowDirection(int code) {
-    switch (code) {
-        case Scan::Up:
-            return Direction::Up;
-        case Scan::Down:
-            return Direction::Down;
-        case Scan::Left:
-            return Direction::Left;
-        case Scan::Right:
-            return Direction::Right;
-        default:
-            return std::nullopt;
     }
 }
 

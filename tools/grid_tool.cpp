@@ -10,6 +10,7 @@
 #include "editor/view.h"
 #include "form/grid.h"
 #include "tools/tool_cursor.h"
+#include "tools/tool_keys.h"
 
 namespace kestra {
 
@@ -91,7 +92,7 @@ class GridToolLoop {
         } else if (code == Scan::End) {
             finish();
             return true;
-        } else if (code >= Scan::CtrlF1 && code <= Scan::CtrlF7) {
+        } else if (isToolKey(code)) {
             e_.pendingCommand = code;
             cancel();
             return true;

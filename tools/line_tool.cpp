@@ -8,6 +8,7 @@
 #include "editor/prompts.h"
 #include "editor/view.h"
 #include "tools/tool_cursor.h"
+#include "tools/tool_keys.h"
 
 namespace kestra {
 
@@ -15,10 +16,6 @@ namespace {
 
 // The keys of the mode line, as capitals.
 constexpr uint8_t SingleKey = 'S', DoubleKey = 'D', EraseKey = 'E', PauseKey = 'P', ResumeKey = 'R';
-
-bool isToolKey(int code) {
-    return code >= Scan::CtrlF1 && code <= Scan::CtrlF7;
-}
 
 // The keys that move the cursor the editor's way while the tool is paused.
 bool isPauseNavigationKey(int code) {

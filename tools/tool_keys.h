@@ -4,8 +4,14 @@
 #pragma once
 
 #include "editor/editor_context.h"
+#include "platform/keys.h"
 
 namespace kestra {
+
+// Ctrl+F1 to Ctrl+F7 (extended key codes).
+inline bool isToolKey(int code) {
+    return code >= Scan::CtrlF1 && code <= Scan::CtrlF7;
+}
 
 // True when `code` (an extended key code) is a tool key; the tool has then
 // run and returned.
