@@ -285,8 +285,7 @@ KeyCode askYesNo(UiContext& ui, YesNoKind kind) {
             s.setCursorVisible(visible || showsCursor);
             continue;
         }
-        uint8_t c = key.code;
-        if (c >= 65 && c <= 122) c &= static_cast<uint8_t>(~0x20);
+        const uint8_t c = capitalOf(key.code);
         if (c == Ascii::Esc || c == 'Y' || c == 'N' ||
             (c == Ascii::Enter && kind != YesNoKind::SaveChanges))
             return KeyCode::plainKey(c);

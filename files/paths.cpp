@@ -103,8 +103,7 @@ PathFieldResult editPath(FilesContext& f, PathPlace place) {
             continue;
         }
 
-        uint8_t c = key.code;
-        if (c >= 65 && c <= 122) c &= static_cast<uint8_t>(~0x20);
+        const uint8_t c = capitalOf(key.code);
 
         if (c == Ascii::CtrlE && s.readShiftState().ctrlHeld) {
             s.writeAt(l.fieldRow, l.fieldCol, std::string(PathFieldWidth, ' '), PathColour,

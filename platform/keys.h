@@ -106,6 +106,12 @@ inline constexpr uint8_t CtrlA = 1, CtrlC = 3, CtrlE = 5, CtrlY = 25, CtrlZ = 26
 inline constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Space = 32;
 }  // namespace Ascii
 
+// A typed letter as the capital that names and answers take: codes 65 to
+// 122 lose their lower-case bit (so a-z become A-Z); others stay.
+inline uint8_t capitalOf(uint8_t c) {
+    return c >= 'A' && c <= 'z' ? static_cast<uint8_t>(c & ~0x20) : c;
+}
+
 // Scan codes the program reacts to.
 namespace Scan {
 inline constexpr uint8_t AltBackspace = 14, ShiftTab = 15, AltH = 35, AltF = 33, AltC = 46,

@@ -25,11 +25,6 @@ constexpr int NameColumn = 7;  // the name field of the save line
 constexpr int MaxNameLength = 8;
 constexpr const char* ExportExtension = ".FM@";
 
-// Letters typed into names and answers are made capitals.
-uint8_t capital(uint8_t c) {
-    return c >= 65 && c <= 122 ? static_cast<uint8_t>(c & ~0x20) : c;
-}
-
 // A key of the command bar: Esc, P, Q, S or T (capitals); Alt+H shows the
 // bar's help, other keys are refused or ignored.
 uint8_t barKey(EditorContext& ec) {
@@ -41,7 +36,7 @@ uint8_t barKey(EditorContext& ec) {
             if (key.code == Scan::AltH) showHelp(ec, HelpTopics::CommandLine);
             continue;
         }
-        const uint8_t c = capital(key.code);
+        const uint8_t c = capitalOf(key.code);
         if (c == Ascii::Esc || c == 'P' || c == 'Q' || c == 'S' || c == 'T') return c;
         s.errorTone();
     }
@@ -105,7 +100,7 @@ FieldExit nameField(EditorContext& ec, SaveLine& line) {
         s.setCursorVisible(true);
         const KeyCode key = waitSaveLineKey(ec);
         if (key.extended()) continue;
-        const uint8_t c = capital(key.code);
+        const uint8_t c = capitalOf(key.code);
         switch (c) {
             case Ascii::Enter:
                 if (line.name.empty()) {
@@ -152,7 +147,7 @@ FieldExit formattedField(EditorContext& ec, SaveLine& line) {
         s.setCursorVisible(true);
         const KeyCode key = waitSaveLineKey(ec);
         if (key.extended()) continue;
-        switch (capital(key.code)) {
+        switch (capitalOf(key.code)) {
             case 'Y':
                 s.writeAt(25, 80, "Y", Colour::LightBlue, Colour::Black);
                 line.exportText = false;
