@@ -1,9 +1,6 @@
 // The navigation and editing keys of the editor.
 #include "editor/navigation.h"
 
-#include <algorithm>
-#include <initializer_list>
-
 #include "editor/character_set_keys.h"
 #include "editor/cursor.h"
 #include "editor/row_column_keys.h"
@@ -11,14 +8,6 @@
 #include "editor/view.h"
 
 namespace kestra {
-
-namespace {
-
-bool isOneOf(int code, std::initializer_list<int> codes) {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
-}  // namespace
 
 void navigationKey(EditorContext& ec) {
     EditorState& e = ec.editor;

@@ -14,9 +14,6 @@ namespace kestra {
 
 namespace {
 
-// The view's row origin when it shows the bottom of the form.
-constexpr int LastViewRow = FormRows - ScreenWorkRows;
-
 bool shiftHeld(const EditorContext& ec) {
     return ec.screen.readShiftState().shiftHeld != 0;
 }

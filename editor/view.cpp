@@ -8,9 +8,6 @@ namespace kestra {
 
 namespace {
 
-// The view's row origin when it shows the bottom of the form.
-constexpr int LastViewRow = FormRows - ScreenWorkRows;
-
 void pagingRedraw(EditorContext& ec) {
     Screen& s = ec.screen;
     s.setPages(ScreenPage::Editor, ScreenPage::Shadow);

@@ -11,6 +11,9 @@
 
 namespace kestra {
 
+// The view's row origin when it shows the bottom of the form.
+inline constexpr int LastViewRow = FormRows - ScreenWorkRows;
+
 // The 80 cells of one screen row from the form, on both pages.
 void drawViewRow(EditorContext& ec, int screenRow);
 // All 23 x 80 view cells on page 1 or 2; then the position on the active

@@ -8,7 +8,9 @@
 // state reported for that key. Pure; no I/O.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -105,6 +107,11 @@ namespace Ascii {
 inline constexpr uint8_t CtrlA = 1, CtrlC = 3, CtrlE = 5, CtrlY = 25, CtrlZ = 26;
 inline constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Space = 32;
 }  // namespace Ascii
+
+// Whether `code` is one of `codes`.
+inline bool isOneOf(int code, std::initializer_list<int> codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
 
 // A typed letter as the capital that names and answers take: codes 65 to
 // 122 lose their lower-case bit (so a-z become A-Z); others stay.

@@ -1,9 +1,7 @@
 // The editor's entry, key loop and extended-key dispatch.
 #include "session/editor_loop.h"
 
-#include <algorithm>
 #include <array>
-#include <initializer_list>
 
 #include "dialogs/help_viewer.h"
 #include "editor/cursor.h"
@@ -26,10 +24,6 @@ namespace {
 // field to field.
 bool fillingIn(const EditorContext& ec) {
     return ec.formMode == FormMode::FillIn && !ec.editor.tabSettingMode;
-}
-
-bool isOneOf(int code, std::initializer_list<int> codes) {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
 void showHelpFor(EditorContext& ec) {
