@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "batch/copies.h"
-#include "batch/csv.h"
-#include "batch/fill.h"
-#include "print/printer_definition.h"
+#include "models/batch/copies.h"
+#include "models/batch/csv.h"
+#include "models/batch/fill.h"
+#include "models/print/printer_definition.h"
 #include "tests/support/tmux.h"
 
 namespace kestra {
@@ -25,8 +25,8 @@ TEST(FillProgram, PrintsEveryCopyToTheFileKestraLpt1Names) {
     const char* sourceDir = std::getenv("KESTRA_SOURCE_DIR");
     ASSERT_NE(sourceDir, nullptr) << "KESTRA_SOURCE_DIR is not set";
     const fs::path source = sourceDir;
-    fs::copy_file(source / "demo" / "INVOICE.FM_", dir / "INVOICE.FM_");
-    fs::copy_file(source / "printers" / "EPSONLQ.PRT", dir / "EPSONLQ.PRT");
+    fs::copy_file(source / "data" / "samples" / "INVOICE.FM_", dir / "INVOICE.FM_");
+    fs::copy_file(source / "data" / "printers" / "EPSONLQ.PRT", dir / "EPSONLQ.PRT");
     std::ofstream(dir / "KS.INI", std::ios::binary) << "EPSONLQ .PRT\r\n\x1A";
     const std::vector<std::vector<std::string>> records{
         {"Invoice No", "Customer"}, {"1", "Åsa Öberg"}, {"2", "\"Quoted\", Ltd"}, {"3", ""}};

@@ -11,11 +11,11 @@
 #include <iterator>
 #include <sstream>
 
-#include "batch/csv.h"
-#include "batch/fill.h"
-#include "batch/fill_command.h"
-#include "form/form_file.h"
-#include "form/text_import.h"
+#include "models/batch/csv.h"
+#include "models/batch/fill.h"
+#include "models/batch/fill_command.h"
+#include "models/form/form_file.h"
+#include "models/form/text_import.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -91,7 +91,7 @@ class FillAgainstTheProgram : public ::testing::TestWithParam<int> {
                                            "-" + std::to_string(GetParam()));
         fs::remove_all(dir);
         fs::create_directories(dir / "out");
-        fs::copy_file(sourceDir() / "printers" / "EPSONFX.PRT", dir / "EPSONFX.PRT");
+        fs::copy_file(sourceDir() / "data" / "printers" / "EPSONFX.PRT", dir / "EPSONFX.PRT");
         std::ofstream(dir / "KS.INI", std::ios::binary) << "EPSONFX .PRT\r\n\x1A";
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -120,7 +120,7 @@ Sample sample(int which) {
         case 0:  // the demo invoice: tab stops on every field
             return {"invoice",
                     "INVOICE.FM_",
-                    slurp(sourceDir() / "demo" / "INVOICE.FM_"),
+                    slurp(sourceDir() / "data" / "samples" / "INVOICE.FM_"),
                     {"1042", "2026-12-18", "Harbour Supplies Ltd", "12 Quay Street", "Port Ellen",
                      "Printed forms, 500 sheets", "2", "14.50", "29.00", "Ruled ledger paper", "1",
                      "22.00", "22.00", "", "", "", "", "51.00"},
@@ -128,14 +128,14 @@ Sample sample(int which) {
         case 1:  // the demo timesheet, its fields reached with the arrow keys
             return {"timesheet",
                     "TIMESHT.FM_",
-                    slurp(sourceDir() / "demo" / "TIMESHT.FM_"),
+                    slurp(sourceDir() / "data" / "samples" / "TIMESHT.FM_"),
                     {"Zoë Ångström-Müller", "2026-W07", "08:30", "17:00", "8.5", "", "", "", "9 00",
                      "  12", "3", "", "", "", "\"x\"", "a,b", "½", "11.5", "Ç. É. ñ"},
                     false};
         case 2:  // the demo purchase order, drawn with the tools: tab stops on every field
             return {"order",
                     "ORDER.FM_",
-                    slurp(sourceDir() / "demo" / "ORDER.FM_"),
+                    slurp(sourceDir() / "data" / "samples" / "ORDER.FM_"),
                     {"Harbour Supplies Ltd", "PO-7731", "2026-12-18", "1",
                      "Printed forms, 500 sheets", "2", "14.50", "2", "Ruled ledger paper", "1",
                      "22.00", "", "", "", "", "51.00", "A. Buyer"},
@@ -154,8 +154,8 @@ Sample sample(int which) {
             for (const char* v :
                  {"14", "2", "14", "2", "16", "6", "54", "", "J. Clerk", "2026-12-19"})
                 values.push_back(v);
-            return {"delivery", "DELIVERY.FM_", slurp(sourceDir() / "demo" / "DELIVERY.FM_"),
-                    values, true};
+            return {"delivery", "DELIVERY.FM_",
+                    slurp(sourceDir() / "data" / "samples" / "DELIVERY.FM_"), values, true};
         }
         default:
             return {"wide",

@@ -12,10 +12,10 @@
 #include <iterator>
 #include <string>
 
-#include "editor/editor_context.h"
-#include "editor/prompts.h"
-#include "editor/view.h"
-#include "session/editor_loop.h"
+#include "screens/editor/editor_context.h"
+#include "screens/editor/prompts.h"
+#include "screens/editor/view.h"
+#include "screens/session/editor_loop.h"
 #include "tests/support/editor_pages.h"
 #include "tests/support/test_program.h"
 

@@ -1,7 +1,7 @@
 // The check of the editor pages.
 #include "tests/support/editor_pages.h"
 
-#include "editor/editor_context.h"
+#include "screens/editor/editor_context.h"
 
 namespace kestra::test {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include "platform/cp437.h"
-#include "platform/key_script.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/key_script.h"
 #include "shell/program.h"
 #include "shell/replay.h"
 #include "shell/startup.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/headless_console.h"
-#include "platform/printer_port.h"
+#include "platform/dos/dos.h"
+#include "platform/printer/printer_port.h"
+#include "platform/terminal/headless_console.h"
 #include "screen/screen.h"
 
 namespace kestra {

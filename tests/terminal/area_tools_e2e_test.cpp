@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "form/form_file.h"
+#include "models/form/form_file.h"
 #include "tests/support/tmux.h"
 
 namespace {

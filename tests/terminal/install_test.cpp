@@ -42,7 +42,7 @@ fs::path buildDir() {
 // The shipped printer definitions, by name.
 std::vector<std::string> shippedDefinitions() {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(fs::path(KESTRA_SOURCE_DIR) / "printers"))
+    for (const auto& e : fs::directory_iterator(fs::path(KESTRA_SOURCE_DIR) / "data" / "printers"))
         if (e.path().extension() == ".PRT") names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -146,7 +146,7 @@ TEST_F(Installed, EverythingLiesUnderThePrefix) {
     for (const std::string& prt : shippedDefinitions()) {
         want.push_back("share/kestra/" + prt);
         EXPECT_EQ(slurp(prefix / "share/kestra" / prt),
-                  slurp(fs::path(KESTRA_SOURCE_DIR) / "printers" / prt))
+                  slurp(fs::path(KESTRA_SOURCE_DIR) / "data" / "printers" / prt))
             << prt;
     }
     for (const std::string& f : want) EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;

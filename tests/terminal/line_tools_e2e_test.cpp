@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "form/form_file.h"
-#include "platform/cp437.h"
+#include "models/form/form_file.h"
+#include "platform/terminal/cp437.h"
 #include "tests/support/tmux.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal_console.h"
+#include "platform/terminal/terminal_console.h"
 #include "tests/support/tmux.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "print/print_choices.h"
-#include "print/tests/shipped_files.h"
+#include "models/print/print_choices.h"
+#include "models/print/tests/shipped_files.h"
 #include "tests/support/test_program.h"
 #include "tests/support/tmux.h"
 
@@ -23,8 +23,8 @@ TEST(PrintInTmux, DemoFormFromTheCommandBarReachesTheLptFile) {
     // The forms directory: a scratch drive's root, removed at the end.
     TestProgram scratch{"C:\\"};
     const fs::path forms = scratch.root();
-    fs::copy_file(sourceDir() / "demo" / "INVOICE.FM_", forms / "INVOICE.FM_");
-    fs::copy_file(sourceDir() / "printers" / "EPSONLQ.PRT", forms / "EPSONLQ.PRT");
+    fs::copy_file(sourceDir() / "data" / "samples" / "INVOICE.FM_", forms / "INVOICE.FM_");
+    fs::copy_file(sourceDir() / "data" / "printers" / "EPSONLQ.PRT", forms / "EPSONLQ.PRT");
     scratch.writeFile("KS.INI", "EPSONLQ .PRT\r\n\x1A");
     const fs::path lpt = forms / "printer.out";
 

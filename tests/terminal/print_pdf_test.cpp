@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "preview/tests/scratch_test.h"
-#include "preview/tests/support/engine_rows.h"
-#include "preview/tests/support/pdf_tools.h"
+#include "models/preview/tests/scratch_test.h"
+#include "models/preview/tests/support/engine_rows.h"
+#include "models/preview/tests/support/pdf_tools.h"
 #include "tests/support/tmux.h"
 
 namespace {
@@ -22,7 +22,8 @@ class PrintPdf : public ScratchTest {
         return run("(" + quote(binary("kestra-print-pdf")) + " " + args + " 2>&1)", status);
     }
     static std::string definition(const char* name) {
-        return quote((fs::path(std::getenv("KESTRA_SOURCE_DIR")) / "printers" / name).string());
+        return quote(
+            (fs::path(std::getenv("KESTRA_SOURCE_DIR")) / "data" / "printers" / name).string());
     }
 };
 

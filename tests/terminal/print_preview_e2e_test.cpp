@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "preview/tests/support/form_text.h"
-#include "preview/tests/support/pdf_tools.h"
-#include "print/print_choices.h"
-#include "print/tests/shipped_files.h"
+#include "models/preview/tests/support/form_text.h"
+#include "models/preview/tests/support/pdf_tools.h"
+#include "models/print/print_choices.h"
+#include "models/print/tests/shipped_files.h"
 #include "tests/support/test_program.h"
 #include "tests/support/tmux.h"
 
@@ -23,8 +23,8 @@ TEST(PrintPreviewInTmux, DemoFormPrintsIntoAOnePagePdf) {
     ASSERT_TRUE(fs::exists(binary("kestra"))) << binary("kestra");
     TestProgram scratch{"C:\\"};
     const fs::path forms = scratch.root();
-    fs::copy_file(sourceDir() / "demo" / "INVOICE.FMS", forms / "INVOICE.FMS");
-    fs::copy_file(sourceDir() / "printers" / "EPSONLQ.PRT", forms / "EPSONLQ.PRT");
+    fs::copy_file(sourceDir() / "data" / "samples" / "INVOICE.FMS", forms / "INVOICE.FMS");
+    fs::copy_file(sourceDir() / "data" / "printers" / "EPSONLQ.PRT", forms / "EPSONLQ.PRT");
     scratch.writeFile("KS.INI", "EPSONLQ .PRT\r\n\x1A");
     // In any case of the extension.
     const fs::path pdf = forms / "Preview.PDF";

@@ -25,7 +25,7 @@ TEST(UndoInTmux, ADeletedRowTakenBackSavesTheOriginal) {
     const char* source = std::getenv("KESTRA_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const fs::path dir = scratchDirectory("kestra-undo-");
-    fs::copy_file(fs::path(source) / "demo" / "INVOICE.FM_", dir / "INVOICE.FM_");
+    fs::copy_file(fs::path(source) / "data" / "samples" / "INVOICE.FM_", dir / "INVOICE.FM_");
     std::ofstream(dir / "KS.INI", std::ios::binary) << "PLAIN   .PRT\r\n\x1A";
     const std::string original = slurp(dir / "INVOICE.FM_");
     ASSERT_FALSE(original.empty());

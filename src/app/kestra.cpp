@@ -1,0 +1,212 @@
+// kestra: the program on a real terminal. It works on the directory it is
+// started in (seen through drive C, the host root) and takes no arguments;
+// its options only print (--help, --version) or prepare the directory
+// (--init) and exit.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "models/preview/pdf_printer_port.h"
+#include "platform/dos/data_dir.h"
+#include "platform/dos/dos.h"
+#include "platform/printer/printer_port.h"
+#include "platform/terminal/terminal_advice.h"
+#include "platform/terminal/terminal_console.h"
+#include "shell/program.h"
+#include "shell/recovery.h"
+#include "shell/startup.h"
+
+namespace {
+
+// The help is the manual in brief; the README and `man kestra` say more.
+const kestra::cli::ProgramText Text{
+    "kestra", "kestra [--init | --help | --version]\n",
+    "Design, fill in and print paper forms in the current directory.\n"
+    "\n"
+    "Start kestra in the directory of your forms (*.FM_ masters, *.FMS filled\n"
+    "forms). It keeps its settings file KS.INI there and reads the printer\n"
+    "definitions *.PRT and the help file KSHELP.HLP from there; without a help\n"
+    "file of its own it shows the installed one. The window must be at least\n"
+    "80 x 25 and show colours. Alt-H shows help almost everywhere.\n"
+    "\n"
+    "  --init     copy the installed printer definitions into the current\n"
+    "             directory (a file already there is never replaced), then exit\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Keys: the menu and the file list take the arrows, Enter and Esc; the Alt\n"
+    "keys on the bottom row change path (Alt-C), list all files (Alt-F) and\n"
+    "choose the printer (Alt-P). In a form, Esc opens the command bar: S save,\n"
+    "Q quit, P print, T tab stops. Shift+Enter, which picks up the character\n"
+    "under the cursor, is Alt+Enter where a terminal cannot send it.\n"
+    "\n"
+    "Names: drive C: is the root /, file names are DOS 8.3 names shown in\n"
+    "capitals (longer names are not listed). A text file opened as a form needs\n"
+    "CR LF line ends: unix2dos converts it.\n"
+    "\n"
+    "Printing sends the control codes of the chosen printer definition raw to\n"
+    "the file or device named by KESTRA_LPT1, or else to CUPS as a raw job (to\n"
+    "LPDEST, PRINTER or your default destination). A KESTRA_LPT1 ending in .pdf\n"
+    "is a print preview: the pages the printer would print go into that PDF.\n"
+    "\n"
+    "kestra-keys shows what your terminal sends for each key. More in\n"
+    "man kestra and in the README (share/doc/kestra).\n"};
+
+// kestra --init: the installed printer definitions into the current
+// directory, so that the printer selection lists them. Nothing there is
+// ever replaced.
+int initFormsDirectory() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    if (ec) {
+        std::cerr << "kestra: cannot tell the current directory: " << ec.message() << "\n";
+        return 1;
+    }
+    const std::string data = kestra::findDataDir(KESTRA_DATA_FROM_BIN);
+    if (data.empty()) {
+        std::cerr << "kestra: the installed data files (the help file and the printer\n"
+                     "kestra: definitions) are not where they belong beside the program;\n"
+                     "kestra: please install Kestra again\n";
+        return 1;
+    }
+    std::vector<kestra::CopiedFile> files;
+    try {
+        files = kestra::copyMissingFiles(data, here, ".PRT");
+    } catch (const std::exception& e) {
+        std::cerr << "kestra: " << e.what() << "\n";
+        return 1;
+    }
+    if (files.empty()) {
+        std::cerr << "kestra: " << data << " holds no printer definitions (*.PRT)\n";
+        return 1;
+    }
+    int copied = 0, failed = 0;
+    for (const kestra::CopiedFile& f : files) {
+        switch (f.outcome) {
+            case kestra::CopyOutcome::Copied:
+                std::cout << "copied " << f.name << "\n";
+                ++copied;
+                break;
+            case kestra::CopyOutcome::AlreadyThere:
+                std::cout << "kept   " << f.name << " (a file of that name is here already)\n";
+                break;
+            case kestra::CopyOutcome::Failed:
+                std::cerr << "kestra: cannot copy " << f.name << ": " << f.problem << "\n";
+                ++failed;
+                break;
+        }
+    }
+    std::cout << copied << (copied == 1 ? " printer definition" : " printer definitions")
+              << " copied from " << data << " into " << here.string() << ".\n";
+    if (static_cast<int>(files.size()) > failed)
+        std::cout << "Start kestra here and choose the printer with Alt-P.\n";
+    return failed > 0 ? 1 : 0;
+}
+
+// The arguments kestra takes: none, or one option.
+int refuseArguments(const std::vector<std::string>& args) {
+    if (args.size() > 1) return kestra::cli::refuse(Text, "one option at a time, please");
+    const std::string& a = args[0];
+    if (a.rfind("-", 0) == 0) return kestra::cli::refuse(Text, "unknown option " + a);
+    return kestra::cli::refuse(
+        Text, "takes no file names (" + a + "): start it in the directory of your forms");
+}
+
+// The printer port: a print preview into the PDF that KESTRA_LPT1 names,
+// else the host's port. The preview lays out each job with the printer
+// definition active when the job ends, read through `running`.
+std::unique_ptr<kestra::PrinterPort> makePrinterPort(const kestra::Program* const& running) {
+    const char* lpt = std::getenv("KESTRA_LPT1");
+    if (lpt == nullptr || !kestra::namesPdfFile(lpt)) return kestra::makeHostPrinterPort();
+    auto fonts = kestra::PreviewFonts::load();
+    return kestra::makePdfPrinterPort(
+        lpt,
+        [&running] {
+            return running != nullptr ? running->printerProfile : kestra::PrinterProfile{};
+        },
+        kestra::systemPaper(), std::move(fonts));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::optional<int> code = kestra::cli::sharedOptions(Text, args)) return *code;
+    if (args.size() == 1 && args[0] == "--init") return initFormsDirectory();
+    if (!args.empty()) return refuseArguments(args);
+
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    kestra::DriveMap drives = kestra::DriveMap::hostDefault();
+    std::string startDir = ec ? std::string() : kestra::hostToDos(drives, cwd);
+    if (startDir.empty()) {
+        std::cerr << "kestra: cannot tell the current directory\n";
+        return 1;
+    }
+
+    std::unique_ptr<kestra::DosFileSystem> dos;
+    try {
+        dos = std::make_unique<kestra::DosFileSystem>(drives, startDir);
+    } catch (const std::exception& e) {
+        std::cerr << "kestra: cannot work in " << cwd.string() << ": " << e.what() << "\n";
+        return 1;
+    }
+    const kestra::Program* running = nullptr;
+    std::unique_ptr<kestra::PrinterPort> port;
+    try {
+        port = makePrinterPort(running);
+    } catch (const kestra::PreviewError& e) {
+        std::cerr << "kestra: cannot print into " << std::getenv("KESTRA_LPT1") << ": " << e.what()
+                  << "\n";
+        return 1;
+    }
+
+    std::unique_ptr<kestra::TerminalConsole> console;
+    try {
+        console = std::make_unique<kestra::TerminalConsole>();
+    } catch (const std::exception& e) {
+        std::cerr << "kestra: " << e.what() << "\n";
+        return 1;
+    }
+
+    kestra::Program program(*console, *dos, *port);
+    running = &program;
+    program.installedDataDir = kestra::findDataDir(KESTRA_DATA_FROM_BIN);
+    kestra::CrashRecovery crashRecovery(program);
+    console->setCrashSaver(
+        {kestra::CrashRecovery::prepare, kestra::CrashRecovery::save, &crashRecovery});
+    int code = 0;
+    int endSignal = 0;
+    std::optional<std::string> recovered;
+    try {
+        kestra::startup(program);
+    } catch (const kestra::ProgramExit& e) {
+        code = e.code;
+        endSignal = e.signal;
+        // Any end but Exit from the menu keeps an open form with changes:
+        // a signal (the terminal closed, a kill) or the final error screen.
+        if (code != 0) recovered = kestra::saveOpenFormForRecovery(program);
+    } catch (const std::exception& e) {
+        recovered = kestra::saveOpenFormForRecovery(program);
+        console->shutdown();
+        std::cerr << "kestra: internal error: " << e.what() << "\n";
+        if (recovered) std::cerr << kestra::recoveryNotice(program, *recovered) << "\n";
+        return 70;
+    }
+    kestra::ScreenView last;
+    last.cells = program.screen.pageBytes(program.screen.visiblePage());
+    console->finish(last);
+    // The refusal of a terminal without colours, said once more in words a
+    // Linux user can act on.
+    if (console->monochrome()) std::cerr << kestra::monochromeAdvice(std::getenv("TERM"));
+    if (recovered) std::cerr << kestra::recoveryNotice(program, *recovered) << "\n";
+    if (endSignal != 0) kestra::endBySignal(endSignal);
+    return code;
+}

@@ -1,0 +1,85 @@
+// kestra-replay: runs the program with the keyboard fed from a key script
+// and prints the screen, cursor, tones and how the run ended.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "platform/dos/data_dir.h"
+#include "shell/replay.h"
+
+namespace {
+
+const kestra::cli::ProgramText Text{
+    "kestra-replay",
+    "kestra-replay [--drive L=DIR[,ro]|L=notready] [--cd PATH] [--lpt FILE]\n"
+    "                     [--lpt-error CODE@N] [--mono] [--pages LIST] [--attrs] SCRIPT\n",
+    "Runs Kestra in the current directory with the keyboard fed from the key\n"
+    "script SCRIPT (a file, or - for standard input) and prints the screen, the\n"
+    "cursor, the tones and how the run ended. Exit status 0 after a run, 2 for a\n"
+    "bad script or option.\n"
+    "\n"
+    "  --drive L=DIR      map DOS drive L to the directory DIR (repeatable;\n"
+    "                     without it drive C is the root /, as in kestra)\n"
+    "  --drive L=DIR,ro   the same, write-protected\n"
+    "  --drive L=notready a drive with no disk in it\n"
+    "  --cd PATH          the DOS directory to start in, e.g. C:\\FORMS\n"
+    "  --lpt FILE         append every byte sent to the printer to FILE\n"
+    "  --lpt-error CODE@N the printer fails with CODE (24 time-out, 25 device\n"
+    "                     fault, 27 out of paper) instead of sending byte N+1\n"
+    "  --mono             the display reports a monochrome text mode\n"
+    "  --pages LIST       print these video pages (a comma list of 0 to 3)\n"
+    "                     instead of the visible one alone\n"
+    "  --attrs            print each printed page's attribute bytes too, as 25\n"
+    "                     lines of 160 hex digits (two per column)\n"
+    "  --help, --version  show this text, or the version, and exit\n"
+    "\n"
+    "The output: \"== page N visible active\" and the page's 25 lines of 80\n"
+    "characters, \"== attrs N\" with --attrs, then \"== cursor ROW COL\n"
+    "visible|hidden underline|block\", \"== tones ...\" (error, pickup, alert) and\n"
+    "\"== end waiting\" or \"== end exit CODE [unread K]\".\n"
+    "\n"
+    "Key scripts: tokens separated by blanks; # starts a comment to the end of\n"
+    "the line. \"text\" types the characters (\\\" a quote, \\\\ a backslash). Key\n"
+    "names as tmux send-keys takes them: Enter Escape Tab BTab BSpace Space Up\n"
+    "Down Left Right Home End PPage NPage IC DC F1 ... F10, or one letter, digit,\n"
+    "- or =; prefixes C- (Ctrl), M- (Alt) and S- (Shift), e.g. C-F5 M-h S-Enter.\n"
+    "A leading ! types a key ahead, for a check that does not wait (!Escape\n"
+    "stops printing). The README's section \"Testing with key scripts\" tells\n"
+    "more.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::optional<int> code = kestra::cli::sharedOptions(Text, args)) return *code;
+    kestra::ReplayOptions options;
+    try {
+        options = kestra::parseReplayArgs(args);
+    } catch (const kestra::UsageError& e) {
+        return kestra::cli::refuse(Text, e.what());
+    }
+    std::string script;
+    if (options.scriptPath == "-") {
+        script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(options.scriptPath, std::ios::binary);
+        if (!in) {
+            std::cerr << "kestra-replay: cannot read " << options.scriptPath << "\n";
+            return kestra::cli::ExitUsage;
+        }
+        script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    try {
+        return kestra::runReplay(options, script, cwd, kestra::findDataDir(KESTRA_DATA_FROM_BIN),
+                                 std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "kestra-replay: the program failed: " << e.what() << "\n";
+        return 3;
+    }
+}

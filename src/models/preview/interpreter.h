@@ -1,0 +1,222 @@
+// The virtual printer: reads the byte stream a print job sends and lays out
+// the pages a printer of the given command language would print, character
+// by character, with the head movements of CR, LF, FF, BS and HT, the
+// pitches, print attributes, line spacing and paper length the stream
+// selects. Pure: bytes in, pages out (printed_page.h for the coordinates).
+//
+// A command the interpreter does not carry out is skipped by its documented
+// length and counted; an undefined escape sequence is skipped as ESC and
+// one byte. A stream that ends inside a command is laid out up to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "models/preview/printed_page.h"
+#include "models/preview/printer_language.h"
+
+namespace kestra {
+
+struct InterpreterOptions {
+    // The paper loaded; a stream may set another page length (or, in PCL,
+    // another page size).
+    PaperSize paper = LetterPaper;
+    // Plain only: sequences skipped whole where they stand (the control
+    // strings of a definition in no known language, longest first).
+    std::vector<std::string> knownSequences;
+};
+
+// Where and how the next character lands.
+struct HeadState {
+    int32_t x = 0;            // left edge of the next character, from the sheet's left edge
+    int32_t lineTop = 0;      // top of the current line, from the top of the current sheet
+    int32_t leftMargin = 0;   // where a carriage return brings the head
+    int32_t lineSpacing = 0;  // one line feed
+    int32_t pitchWidth = 0;   // a character at the selected pitch
+    int32_t charWidth = 0;    // the next character's advance: condensed, double width, spacing
+    bool condensed = false;
+    bool doubleWide = false;
+    PrintAttributes attrs;
+    size_t pagesEnded = 0;
+    PaperSize paper;
+};
+
+// Character widths in units.
+inline constexpr int32_t Pitch10 = inches(1, 10);
+inline constexpr int32_t Pitch12 = inches(1, 12);
+inline constexpr int32_t Pitch15 = inches(1, 15);
+inline constexpr int32_t Condensed10 = inches(7, 120);  // 17.1 cpi
+inline constexpr int32_t Condensed12 = inches(1, 20);
+inline constexpr int32_t SixLinesPerInch = inches(1, 6);
+// Column 1 of every printer stands a quarter inch in from the sheet's left
+// edge (the left edge of PCL's logical page; the first print position of a
+// dot-matrix printer's carriage).
+inline constexpr int32_t LeftEdgeOffset = inches(1, 4);
+// A dot-matrix printer's first line starts a sixth of an inch below the
+// top of the sheet; PCL starts at its top margin (half an inch after a reset).
+inline constexpr int32_t TopOfForm = inches(1, 6);
+inline constexpr int32_t PclDefaultTopMargin = inches(1, 2);
+// The baseline lies three quarters of a sixth-inch line below the top of
+// the line, whatever the line spacing: the head prints at a fixed place.
+inline constexpr int32_t BaselineOffset = inches(1, 8);
+// The glyph size of a character at single height: 12 points, the size of
+// 10-pitch type, for every printer's default type (a stream may choose
+// another size where its language can).
+inline constexpr int32_t NominalPoints = 12;
+inline constexpr int32_t NominalEm = NominalPoints * UnitsPerPoint;
+
+class PrinterInterpreter {
+  public:
+    explicit PrinterInterpreter(PrinterLanguage language, InterpreterOptions options = {});
+
+    // Interprets bytes; a stream may come in pieces as long as no command
+    // is split between two of them.
+    void run(std::span<const uint8_t> bytes);
+    HeadState state() const;
+    // The pages: every page a form feed ended (a blank sheet too) and the
+    // last one if anything was printed on it. When a line is wider than
+    // its sheet, the sheets are made wide enough for the widest.
+    PrintedJob finish();
+
+  private:
+    // What the next character is printed with.
+    struct TypeStyle {
+        int32_t pitchWidth = Pitch10;
+        bool condensed = false;
+        bool doubleWide = false;      // until switched off
+        bool doubleWideLine = false;  // until the line ends
+        int32_t extraSpace = 0;
+        int32_t em = NominalEm;
+        PrintAttributes attrs;
+    };
+    struct PclFont {
+        int32_t pitchWidth = Pitch10;
+        int32_t em = NominalEm;
+        bool bold = false;
+        bool italic = false;
+    };
+    struct PclValue {
+        bool present = false;
+        bool relative = false;  // written with a sign
+        double number = 0;
+        int32_t whole() const;
+    };
+
+    // Stream access.
+    bool need(size_t pos, size_t count);
+    uint8_t at(size_t pos) const { return in_[pos]; }
+    size_t end() const { return in_.size(); }
+    size_t skipCommand(size_t pos, size_t length);  // counted
+    size_t skipToNul(size_t pos, size_t maxLength);
+    // Takes `count` parameter bytes at pos and hands them to apply.
+    template <class Apply>
+    size_t withParams(size_t pos, size_t count, Apply apply) {
+        if (!need(pos, count)) return end();
+        apply(in_.subspan(pos, count));
+        return pos + count;
+    }
+    size_t ignoreParams(size_t pos, size_t count) {
+        return withParams(pos, count, [](std::span<const uint8_t>) {});
+    }
+
+    // The head and the paper.
+    int32_t charWidth() const;
+    void print(uint8_t code, bool italicGlyph = false);
+    void carriageReturn() { x_ = leftMargin_; }
+    void lineFeed(int32_t distance);
+    void formFeed();
+    void backspace(int32_t width);
+    void horizontalTab();
+    void setTabs(const std::vector<uint8_t>& columns, int32_t columnWidth);
+    void moveTo(int64_t x);
+    void setLineTop(int64_t top);
+    void setLeftMargin(int64_t margin);
+    void endPage(bool sheetFed);
+    int32_t bottom() const;
+    int32_t firstLineTop() const;
+    void setPageLength(int32_t length);
+    void applyPageLength(int32_t length);
+
+    // Plain text.
+    size_t stepPlain(size_t pos);
+    // ESC/P, ESC/P2 and the Proprinter.
+    void resetDotMatrix();
+    size_t stepDotMatrix(size_t pos);
+    std::optional<size_t> escapeDotMatrix(size_t pos);
+    size_t escapeEscP(size_t pos);
+    size_t escapeEscPExtended(size_t pos);
+    size_t escapeProprinter(size_t pos);
+    size_t escapeProprinterBracket(size_t pos);
+    size_t pageLengthCommand(size_t pos);
+    std::optional<std::span<const uint8_t>> lengthPrefixedData(size_t pos);
+    size_t tabsCommand(size_t pos);
+    size_t skipBitImage(size_t pos, size_t headerLength, size_t columns, size_t bytesPerColumn);
+    size_t skipRaster(size_t pos);
+    size_t skipUserCharacters(size_t pos);
+    void printEscPChar(uint8_t code);
+    void printProprinterChar(uint8_t code);
+    void dotMatrixLineFeed(int32_t distance);
+    // PCL.
+    void resetPcl();
+    size_t stepPcl(size_t pos);
+    size_t escapePcl(size_t pos);
+    size_t pclCommand(uint8_t family, uint8_t group, uint8_t name, const PclValue& v, size_t data,
+                      size_t commandStart);
+    void applyPclFont();
+    void setPclPage(PaperSize paper);
+    void resetTextLength();
+    size_t skipPjl(size_t pos);
+
+    PrinterLanguage language_;
+    InterpreterOptions options_;
+    std::span<const uint8_t> in_;
+    size_t streamOffset_ = 0;  // of in_ within the whole stream
+
+    PaperSize paper_;
+    int32_t x_ = 0;
+    int32_t lineTop_ = 0;
+    int32_t leftMargin_ = LeftEdgeOffset;
+    int32_t lineSpacing_ = SixLinesPerInch;
+    std::optional<std::vector<int32_t>> tabStops_;  // none: every 8 characters
+    TypeStyle type_;
+
+    std::vector<PrintedPage> pages_;
+    PrintedPage page_;
+    bool marked_ = false;
+    int32_t lowestTop_ = 0;  // of the characters on the page
+    PrintedJob report_;
+
+    // ESC/P and the Proprinter.
+    bool italicTable_ = false;                 // ESC t 0: codes 128 and up are italic 0 to 127
+    bool upperControlsPrinted_ = false;        // ESC 6
+    bool characterSet2_ = false;               // Proprinter ESC 6
+    bool autoLineFeed_ = false;                // Proprinter ESC 5 1: CR also feeds a line
+    bool doubleLineFeed_ = false;              // Proprinter ESC [ @ double spacing
+    int32_t storedSpacing_ = SixLinesPerInch;  // Proprinter ESC A, taken by ESC 2
+    int32_t extendedUnit_ = inches(1, 360);    // ESC ( U
+
+    // PCL.
+    PclFont primary_, secondary_;
+    bool secondaryActive_ = false;
+    int32_t hmi_ = Pitch10;
+    int32_t topMargin_ = PclDefaultTopMargin;
+    int32_t textLines_ = 0;
+    bool perforationSkip_ = true;
+    int lineTermination_ = 0;
+    int32_t pclUnit_ = inches(1, 300);
+    std::vector<std::pair<int32_t, int32_t>> positionStack_;
+    bool inHpgl_ = false;
+};
+
+// Interprets a whole job. A job with a line wider than its paper is laid
+// out again on wide-carriage fanfold (14 7/8 x 11 inches), wider still if
+// it must be.
+PrintedJob interpretStream(std::span<const uint8_t> bytes, PrinterLanguage language,
+                           const InterpreterOptions& options = {});
+
+}  // namespace kestra

@@ -1,0 +1,263 @@
+// The printer ports: the replay tool's file port with its injected failure,
+// the device port (file, paper out, full disk, time-out, no device), the
+// printer status lines and the spooler port without a server. The spooler
+// against a real CUPS is tested with the print engine, on a private cupsd.
+#include "platform/printer/printer_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/tests/scratch_dir.h"
+
+namespace kestra {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrinterPortTest : public test::ScratchDir {
+  protected:
+    static void sendAll(PrinterPort& port, const std::string& s) {
+        for (char c : s) port.send(static_cast<uint8_t>(c));
+    }
+    static int codeOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const DosError& e) {
+            return e.code;
+        }
+        return 0;
+    }
+};
+
+// Sets an environment variable for one test and puts the old value back.
+class EnvOverride {
+  public:
+    EnvOverride(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvOverride() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(PrinterPortTest, FilePortAppendsEveryByteAtOnce) {
+    fs::path out = dir / "lpt.out";
+    std::ofstream(out, std::ios::binary) << "old";
+    auto port = makeFilePrinterPort(out.string());
+    sendAll(*port, std::string("A\r\n\f\0\xff", 6));
+    // Complete without endJob or closing the port.
+    EXPECT_EQ(get(out), std::string("oldA\r\n\f\0\xff", 9));
+    port->endJob();
+    sendAll(*port, "B");
+    EXPECT_EQ(get(out), std::string("oldA\r\n\f\0\xff"
+                                    "B",
+                                    10));
+}
+
+TEST_F(PrinterPortTest, FilePortFailsFromTheChosenByteOn) {
+    struct Case {
+        long failAt;
+        int code;
+    } cases[] = {{0, 24}, {3, 25}, {5, 27}};
+    for (const auto& c : cases) {
+        fs::path out = dir / ("lpt" + std::to_string(c.failAt));
+        auto port = makeFilePrinterPort(out.string(), c.failAt, c.code);
+        std::string sent = "ABCDEFGH";
+        long ok = 0;
+        int code = 0;
+        for (char ch : sent) {
+            code = codeOf([&] { port->send(static_cast<uint8_t>(ch)); });
+            if (code != 0) break;
+            ++ok;
+        }
+        EXPECT_EQ(ok, c.failAt);
+        EXPECT_EQ(code, c.code);
+        // The printer stays failed.
+        EXPECT_EQ(codeOf([&] { port->send('Z'); }), c.code);
+        EXPECT_EQ(get(out), sent.substr(0, c.failAt));
+    }
+}
+
+TEST_F(PrinterPortTest, FilePortThatCannotBeOpenedIsADeviceFault) {
+    auto port = makeFilePrinterPort((dir / "none" / "lpt.out").string());
+    EXPECT_EQ(codeOf([&] { port->send('A'); }), 25);
+}
+
+TEST_F(PrinterPortTest, HostPortWritesToKestraLpt1) {
+    fs::path out = dir / "device.out";
+    EnvOverride env("KESTRA_LPT1", out.string());
+    auto port = makeHostPrinterPort();
+    sendAll(*port, "HELLO\f");
+    port->endJob();
+    EXPECT_EQ(get(out), "HELLO\f");
+}
+
+TEST_F(PrinterPortTest, DeviceFailures) {
+    // /dev/full answers every write with ENOSPC, as a printer out of paper.
+    auto full = makeDevicePrinterPort("/dev/full");
+    EXPECT_EQ(codeOf([&] { full->send('A'); }), 27);
+    auto missing = makeDevicePrinterPort((dir / "none" / "lp0").string());
+    EXPECT_EQ(codeOf([&] { missing->send('A'); }), 25);
+    // A device node that is missing (printer unplugged) is not made a file.
+    std::string node = "/dev/kestra-no-lp-" + std::to_string(::getpid());
+    auto unplugged = makeDevicePrinterPort(node);
+    EXPECT_EQ(codeOf([&] { unplugged->send('A'); }), 25);
+    EXPECT_FALSE(fs::exists(node));
+    std::error_code ec;
+    fs::remove(node, ec);
+}
+
+TEST_F(PrinterPortTest, DeviceWhoseReaderWentAwayIsADeviceFault) {
+    fs::path fifo = dir / "lp0";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto port = makeDevicePrinterPort(fifo.string(), 200);
+    port->send('A');
+    ::close(reader);
+    // Without care this write would end the test binary with SIGPIPE.
+    EXPECT_EQ(codeOf([&] { port->send('B'); }), 25);
+}
+
+TEST_F(PrinterPortTest, DeviceThatTakesNoDataTimesOut) {
+    // A FIFO whose reader never reads fills up and then makes no progress.
+    fs::path fifo = dir / "lp0";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto port = makeDevicePrinterPort(fifo.string(), 200);
+    auto start = std::chrono::steady_clock::now();
+    int code = 0;
+    for (int i = 0; i < (1 << 22) && code == 0; ++i) {
+        code = codeOf([&] { port->send('x'); });
+    }
+    auto waited = std::chrono::steady_clock::now() - start;
+    ::close(reader);
+    EXPECT_EQ(code, 24);
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+}
+
+// Fills a small filesystem of its own (a tmpfs in a private mount
+// namespace, in a child process) and writes one byte through the device
+// port to a file there. Returns the port's error code, 0 for none, or -1
+// where no such filesystem can be made.
+int codeOnFullFilesystem(const fs::path& dir) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        // Root may mount in a namespace of its own; anyone else needs a user
+        // namespace in which it is root.
+        int flags = uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+        if (::unshare(flags) != 0) ::_exit(0);
+        if (uid != 0) {
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        // Keep the mount out of the namespace the test runs in.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(0);
+        if (::mount("none", dir.c_str(), "tmpfs", 0, "size=64k") != 0) ::_exit(0);
+        {
+            std::ofstream filler(dir / "filler", std::ios::binary);
+            std::string block(4096, 'x');
+            for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), block.size());
+        }
+        auto port = makeDevicePrinterPort((dir / "lpt.out").string());
+        int code = 0;
+        try {
+            for (int i = 0; i < 8192 && code == 0; ++i) port->send('A');
+        } catch (const DosError& e) {
+            code = e.code;
+        }
+        ::_exit(100 + code);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == 0 ? -1 : WEXITSTATUS(status) - 100;
+}
+
+TEST_F(PrinterPortTest, FileOnAFullDiskIsADeviceFault) {
+    fs::path mountPoint = dir / "small";
+    fs::create_directories(mountPoint);
+    int code = codeOnFullFilesystem(mountPoint);
+    if (code < 0) GTEST_SKIP() << "no small filesystem can be mounted here";
+    EXPECT_EQ(code, 25);
+}
+
+TEST_F(PrinterPortTest, DeviceIsOpenedAgainForEachJob) {
+    // A printer unplugged between two jobs is found again at the next one.
+    fs::path out = dir / "lp0";
+    auto port = makeDevicePrinterPort(out.string());
+    sendAll(*port, "A");
+    port->endJob();
+    fs::remove(out);
+    sendAll(*port, "B");
+    port->endJob();
+    EXPECT_EQ(get(out), "B");
+}
+
+TEST(PrinterStatus, StatusLinesGiveTheErrorCode) {
+    struct Case {
+        uint8_t status;
+        int code;
+    } cases[] = {
+        {0xD8, 0},   // not busy, acknowledged, selected, no error
+        {0x18, 0},   // busy: still ready, only slow
+        {0x38, 27},  // paper out
+        {0x30, 27},  // paper out wins over the error line
+        {0x08, 25},  // not selected: off-line
+        {0x10, 25},  // error line active
+    };
+    for (const auto& c : cases) EXPECT_EQ(printerStatusError(c.status), c.code) << int(c.status);
+}
+
+TEST(PrinterStatus, DetailsFitTheBottomRow) {
+    EXPECT_EQ(printerDetail("lp0: Paper out"), "lp0: Paper out");
+    EXPECT_EQ(printerDetail(std::string(80, 'x')).size(), MaxPrinterDetail);
+    EXPECT_EQ(printerDetail("Drucker \xc3\xbc\tfehlt"), "Drucker ???fehlt");
+}
+
+// The spooler port with no CUPS server to talk to.
+TEST_F(PrinterPortTest, SpoolerWithoutAServerSaysSo) {
+    EnvOverride server("CUPS_SERVER", (dir / "no-cupsd.sock").string());
+    EnvOverride noDevice("KESTRA_LPT1", "");
+    auto port = makeHostPrinterPort();  // no KESTRA_LPT1: CUPS
+    sendAll(*port, "JOB\f");
+    try {
+        port->endJob();
+        ADD_FAILURE() << "a job without a server was taken";
+    } catch (const DosError& e) {
+        EXPECT_EQ(e.code, 25);
+        EXPECT_STREQ(e.what(), "CUPS server not running");
+    }
+    // A job dropped after a printer error is never handed over, and an
+    // empty job needs no server.
+    sendAll(*port, "BROKEN");
+    port->abandonJob();
+    EXPECT_NO_THROW(port->endJob());
+}
+
+}  // namespace
+}  // namespace kestra

@@ -1,0 +1,61 @@
+// The console of the tests and the replay tool: keys come from a queue
+// (a key script), tones are recorded, nothing is drawn anywhere. When the
+// program waits for a key and the queue is empty, readKey() throws
+// ScriptExhausted, which the caller turns into the "waiting" end state.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/console.h"
+
+namespace kestra {
+
+struct ScriptKey {
+    HostKey key;
+    bool typedAhead = false;  // "!" in a script: already waiting at a check
+};
+
+struct ScriptExhausted {};
+
+class HeadlessConsole : public Console {
+  public:
+    explicit HeadlessConsole(bool mono = false) : mono_(mono) {}
+
+    void queue(const std::vector<ScriptKey>& keys) {
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
+    }
+    void queue(const ScriptKey& key) { keys_.push_back(key); }
+    size_t unread() const { return keys_.size(); }
+    // Runs `action` once, when the program next reads a key while exactly
+    // `keysLeft` keys are still unread: a test changes the world (removes a
+    // directory, damages a file) at that point of a script.
+    void atKeysLeft(size_t keysLeft, std::function<void()> action) {
+        actionKeysLeft_ = keysLeft;
+        action_ = std::move(action);
+    }
+    const std::vector<Tone>& tones() const { return tones_; }
+    void clearTones() { tones_.clear(); }
+    int presents() const { return presents_; }
+
+    bool monochrome() const override { return mono_; }
+    void present(const ScreenView&) override { ++presents_; }
+    HostKey readKey() override;
+    std::optional<HostKey> pollKey() override;
+    void tone(Tone t) override { tones_.push_back(t); }
+
+  private:
+    void runDueAction();
+    bool mono_;
+    size_t actionKeysLeft_ = 0;
+    std::function<void()> action_;
+    std::deque<ScriptKey> keys_;
+    std::vector<Tone> tones_;
+    int presents_ = 0;
+};
+
+const char* toneName(Tone t);
+
+}  // namespace kestra

@@ -1,0 +1,197 @@
+// The text screen: four video pages of 80 x 25 cells, the cursor, the
+// current colours, tones and the key wait.
+//
+// Coordinates are 1-based: rows 1..25, columns 1..80. Page n is 4096 bytes;
+// the cell (row, col) is at offset 160 * (row - 1) + 2 * (col - 1), character
+// byte then attribute byte. Every drawing service writes into these bytes;
+// the Console only shows the visible page when the program waits for a key,
+// checks the keyboard or sounds a tone, so a half-drawn screen is never seen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal/console.h"
+#include "platform/terminal/keys.h"
+
+namespace kestra {
+
+// Rows 1..23 are the work area of the editor pages; rows 24 and 25 its
+// status area.
+inline constexpr int ScreenWorkRows = 23;
+
+// The four pages by role.
+namespace ScreenPage {
+inline constexpr int Shell = 0;
+inline constexpr int Editor = 1;
+inline constexpr int Shadow = 2;
+inline constexpr int Help = 3;
+}  // namespace ScreenPage
+
+struct Cell {
+    uint8_t ch = 0;
+    uint8_t attr = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+// Cursor shapes the program uses: (start, stop) scan lines.
+inline constexpr int UnderlineStart = 7, UnderlineStop = 7;
+inline constexpr int BlockStart = 0, BlockStop = 6;
+
+// The sixteen text colours by name: any of them as a foreground, the first
+// eight as a background.
+namespace Colour {
+inline constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Brown = 6,
+                     LightGrey = 7, DarkGrey = 8, LightBlue = 9, LightGreen = 10, LightCyan = 11,
+                     LightRed = 12, LightMagenta = 13, Yellow = 14, White = 15;
+}  // namespace Colour
+
+// Added to a foreground colour: the colour blinking.
+inline constexpr int BlinkingColour = 16;
+
+// A value left unchanged by setPages / moveCursor / setColours.
+inline constexpr int Keep = -1;
+
+// The attribute written for a (foreground 0..31, background 0..7) pair:
+// foreground 16..31 is colour (value - 16) blinking.
+constexpr uint8_t attributeFor(int fg, int bg) {
+    return static_cast<uint8_t>((fg % 16) + 16 * (bg & 7) + (fg >= BlinkingColour ? 128 : 0));
+}
+
+// A text left-justified in a field of `width` characters: cut when longer,
+// filled with blanks when shorter (the fixed-width print fields).
+inline std::string printField(std::string_view text, size_t width) {
+    std::string s(text.substr(0, width));
+    s.resize(width, ' ');
+    return s;
+}
+
+// A value for writeFormatted: a number for a "#" field, a text for a "\ \" field.
+struct FormatValue {
+    bool isText = false;
+    long number = 0;
+    std::string text;
+    FormatValue(long n) : number(n) {}                                // NOLINT
+    FormatValue(int n) : number(n) {}                                 // NOLINT
+    FormatValue(std::string s) : isText(true), text(std::move(s)) {}  // NOLINT
+    FormatValue(const char* s) : isText(true), text(s) {}             // NOLINT
+};
+
+class Screen {
+  public:
+    explicit Screen(Console& console);
+
+    // Page and cursor control.
+    void setPages(int active, int visible = Keep);
+    int activePage() const { return active_; }
+    int visiblePage() const { return visible_; }
+    void moveCursor(int row, int col = Keep);
+    void setCursorVisible(bool on) {
+        cursorVisible_ = on;
+        changed_ = true;
+    }
+    bool cursorVisible() const { return cursorVisible_; }
+    void setCursorShape(int start, int stop = Keep);
+    int shapeStart() const { return shapeStart_; }
+    int shapeStop() const { return shapeStop_; }
+    // The cursor position on the active page.
+    int cursorRow() const { return cursorRows_[active_]; }
+    int cursorColumn() const { return cursorCols_[active_]; }
+
+    // Positioned output on the active page in the current colours.
+    void setColours(int fg, int bg = Keep);
+    int foreground() const { return fg_; }
+    int background() const { return bg_; }
+    uint8_t currentAttribute() const { return attributeFor(fg_, bg_); }
+    // Writes the bytes (code page 437 codes) at the cursor; after column 80 of
+    // rows 1..24 the cursor goes to column 1 of the next row; never scrolls.
+    void writeText(std::string_view text);
+    // Convenience: moveCursor + setColours + writeText.
+    void writeAt(int row, int col, std::string_view text, int fg = Keep, int bg = Keep);
+    // "#" runs are right-aligned numbers of that many digits; "\...\" is a
+    // text field as wide as the run including both backslashes.
+    void writeFormatted(std::string_view format, const std::vector<FormatValue>& values);
+    void clearRows(int top, int bottom);
+    void clearPage() { clearRows(1, 25); }
+
+    // Direct cell access on any page.
+    void putCell(int page, int row, int col, uint8_t ch, uint8_t attr);
+    void putAttribute(int page, int row, int col, uint8_t attr);
+    Cell getCell(int page, int row, int col) const;
+    // The characters of a run of cells, read back from a page.
+    std::string readText(int page, int row, int col, int count) const;
+    const uint8_t* pageBytes(int page) const { return &memory_[page * PageBytes]; }
+
+    // The work area (rows 1..23) up or down by one, page 2 first, then page 1; the free row
+    // gets blanks in attribute 3. Leaves page 1 active and visible.
+    void scrollWorkAreaUp();
+    void scrollWorkAreaDown();
+
+    // Backspace in a one-line field: one column left on `row`, a blank in
+    // the current colours, cursor back on the blank.
+    void rubOut(int row);
+
+    // Tones (recorded by the headless console).
+    void errorTone();
+    void pickupTone();
+    void alertBeep();
+
+    // The key wait: shows the screen, waits for a key, applies the function
+    // key assignments, stores and returns the key. Keys with no PC meaning
+    // are dropped.
+    KeyCode waitKey();
+    // A key already waiting, without blocking (the print engine's Esc check,
+    // made before every cell). The screen is shown first only when something
+    // was drawn, or a page or the cursor changed, since it was last shown: a
+    // check that finds the screen as it was costs no terminal output.
+    std::optional<KeyCode> checkKey();
+    const KeyCode& lastKey() const { return lastKey_; }
+    // The shift state of the key just read.
+    ShiftState readShiftState() const { return lastShift_; }
+    // Fk (1..10) delivers `text` (one character) as a plain key.
+    void assignFunctionKey(int k, std::string_view text);
+
+    // Pushes the current visible page to the console now (for tests and
+    // benchmarks; the program itself relies on the key wait).
+    void present();
+
+    Console& console() { return console_; }
+
+  private:
+    // Every write to the pages goes through here, which marks the screen
+    // changed.
+    uint8_t* cellPtr(int page, int row, int col) {
+        changed_ = true;
+        return &memory_[page * PageBytes + 160 * (row - 1) + 2 * (col - 1)];
+    }
+    const uint8_t* cellPtr(int page, int row, int col) const {
+        return &memory_[page * PageBytes + 160 * (row - 1) + 2 * (col - 1)];
+    }
+    void scrollPage(int page, bool up);
+    std::optional<KeyCode> translate(const HostKey& key);
+
+    Console& console_;
+    std::array<uint8_t, 4 * PageBytes> memory_{};
+    int active_ = 0;
+    int visible_ = 0;
+    // Each page keeps its own cursor position, as on the PC's display
+    // adapter; visibility and shape are one for all pages.
+    std::array<int, 4> cursorRows_{1, 1, 1, 1};
+    std::array<int, 4> cursorCols_{1, 1, 1, 1};
+    bool cursorVisible_ = true;
+    int shapeStart_ = UnderlineStart;
+    int shapeStop_ = UnderlineStop;
+    int fg_ = 7;
+    int bg_ = 0;
+    // Something may look different from what present() last showed.
+    bool changed_ = true;
+    KeyCode lastKey_{};
+    ShiftState lastShift_{};
+    std::array<std::optional<uint8_t>, 10> functionKeys_{};
+};
+
+}  // namespace kestra

@@ -1,0 +1,22 @@
+// The help viewer: shows one topic of the help file KSHELP.HLP on video
+// page 3, pages through it with PgUp / PgDn and returns on Esc to the
+// caller's work page, whose screen it never touches. Where a topic lies in
+// the file is help/help_topics.h.
+#pragma once
+
+#include "models/help/help_topics.h"
+#include "screens/dialogs/ui_context.h"
+
+namespace kestra {
+
+// Shows `topic` and returns when the user presses Esc. On return the active
+// and visible page are the context's work page again and the cursor is
+// hidden; the caller restores its cursor.
+void showHelp(UiContext& ui, HelpTopic topic);
+
+// True when `drive` (a letter) answers. Only a drive that is mapped but not
+// ready fails; a drive that does not exist counts as answering, as on the
+// real hardware the read that tests it gives no time-out for it.
+bool checkDriveReady(DosFileSystem& dos, char drive);
+
+}  // namespace kestra

@@ -1,0 +1,282 @@
+// The area tool's two key loops: highlighting the rectangle, and placing
+// the block's copies (MOVE and COPY).
+#include "screens/drawing/area_tool.h"
+
+#include <optional>
+#include <string>
+
+#include "models/form/block_ops.h"
+#include "screens/dialogs/help_viewer.h"
+#include "screens/drawing/tool_keys.h"
+#include "screens/editor/cursor.h"
+#include "screens/editor/painter.h"
+#include "screens/editor/prompts.h"
+#include "screens/editor/row_column_keys.h"
+#include "screens/editor/typing.h"
+#include "screens/editor/undo.h"
+#include "screens/editor/view.h"
+
+namespace kestra {
+
+namespace {
+
+// The view and the cursor as they were when the tool started; End and Esc
+// of the highlighting go back to them.
+struct SavedView {
+    int viewRow = 0, viewCol = 0, curRow = 1, curCol = 1;
+};
+
+SavedView saveView(const EditorState& e) {
+    return {e.viewRow, e.viewCol, e.curRow, e.curCol};
+}
+
+void restoreView(EditorContext& ec, const SavedView& saved) {
+    EditorState& e = ec.editor;
+    e.viewRow = saved.viewRow;
+    e.viewCol = saved.viewCol;
+    e.curRow = saved.curRow;
+    e.curCol = saved.curCol;
+    redrawView(ec);
+    showPosition(ec);
+}
+
+HelpTopic helpFor(AreaOperation operation) {
+    switch (operation) {
+        case AreaOperation::Copy:
+            return HelpTopics::Copy;
+        case AreaOperation::Erase:
+            return HelpTopics::Erase;
+        case AreaOperation::Fill:
+            return HelpTopics::FillArea;
+        default:
+            return HelpTopics::Move;
+    }
+}
+
+BlockOperation blockOperation(AreaOperation operation) {
+    switch (operation) {
+        case AreaOperation::Move:
+            return BlockOperation::Move;
+        case AreaOperation::Copy:
+            return BlockOperation::Copy;
+        default:
+            return BlockOperation::Erase;
+    }
+}
+
+CellPos cursorCell(const EditorState& e) {
+    return {e.formRow(), e.formCol()};
+}
+
+// Enter in both phases: Shift+Enter picks up the cursor cell, Enter goes to
+// column 1 of the next row (also while a form is filled in: here it moves
+// the cursor, it does not look for a tab stop).
+void enterKey(EditorContext& ec) {
+    if (ec.screen.readShiftState().shiftHeld != 0)
+        pickUp(ec);
+    else
+        newLine(ec);
+}
+
+// The tool is over: back to the editor's status bar (nothing is drawn
+// there while a tool key waits to be run) with the cursor where it is.
+void resetArea(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    e.area.phase = AreaPhase::None;
+    e.area.operation = AreaOperation::None;
+    ec.doc.modified = true;
+    showPrompt(ec, PromptId::CurrentBar);
+    placeCursor(ec);
+    ec.screen.setCursorVisible(true);
+    ec.screen.setColours(e.style.fg, e.style.bg);
+}
+
+// Esc, or a tool key, while highlighting: nothing stays highlighted and
+// the view and cursor are back where they started.
+AreaEnd cancelHighlighting(EditorContext& ec, const SavedView& saved) {
+    releaseRect(ec.doc, ec.editor.area.rect);
+    restoreView(ec, saved);
+    resetArea(ec);
+    return AreaEnd::Cancelled;
+}
+
+// After an arrow key the rectangle takes in the cursor's new row or
+// column, or gives up the one it left; the rows and columns whose highlight
+// changed are repainted.
+void followTheCursor(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    const FollowResult r = followCursor(ec.doc, e.area.rect, cursorCell(e));
+    if (r.cursorStep == FollowResult::Step::BackDown) stepCursor(ec, Direction::Down);
+    if (r.cursorStep == FollowResult::Step::BackRight) stepCursor(ec, Direction::Right);
+    const CellRect view = viewRect(ec);
+    if (!r.repaintRows.empty())
+        paintCells(ec, {r.repaintRows.first, view.left, r.repaintRows.last, view.right});
+    if (!r.repaintColumns.empty())
+        paintCells(ec, {view.top, r.repaintColumns.first, view.bottom, r.repaintColumns.last});
+}
+
+// "Too Far" on row 25 until a key is pressed; then the placing prompt again.
+void showTooFar(EditorContext& ec, BlockOutcome outcome) {
+    Screen& s = ec.screen;
+    constexpr int MessageColumn = 7, TrailingBlanks = 24;
+    s.errorTone();
+    s.setPages(ScreenPage::Editor, ScreenPage::Editor);
+    s.writeAt(25, MessageColumn, "   Too Far  ", Colour::Red, Colour::Black);
+    s.writeText(tooFarWord(outcome));
+    s.setColours(Colour::Cyan, Colour::Black);
+    s.writeText("   Any Key to Continue" + std::string(TrailingBlanks, ' '));
+    s.waitKey();
+    showPrompt(ec, PromptId::AreaSelection);
+}
+
+// Insert while placing: the block goes to the cursor cell as its new
+// top-left corner. Each Insert is a step of the edit history of its own,
+// so that undo takes back one copy at a time.
+void placeBlock(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    beginStep(ec, EditKind::Other);
+    ec.screen.setCursorVisible(false);
+    const BlockOutcome outcome =
+        moveBlock(ec.doc, blockOperation(e.area.operation), e.area.rect, cursorCell(e), ec.use());
+    if (outcome == BlockOutcome::TooFarDown || outcome == BlockOutcome::TooFarRight)
+        showTooFar(ec, outcome);
+    else if (outcome == BlockOutcome::Done)
+        redrawView(ec);
+}
+
+// The view moves of the editor that placing the target offers.
+bool pagingKey(EditorContext& ec, int code) {
+    switch (code) {
+        case Scan::PgUp:
+            pageUp(ec);
+            return true;
+        case Scan::PgDn:
+            pageDown(ec);
+            return true;
+        case Scan::CtrlLeft:
+            viewToLeftEdge(ec);
+            return true;
+        case Scan::CtrlRight:
+            viewToRightEdge(ec);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// MOVE and COPY after the highlighting: each Insert places the block at
+// the cursor, End finishes, Esc or a tool key stops.
+AreaEnd placeTarget(EditorContext& ec) {
+    Screen& s = ec.screen;
+    EditorState& e = ec.editor;
+    for (;;) {
+        placeCursor(ec);
+        s.setCursorVisible(true);
+        e.key = s.waitKey();
+        const int code = e.key.code;
+        if (!e.key.extended()) {
+            if (code == Ascii::Esc) {
+                resetArea(ec);
+                return AreaEnd::Cancelled;
+            }
+            if (code == Ascii::Tab) tabRight(ec);
+            if (code == Ascii::Enter) enterKey(ec);
+            continue;
+        }
+        if (const std::optional<Direction> d = arrowDirection(code)) {
+            if (!shiftArrow(ec)) stepCursor(ec, *d);
+            showPosition(ec);
+        } else if (shiftJump(ec)) {
+            // Shift+Home, End, PgUp or PgDn: a jump.
+        } else if (code == Scan::Ins) {
+            placeBlock(ec);
+        } else if (code == Scan::End) {
+            e.area.phase = AreaPhase::None;
+            e.area.operation = AreaOperation::None;
+            showPrompt(ec, PromptId::CurrentBar);
+            return AreaEnd::Finished;
+        } else if (code == Scan::ShiftTab) {
+            tabLeft(ec);
+        } else if (pagingKey(ec, code)) {
+            showPosition(ec);
+        } else if (isToolKey(code)) {
+            e.pendingCommand = code;
+            resetArea(ec);
+            return AreaEnd::Cancelled;
+        } else if (code == Scan::AltH) {
+            showHelp(ec, helpFor(e.area.operation));
+        }
+    }
+}
+
+// End of the highlighting: the highlight goes, the view and cursor are
+// back at the anchor. ERASE clears the block, MOVE and COPY go on to
+// placing it, FILL AREA returns to fill it.
+AreaEnd finishHighlighting(EditorContext& ec, const SavedView& saved) {
+    EditorState& e = ec.editor;
+    releaseRect(ec.doc, e.area.rect);
+    restoreView(ec, saved);
+    switch (e.area.operation) {
+        case AreaOperation::Fill:
+            ec.doc.modified = true;
+            return AreaEnd::Finished;
+        case AreaOperation::Erase:
+            ec.screen.setCursorVisible(false);
+            eraseBlock(ec.doc, e.area.rect, ec.use());
+            redrawView(ec);
+            resetArea(ec);
+            return AreaEnd::Finished;
+        default:
+            ec.doc.modified = true;
+            e.area.phase = AreaPhase::PlacingTarget;
+            showPrompt(ec, PromptId::AreaSelection);
+            return placeTarget(ec);
+    }
+}
+
+// The highlighting: the arrow keys grow and shrink the rectangle.
+AreaEnd highlight(EditorContext& ec, const SavedView& saved) {
+    Screen& s = ec.screen;
+    EditorState& e = ec.editor;
+    for (;;) {
+        e.key = s.waitKey();
+        const int code = e.key.code;
+        if (!e.key.extended()) {
+            if (code == Ascii::Esc) return cancelHighlighting(ec, saved);
+            if (code == Ascii::Enter) enterKey(ec);
+            continue;
+        }
+        if (const std::optional<Direction> d = arrowDirection(code)) {
+            // With or without Shift: the cursor marks cells here, so the
+            // view never slides under it.
+            stepCursor(ec, *d);
+            followTheCursor(ec);
+            showPosition(ec);
+        } else if (code == Scan::End) {
+            return finishHighlighting(ec, saved);
+        } else if (isToolKey(code)) {
+            e.pendingCommand = code;
+            return cancelHighlighting(ec, saved);
+        } else if (code == Scan::AltH) {
+            showHelp(ec, helpFor(e.area.operation));
+        }
+    }
+}
+
+}  // namespace
+
+AreaEnd runAreaTool(EditorContext& ec, AreaOperation operation) {
+    EditorState& e = ec.editor;
+    const SavedView saved = saveView(e);
+    e.area.operation = operation;
+    e.area.phase = AreaPhase::Highlighting;
+    showToolGreyBar(ec);
+    showPrompt(ec, operation == AreaOperation::Fill ? PromptId::FillArea : PromptId::AreaSelection);
+    e.area.rect = CellRect::cell(e.formRow(), e.formCol());
+    highlightCell(ec.doc, e.formRow(), e.formCol());
+    drawViewRow(ec, e.curRow);
+    ec.screen.setCursorVisible(false);
+    return highlight(ec, saved);
+}
+
+}  // namespace kestra

@@ -1,0 +1,13 @@
+// FILL AREA (Ctrl+F7): the blank cells of a highlighted rectangle get the
+// current character in its own style.
+#pragma once
+
+#include "screens/editor/editor_context.h"
+
+namespace kestra {
+
+// Runs FILL AREA. Refused with a message while a double-width style is
+// current. Insert mode is off when it is called.
+void runFillArea(EditorContext& ec);
+
+}  // namespace kestra

@@ -1,0 +1,62 @@
+// One-cell moves of the drawing tools.
+#include "screens/drawing/tool_cursor.h"
+
+#include "screens/editor/painter.h"
+#include "screens/editor/view.h"
+
+namespace kestra {
+
+void toolStep(EditorContext& ec, Direction d) {
+    EditorState& e = ec.editor;
+    switch (d) {
+        case Direction::Up:
+            if (e.curRow > 1) {
+                e.curRow -= 1;
+            } else {
+                e.viewRow -= 1;
+                scrollViewDown(ec);
+            }
+            break;
+        case Direction::Down:
+            if (e.curRow < ScreenWorkRows) {
+                e.curRow += 1;
+            } else {
+                e.viewRow += 1;
+                scrollViewUp(ec);
+            }
+            break;
+        case Direction::Left:
+            if (e.curCol > 1) {
+                e.curCol -= 1;
+            } else {
+                e.viewCol -= 1;
+                redrawView(ec);
+            }
+            break;
+        case Direction::Right:
+            if (e.curCol < ScreenCols) {
+                e.curCol += 1;
+            } else {
+                e.viewCol += 1;
+                redrawView(ec);
+            }
+            break;
+    }
+    placeCursor(ec);
+}
+
+void shiftViewRightKeepingCell(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    e.viewCol += 1;
+    e.curCol -= 1;
+    redrawView(ec);
+    placeCursor(ec);
+}
+
+void waitForToolKey(EditorContext& ec) {
+    placeCursor(ec);
+    ec.screen.setCursorVisible(true);
+    ec.editor.key = ec.screen.waitKey();
+}
+
+}  // namespace kestra

@@ -1,0 +1,52 @@
+// The character-set keys of the editor.
+#include "screens/editor/character_set_keys.h"
+
+#include "screens/editor/character_sets.h"
+#include "screens/editor/prompts.h"
+
+namespace kestra {
+
+namespace {
+
+// The number row drawn by the set's display starts in column 16 and is 22
+// cells long: the grey bar that covers it when the display goes off.
+constexpr int NumberRowStart = 16;
+
+// The set after (step 1) or before (step -1) `set`, wrapping round.
+int steppedSet(int set, int step) {
+    return (set - 1 + step + CharacterSetCount) % CharacterSetCount + 1;
+}
+
+}  // namespace
+
+void loadCharacterSet(EditorContext& ec, int set) {
+    ec.editor.tools.charSetNumber = set;
+    assignCharacterSet(ec.screen, set);
+    ec.screen.setCursorVisible(false);
+    showPrompt(ec, PromptId::CurrentBar);
+}
+
+void characterSetKey(EditorContext& ec, int code) {
+    ToolDisplay& t = ec.editor.tools;
+    switch (code) {
+        case Scan::Alt0:
+            t.charSetShown = !t.charSetShown;
+            if (!t.charSetShown) {
+                t.greyBarStart = NumberRowStart;
+                t.greyBarExtra = 0;
+                showPrompt(ec, PromptId::GreyBarSegment);
+            }
+            showPrompt(ec, PromptId::CurrentBar);
+            break;
+        case Scan::AltMinus:
+            loadCharacterSet(ec, steppedSet(t.charSetNumber, -1));
+            break;
+        case Scan::AltEquals:
+            loadCharacterSet(ec, steppedSet(t.charSetNumber, 1));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace kestra

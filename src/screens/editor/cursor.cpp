@@ -1,0 +1,202 @@
+// One-cell cursor moves with their edge and double-width rules, and the
+// multi-column moves of master editing.
+#include "screens/editor/cursor.h"
+
+#include <algorithm>
+
+#include "platform/terminal/keys.h"
+#include "screens/editor/painter.h"
+#include "screens/editor/prompts.h"
+#include "screens/editor/view.h"
+
+namespace kestra {
+
+namespace {
+
+bool fillerAt(const EditorContext& ec, int row, int col) {
+    return ec.doc.ch(row, col) == WideFiller;
+}
+
+// Right at screen column 80 with columns left: the view moves right by the
+// remaining steps of the move (one outside a Tab move).
+void scrollRight(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    const int width = ec.doc.width;
+    ec.screen.setCursorVisible(false);
+    const int s = std::min(e.stepCount - e.stepIndex + 1, width - e.formCol());
+    e.viewCol += s;
+    e.stepIndex = e.stepCount;
+    // A double-width character whose filler would stand just beyond the
+    // screen edge is brought fully into view.
+    if (!e.jumpActive && fillerAt(ec, e.formRow(), e.formCol() + 1) && e.formCol() < width)
+        e.viewCol += 1;
+    redrawView(ec);
+    correctWidePosition(ec);
+}
+
+void scrollLeft(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    ec.screen.setCursorVisible(false);
+    const int s = std::min(e.stepCount - e.stepIndex + 1, e.viewCol);
+    e.viewCol -= s;
+    e.stepIndex = e.stepCount;
+    if (!e.jumpActive && e.viewCol > 0 && fillerAt(ec, e.formRow(), e.formCol())) e.viewCol -= 1;
+    redrawView(ec);
+    correctWidePosition(ec);
+}
+
+void leftStep(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (e.curCol == 1) {
+        if (e.viewCol > 0) scrollLeft(ec);
+        return;
+    }
+    if (!e.highlighting() && fillerAt(ec, e.formRow(), e.formCol() - 1)) {
+        if (e.curCol > 2) {
+            e.curCol -= 1;
+        } else if (e.viewCol > 0) {
+            // The character of the filler in screen column 1 lies left of
+            // the view: bring it in and stand on it, rather than stepping
+            // onto the filler and being corrected back.
+            e.viewCol -= 1;
+            e.curCol = 1;
+            redrawView(ec);
+            return;
+        }
+    }
+    e.curCol -= 1;
+    correctWidePosition(ec);
+}
+
+void rightStep(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    const int width = ec.doc.width;
+    const int k = e.formCol();
+    if (e.curCol == ScreenCols) {
+        if (k < width) scrollRight(ec);
+        return;
+    }
+    if (!e.tabMoveActive && !e.highlighting() && fillerAt(ec, e.formRow(), k + 1)) {
+        if (k == width - 1) return;
+        if (e.curCol < ScreenCols - 1) {
+            e.curCol += 2;
+        } else {
+            e.curCol = ScreenCols;
+            scrollRight(ec);
+            return;
+        }
+    } else {
+        e.curCol += 1;
+    }
+    correctWidePosition(ec);
+}
+
+void upStep(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (e.formRow() == 1) return;
+    if (e.curRow == 1) {
+        e.viewRow -= 1;
+        scrollViewDown(ec);
+        return;
+    }
+    e.curRow -= 1;
+    correctWidePosition(ec);
+}
+
+void downStep(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (e.formRow() == FormRows) return;
+    if (e.curRow == ScreenWorkRows) {
+        e.viewRow += 1;
+        scrollViewUp(ec);
+        return;
+    }
+    e.curRow += 1;
+    correctWidePosition(ec);
+}
+
+}  // namespace
+
+void stepCursor(EditorContext& ec, Direction d) {
+    switch (d) {
+        case Direction::Left:
+            leftStep(ec);
+            break;
+        case Direction::Right:
+            rightStep(ec);
+            break;
+        case Direction::Up:
+            upStep(ec);
+            break;
+        case Direction::Down:
+            downStep(ec);
+            break;
+    }
+    placeCursor(ec);
+}
+
+std::optional<Direction> arrowDirection(int code) {
+    switch (code) {
+        case Scan::Up:
+            return Direction::Up;
+        case Scan::Down:
+            return Direction::Down;
+        case Scan::Left:
+            return Direction::Left;
+        case Scan::Right:
+            return Direction::Right;
+        default:
+            return std::nullopt;
+    }
+}
+
+void correctWidePosition(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    // Not while an area is highlighted (the cursor then marks cells, not
+    // characters) nor during a tab move.
+    if (e.tabMoveActive || e.highlighting()) return;
+    if (!fillerAt(ec, e.formRow(), e.formCol())) return;
+    e.curCol += e.curCol > 1 ? -1 : 1;
+    placeCursor(ec);
+}
+
+void tabRight(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    ec.screen.setCursorVisible(false);
+    e.tabMoveActive = true;
+    e.stepCount = 8;
+    for (e.stepIndex = 1; e.stepIndex <= e.stepCount; ++e.stepIndex)
+        stepCursor(ec, Direction::Right);
+    e.stepIndex = e.stepCount = 1;
+    e.tabMoveActive = false;
+    correctWidePosition(ec);
+    showPosition(ec);
+}
+
+void tabLeft(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    ec.screen.setCursorVisible(false);
+    e.stepCount = 8;
+    for (e.stepIndex = 1; e.stepIndex <= e.stepCount; ++e.stepIndex)
+        stepCursor(ec, Direction::Left);
+    e.stepIndex = e.stepCount = 1;
+    ec.screen.setCursorVisible(true);
+    showPosition(ec);
+}
+
+void newLine(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (e.curRow == ScreenWorkRows) {
+        if (e.formRow() < FormRows) {
+            e.viewRow += 1;
+            scrollViewUp(ec);
+        }
+    } else {
+        e.curRow += 1;
+    }
+    e.curCol = 1;
+    placeCursor(ec);
+    showPosition(ec);
+}
+
+}  // namespace kestra

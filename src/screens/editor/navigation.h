@@ -1,0 +1,16 @@
+// The editor's navigation and editing keys among the extended keys: the
+// jump keys, Home and End, Del and Ins, the character-set keys, the arrows
+// and the view moves. The editor's dispatch hands every extended key it has
+// not used to navigationKey, and the drawing tools hand it their navigation
+// keys the same way.
+#pragma once
+
+#include "screens/editor/editor_context.h"
+
+namespace kestra {
+
+// Carries out the extended key in EditorState::key with the shift state of
+// the key just read; keys that mean nothing here are ignored.
+void navigationKey(EditorContext& ec);
+
+}  // namespace kestra

@@ -1,0 +1,239 @@
+// Typing into the form and the editing keys.
+#include "screens/editor/typing.h"
+
+#include "models/form/editing.h"
+#include "models/form/grid.h"
+#include "screens/editor/painter.h"
+#include "screens/editor/prompts.h"
+#include "screens/editor/tab_stops.h"
+#include "screens/editor/view.h"
+
+namespace kestra {
+
+namespace {
+
+void refuse(EditorContext& ec) {
+    ec.screen.errorTone();
+}
+
+// Insert mode: the rest of the cursor's row moves one column right.
+void openGapAtCursor(EditorContext& ec) {
+    openGap(ec.doc, ec.editor.formRow(), ec.editor.formCol());
+    drawViewRow(ec, ec.editor.curRow);
+}
+
+// Stores the character t at the cursor cell as typed, and paints it.
+void storeChar(EditorContext& ec, uint16_t t) {
+    EditorState& e = ec.editor;
+    const int r = e.formRow(), k = e.formCol();
+    const StyledChar c = typedChar(t, false, e.style);
+    storeTypedCell(ec.doc, {r, k}, c.ch, c.style, ec.use(), e.style.doubleWidthFamily());
+    paintCells(ec, CellRect::cell(r, k));
+    ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
+}
+
+// Grid mode: a key other than the space bar leaves a coordinate marker;
+// the space bar takes a marker away again, and elsewhere stores a blank as
+// typed.
+void storeGridKey(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    const CellPos cell{e.formRow(), e.formCol()};
+    const bool spaceBar = e.key.isPlain(Ascii::Space);
+    if (spaceBar && !isGridMarker(ec.doc, cell.row, cell.col)) {
+        storeChar(ec, BlankChar);
+        return;
+    }
+    if (spaceBar)
+        blankGridMarker(ec.doc, cell);
+    else
+        placeGridMarker(ec.doc, cell);
+    paintCells(ec, CellRect::cell(cell.row, cell.col));
+    ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
+}
+
+// The key after the conversions of typeKey, stored with the after-typing
+// step; returns where the cursor goes for the next key.
+ScreenPos storeAndAdvance(EditorContext& ec, uint16_t t) {
+    Screen& s = ec.screen;
+    EditorState& e = ec.editor;
+    const int width = ec.doc.width;
+    const int typedRow = e.curRow;
+    const int k = e.formCol();
+    e.key = KeyCode::plainKey(static_cast<uint8_t>(t));
+    ScreenPos next = storeTyped(ec);
+    if (e.tabSettingMode) return next;  // the toggle has placed the cursor itself
+
+    s.setCursorVisible(false);
+    const bool wide = e.style.doubleWidthFamily();
+    if (wide && ec.doc.style(e.formRow(), k) == LineStyle && t == UnderscoreChar) return next;
+    if (!wide) {
+        if (k == width)
+            next = {typedRow, ScreenCols};
+        else if (next.row > ScreenWorkRows)
+            next = {ScreenWorkRows, ScreenCols};
+        return next;
+    }
+    // The right half of the double-width character.
+    e.curRow = next.row;
+    e.curCol = next.col;
+    if (e.insertMode) openGapAtCursor(ec);
+    storeChar(ec, WideFiller);
+    next = afterWrite(e.curRow, e.curCol);
+    if (k == width - 1) return {typedRow, ScreenCols - 1};
+    // The filler went into column 80: the cursor stays at the end of the
+    // row instead of running onto the next one (or the status area).
+    if (next.row != typedRow) return {typedRow, ScreenCols};
+    return next;
+}
+
+}  // namespace
+
+ScreenPos afterWrite(int row, int col) {
+    if (col < ScreenCols) return {row, col + 1};
+    if (row < ScreenRows) return {row + 1, 1};
+    return {row, col};
+}
+
+void insertOff(EditorContext& ec) {
+    ec.editor.insertMode = false;
+    ec.screen.setCursorShape(UnderlineStart, UnderlineStop);
+}
+
+ScreenPos storeTyped(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (e.insertMode) openGapAtCursor(ec);
+    if (e.tabSettingMode) return toggleTabStopAtCursor(ec);
+    if (e.gridMode)
+        storeGridKey(ec);
+    else
+        storeChar(ec, e.key.code);
+    return afterWrite(e.curRow, e.curCol);
+}
+
+void typeKey(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    FormDocument& d = ec.doc;
+    const bool wide = e.style.doubleWidthFamily();
+    const TypingCheck key = checkTypedKey(d, {e.formRow(), e.formCol()}, e.key.code, e.style);
+    if (key.verdict == TypingVerdict::Refuse) return refuse(ec);
+    if (key.verdict == TypingVerdict::Ignore) return;
+    int q = key.key;
+    if (q == Ascii::Space) e.blankTyped = true;
+
+    for (;;) {
+        const int col = e.formCol();
+        const TypingCheck atCell = checkTypedCell(d, {e.formRow(), col}, static_cast<uint16_t>(q),
+                                                  wide, ec.use(), e.tabSettingMode);
+        if (atCell.verdict == TypingVerdict::Refuse) return refuse(ec);
+        const uint16_t t = atCell.key;
+
+        // At the right screen edge the view moves so the character (and
+        // its filler) lands on screen; the form column stays.
+        int shift = 0;
+        if (wide && e.curCol == ScreenCols && col + 2 < d.width)
+            shift = 2;
+        else if (wide && e.curCol == ScreenCols - 1 && col + 1 < d.width)
+            shift = 1;
+        else if (e.curCol == ScreenCols && col < d.width)
+            shift = 1;
+        if (shift > 0) {
+            e.viewCol += shift;
+            e.curCol -= shift;
+            redrawView(ec);
+        }
+
+        const ScreenPos next = storeAndAdvance(ec, t);
+        e.curRow = next.row;
+        e.curCol = next.col;
+        showPosition(ec);
+
+        // A blank typed over a double-width character blanks its filler too.
+        if (!(e.blankTyped && d.ch(e.formRow(), e.formCol()) == WideFiller)) return;
+        q = Ascii::Space;
+    }
+}
+
+void backspace(EditorContext& ec) {
+    Screen& s = ec.screen;
+    EditorState& e = ec.editor;
+    FormDocument& d = ec.doc;
+    if (e.tabSettingMode) return;
+    s.setCursorVisible(false);
+    const int r = e.formRow(), k = e.formCol();
+    if (k == 1) return;
+    if (d.ch(r, k) == WideFiller) return refuse(ec);
+    if (ec.formMode == FormMode::FillIn && d.kind(r, k - 1) == FieldKind::MasterText)
+        return refuse(ec);
+    if (e.style.family == StyleFamily::DWideDHigh && e.curRow == 1) return refuse(ec);
+
+    const bool two = d.ch(r, k - 1) == WideFiller;
+    if (two && e.curCol == 2 && e.viewCol > 0) {
+        e.viewCol -= 1;
+        e.curCol = 3;
+        redrawView(ec);
+    } else if (two && e.curCol == 1 && e.viewCol > 1) {
+        e.viewCol -= 2;
+        e.curCol = 3;
+        redrawView(ec);
+    } else if (e.curCol == 1 && e.viewCol > 0) {
+        e.viewCol -= 1;
+        e.curCol = 2;
+        redrawView(ec);
+    }
+
+    const int cells = two ? 2 : 1;
+    for (int i = 0; i < cells && e.curCol > 1 && e.formCol() > 1; ++i) {
+        e.curCol -= 1;
+        const int col = e.formCol();
+        eraseCell(d, ec.use(), r, col, e.style.doubleWidthFamily());
+        paintCells(ec, CellRect::cell(r, col));
+        s.setPages(ScreenPage::Editor, ScreenPage::Editor);
+        placeCursor(ec);
+    }
+}
+
+void deleteChar(EditorContext& ec) {
+    kestra::deleteCell(ec.doc, ec.editor.formRow(), ec.editor.formCol());
+    drawViewRow(ec, ec.editor.curRow);
+    ec.doc.modified = true;
+}
+
+void toggleInsert(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (e.insertMode) {
+        insertOff(ec);
+    } else if (ec.master()) {
+        e.insertMode = true;
+        ec.screen.setCursorShape(BlockStart, BlockStop);
+    }
+}
+
+void centreRow(EditorContext& ec) {
+    if (!ec.master()) return refuse(ec);
+    ec.doc.modified = true;
+    insertOff(ec);
+    kestra::centreRow(ec.doc, ec.editor.formRow());
+    drawViewRow(ec, ec.editor.curRow);
+}
+
+void eraseToEnd(EditorContext& ec, int lastRow) {
+    EditorState& e = ec.editor;
+    ec.doc.modified = true;
+    kestra::eraseToEnd(ec.doc, ec.use(), e.formRow(), e.formCol(), lastRow);
+    if (lastRow == e.formRow()) {
+        drawViewRow(ec, e.curRow);
+    } else {
+        redrawView(ec);
+        placeCursor(ec);
+        ec.screen.setCursorVisible(true);
+    }
+}
+
+void pickUp(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    e.currentChar.ch = ec.doc.ch(e.formRow(), e.formCol());
+    e.currentChar.style = ec.doc.style(e.formRow(), e.formCol());
+    ec.screen.pickupTone();
+}
+
+}  // namespace kestra

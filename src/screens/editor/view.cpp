@@ -1,0 +1,105 @@
+// Drawing the view from the form and moving it.
+#include "screens/editor/view.h"
+
+#include "screens/editor/painter.h"
+#include "screens/editor/prompts.h"
+
+namespace kestra {
+
+namespace {
+
+void pagingRedraw(EditorContext& ec) {
+    Screen& s = ec.screen;
+    s.setPages(ScreenPage::Editor, ScreenPage::Shadow);
+    drawPage(ec, ScreenPage::Editor);
+    showPositionHere(ec);
+    s.setPages(ScreenPage::Shadow, ScreenPage::Editor);
+    drawPage(ec, ScreenPage::Shadow);
+    s.setPages(ScreenPage::Editor, ScreenPage::Editor);
+}
+
+void edgeRedraw(EditorContext& ec) {
+    Screen& s = ec.screen;
+    s.setPages(ScreenPage::Shadow, ScreenPage::Editor);
+    drawPage(ec, ScreenPage::Shadow);
+    s.setPages(ScreenPage::Editor, ScreenPage::Shadow);
+    drawPage(ec, ScreenPage::Editor);
+    s.setPages(ScreenPage::Editor, ScreenPage::Editor);
+}
+
+}  // namespace
+
+void drawViewRow(EditorContext& ec, int screenRow) {
+    paintCells(ec, viewRow(ec, screenRow));
+}
+
+void drawPage(EditorContext& ec, int page) {
+    EditorState& e = ec.editor;
+    ec.screen.setCursorVisible(false);
+    paintCellsOn(ec, page, viewRect(ec));
+    const bool paging = e.key.isExtended(Scan::PgUp) || e.key.isExtended(Scan::PgDn);
+    if (!paging && !e.highlighting() && !e.quietRedraw && !e.jumpActive) showPositionHere(ec);
+}
+
+void redrawView(EditorContext& ec) {
+    Screen& s = ec.screen;
+    s.setPages(ScreenPage::Editor, ScreenPage::Shadow);
+    drawPage(ec, ScreenPage::Editor);
+    s.setPages(ScreenPage::Editor, ScreenPage::Editor);
+    drawPage(ec, ScreenPage::Shadow);
+    ec.editor.quietRedraw = false;
+}
+
+void scrollViewUp(EditorContext& ec) {
+    ec.screen.scrollWorkAreaUp();
+    drawViewRow(ec, ScreenWorkRows);
+}
+
+void scrollViewDown(EditorContext& ec) {
+    ec.screen.scrollWorkAreaDown();
+    drawViewRow(ec, 1);
+}
+
+void pageDown(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (e.viewRow == LastViewRow) return;
+    e.viewRow = e.viewRow >= 21 ? LastViewRow : e.viewRow + 20;
+    pagingRedraw(ec);
+}
+
+void pageUp(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (e.viewRow == 0) return;
+    e.viewRow = e.viewRow < 20 ? 0 : e.viewRow - 20;
+    pagingRedraw(ec);
+}
+
+void viewToRightEdge(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    const int edge = ec.doc.width - ScreenCols;
+    if (e.viewCol == edge) return;
+    e.viewCol = edge;
+    edgeRedraw(ec);
+}
+
+void viewToLeftEdge(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (e.viewCol == 0) return;
+    e.viewCol = 0;
+    edgeRedraw(ec);
+}
+
+void clearWorkPages(EditorContext& ec) {
+    Screen& s = ec.screen;
+    s.setColours(Keep, Colour::Black);
+    s.setCursorVisible(false);
+    const int active = s.activePage();
+    s.setPages(ScreenPage::Editor);
+    s.clearRows(1, ScreenWorkRows);
+    s.setPages(ScreenPage::Shadow);
+    s.clearRows(1, ScreenWorkRows);
+    s.setPages(active);
+    s.setColours(ec.editor.style.fg, ec.editor.style.bg);
+}
+
+}  // namespace kestra

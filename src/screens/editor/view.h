@@ -1,0 +1,45 @@
+// The view: the 23 x 80 window of form cells shown on rows 1..23 of the
+// editor page (1) and its shadow page (2), and its moves.
+//
+// Screen row i shows form row viewRow + i, screen column j form column
+// viewCol + j (editor/painter.h). A full redraw rebuilds the page that is not
+// visible first, so a half-drawn work area is never shown. After every draw
+// pages 1 and 2 hold the same work area.
+#pragma once
+
+#include "screens/editor/editor_context.h"
+
+namespace kestra {
+
+// The view's row origin when it shows the bottom of the form.
+inline constexpr int LastViewRow = FormRows - ScreenWorkRows;
+
+// The 80 cells of one screen row from the form, on both pages.
+void drawViewRow(EditorContext& ec, int screenRow);
+// All 23 x 80 view cells on page 1 or 2; then the position on the active
+// page unless the key being handled is PgUp or PgDn, an area is being
+// highlighted, or quietRedraw or jumpActive is set.
+void drawPage(EditorContext& ec, int page);
+// The flicker-free full redraw: page 1 rebuilt while page 2 is shown, then
+// page 1 shown and page 2 rebuilt. Clears quietRedraw.
+void redrawView(EditorContext& ec);
+
+// One-row moves: the view goes one row down the form (the work area
+// scrolls up and row 23 is drawn) or one row up (row 1 is drawn). The
+// caller has already changed viewRow.
+void scrollViewUp(EditorContext& ec);
+void scrollViewDown(EditorContext& ec);
+
+// PgDn / PgUp: the view 20 rows down or up, within 0..40; the cursor keeps
+// its screen position.
+void pageDown(EditorContext& ec);
+void pageUp(EditorContext& ec);
+// Ctrl+Right / Ctrl+Left: the view to the right or left edge of the form.
+void viewToRightEdge(EditorContext& ec);
+void viewToLeftEdge(EditorContext& ec);
+
+// Clears rows 1 to 23 of the editor page and of its shadow page on a black
+// background without changing the visible page.
+void clearWorkPages(EditorContext& ec);
+
+}  // namespace kestra

@@ -1,0 +1,76 @@
+// Delete a Form: the user picks a file of the list, confirms on row 25, and
+// the file is removed; the list is then drawn again without it.
+#include "screens/files/delete_form.h"
+
+#include <string>
+
+#include "platform/dos/dos.h"
+#include "screens/dialogs/error_handler.h"
+#include "screens/files/file_browser.h"
+
+namespace kestra {
+
+namespace {
+
+using namespace Colour;
+
+// Row 25: "Delete   NAME    .EXT    Are You Sure?  (Y/N) N". Returns the column
+// of the "N".
+int askDeletePrompt(FilesContext& f, const ChosenFile& file) {
+    Screen& s = f.screen;
+    s.writeAt(25, 1, std::string(80, ' '), Green, Black);
+    s.writeAt(25, 1, "Delete   ", Green, Black);
+    // The dot and the extension fill four columns even for a shorter
+    // extension, so the question always starts at column 22.
+    const std::string ext = file.fileName.substr(file.baseName.size());
+    constexpr int NameColumn = 10, QuestionColumn = 22;
+    const std::string question = "    Are You Sure?  (Y/N) ";
+    s.writeAt(25, NameColumn, printField(file.baseName, 8) + printField(ext, 4), LightCyan, Black);
+    s.writeAt(25, QuestionColumn, question, Green, Black);
+    const int answerColumn = QuestionColumn + static_cast<int>(question.size());
+    s.writeAt(25, answerColumn, "N", LightGreen, Black);
+    s.moveCursor(25, answerColumn);
+    return answerColumn;
+}
+
+}  // namespace
+
+void deleteForm(FilesContext& f) {
+    // After a refusal the highlight stays on the refused name.
+    bool highlightShown = false;
+    while (true) {
+        if (f.browser.findResult != 0) {
+            f.screen.errorTone();
+            return;
+        }
+        const std::optional<ChosenFile> chosen = chooseFile(f, {highlightShown, true});
+        if (!chosen) break;
+
+        const FileCheck check = noticeCannotUseFile(f, chosen->fileName, FileUse::Delete);
+        if (check.refused) {
+            drawAltBar(f);
+            highlightShown = true;
+            continue;
+        }
+
+        const int answerColumn = askDeletePrompt(f, *chosen);
+        const KeyCode answer = askYesNo(f, YesNoKind::Plain);
+        f.screen.setCursorVisible(false);
+        if (answer.isPlain('Y')) {
+            f.screen.writeAt(25, answerColumn, "Y", LightGreen, Black);
+            try {
+                f.dos.remove(f.paths.file(chosen->fileName));
+            } catch (const DosError& e) {
+                handleError(f, e.code, FailedOp::DeleteForm);
+            }
+            if (f.browser.count == 1) f.screen.writeAt(14, 1, std::string(14, ' '), Cyan, Black);
+            listFiles(f, ListingKind::AfterDeletion);
+        } else {
+            removeHighlight(f);
+        }
+        break;
+    }
+    drawAltBar(f);
+}
+
+}  // namespace kestra

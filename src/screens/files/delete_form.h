@@ -1,0 +1,13 @@
+// Delete a Form: removes one file of the file list after a confirmation on
+// row 25, refusing program files, and redraws the list without it.
+#pragma once
+
+#include "screens/files/files_context.h"
+
+namespace kestra {
+
+// Started by the main menu's dispatch; returns to the menu key loop with the
+// Alt-key bar redrawn.
+void deleteForm(FilesContext& f);
+
+}  // namespace kestra

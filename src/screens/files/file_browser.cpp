@@ -1,0 +1,472 @@
+// The file list of the main menu screen: directory search, sorting, paging,
+// drawing and the highlight key loop. Everything is drawn on the active page,
+// which is page 0 whenever the list is shown.
+#include "screens/files/file_browser.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/dos/dos.h"
+#include "screens/dialogs/help_viewer.h"
+#include "screens/files/paths.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr int ListTop = 14;     // first row of the entries
+constexpr int ListBottom = 23;  // last row of the entries
+constexpr int PerColumn = 10;
+constexpr int PerPage = 50;
+const std::string BlankCell(12, ' ');
+
+using namespace Colour;
+
+std::string rightAligned(int value, size_t width) {
+    std::string s = std::to_string(value);
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+bool listsForms(const FileBrowser& b) {
+    return b.mode != BrowserMode::Printers;
+}
+
+// The path line and the count, row 12 (Forms and AllFiles only).
+void drawPathLine(FilesContext& f) {
+    f.screen.writeAt(12, 1, printField(f.paths.currentPath, 36), Cyan, Black);
+}
+
+void drawCount(FilesContext& f) {
+    const FileBrowser& b = f.browser;
+    f.screen.writeAt(12, 68, b.overflow ? ">" : " ", b.overflow ? LightRed : Cyan, Black);
+    f.screen.writeAt(12, 69, rightAligned(b.count, 3) + "  Files", b.overflow ? LightRed : Cyan,
+                     Black);
+}
+
+// Row 24: the all-files warning, or a blank row.
+void drawWarningRow(FilesContext& f) {
+    if (f.browser.mode == BrowserMode::AllFiles) {
+        f.screen.writeAt(24, 1, std::string(80, ' '), Black, Cyan);
+        f.screen.writeAt(24, 23, "All Files Showing   -   Be Careful", Black, Cyan);
+    } else {
+        f.screen.writeAt(24, 1, std::string(80, ' '), LightBlue, Black);
+    }
+}
+
+// The paging hint of row 12, columns 50 to 63. Not drawn while a printer is
+// chosen: the printer panel owns that part of row 12 then.
+void drawPagingHint(FilesContext& f) {
+    const FileBrowser& b = f.browser;
+    if (!listsForms(b)) return;
+    std::string hint;
+    if (b.count > PerPage) hint = std::string(b.page == 1 ? "PgDn" : "PgUp") + "  For More";
+    f.screen.writeAt(12, 50, printField(hint, 14), Cyan, Black);
+}
+
+// Draws the current page: row 24, the hint, then the entries column by
+// column. `oneFurther` also draws the cell just past the last entry (blanked
+// after a deletion) when it lies on this page.
+void drawPage(FilesContext& f, bool clearFirst, bool oneFurther) {
+    FileBrowser& b = f.browser;
+    if (clearFirst) clearListArea(f);
+    b.columnsUsed = columnsFor(entriesOnPage(b.page, b.count));
+    b.highlightColumn = std::clamp(b.highlightColumn, 1, std::max(1, b.columnsUsed));
+    b.highlightRow = std::clamp(b.highlightRow, ListTop, ListBottom);
+    drawWarningRow(f);
+    drawPagingHint(f);
+    const int first = firstEntryOfPage(b.page);
+    int last = first + entriesOnPage(b.page, b.count) - 1;
+    if (oneFurther && b.count + 1 <= FileBrowser::MaxTaken && b.count + 1 - first < PerPage) {
+        b.entries[b.count + 1] = BlankCell;
+        last = b.count + 1;
+    }
+    for (int n = first; n <= last; ++n) {
+        f.screen.writeAt(rowOfEntry(b.page, n), screenColumnOf(columnIndexOfEntry(b.page, n)),
+                         printField(b.entries[n], 12), Cyan, Black);
+    }
+}
+
+// The messages of a search that found nothing or failed.
+void showNoFiles(FilesContext& f) {
+    const bool forms = f.browser.mode == BrowserMode::Forms;
+    f.screen.errorTone();
+    clearListArea(f);
+    f.screen.writeAt(24, 1, std::string(80, ' '), Red, Black);
+    f.screen.writeAt(12, 50, std::string(29, ' '), Red, Black);
+    f.screen.writeAt(
+        17, forms ? 19 : 25,
+        std::string("No") + (forms ? " Kestra" : "") + " Files Found in this Directory", Red,
+        Black);
+    f.screen.writeAt(19, 29, "New Forms May be Opened", Cyan, Black);
+}
+
+void showSearchFailure(FilesContext& f, int code) {
+    f.screen.errorTone();
+    if (listsForms(f.browser)) {
+        // The names of an earlier listing must not stay on screen under a
+        // path they do not belong to.
+        clearListArea(f);
+        f.screen.writeAt(12, 50, std::string(29, ' '), Red, Black);
+    }
+    f.screen.writeAt(17, 30, "Unknown Error - " + std::to_string(code) + " ", Red, Black);
+}
+
+// Takes in the names of the search, sorted, until none is left or the 101st
+// has been taken in.
+void takeNames(FilesContext& f, FindState& state, std::string name) {
+    FileBrowser& b = f.browser;
+    bool firstTaken = false;
+    while (true) {
+        const std::optional<std::string> entry = fileEntryFor(name);
+        // The printer list already holds the plain printer in front.
+        const bool plainAgain = b.mode == BrowserMode::Printers && entry == PlainPrinterFile;
+        if (entry && !plainAgain) {
+            b.entries[++b.count] = entry.value();
+            if (firstTaken) insertSorted(b, b.mode == BrowserMode::Printers ? 2 : 1);
+            firstTaken = true;
+            if (b.count >= FileBrowser::MaxTaken) break;
+        }
+        int code = 0;
+        try {
+            code = f.dos.findNext(state, name);
+        } catch (const DosError& e) {
+            code = e.code;
+        }
+        if (code != 0) break;
+    }
+}
+
+bool blankCell(const std::string& cell) {
+    return std::all_of(cell.begin(), cell.end(), [](char ch) { return ch == ' ' || ch == '\0'; });
+}
+
+}  // namespace
+
+// ---- pure helpers ----
+
+std::optional<std::string> fileEntryFor(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return std::nullopt;
+    const std::string base = name.substr(0, dot);
+    const std::string ext = name.substr(dot + 1);
+    if (ext.empty() || ext.size() > 3 || base.size() > 8 || base.find('.') != std::string::npos)
+        return std::nullopt;
+    return printField(base, 8) + "." + printField(ext, 3);
+}
+
+void insertSorted(FileBrowser& b, int firstSorted) {
+    if (b.count <= firstSorted) return;
+    const std::string name = b.entries[b.count];
+    int low = firstSorted, high = b.count - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        if (b.entries[middle] < name) {
+            low = middle + 1;
+        } else if (b.entries[middle] > name) {
+            high = middle - 1;
+        } else {
+            high = middle - 1;
+            break;
+        }
+    }
+    for (int n = b.count - 1; n >= high + 1; --n) b.entries[n + 1] = b.entries[n];
+    b.entries[high + 1] = name;
+}
+
+ChosenFile chosenFromCell(const std::string& cellText) {
+    ChosenFile f;
+    f.cellText = cellText;
+    for (char ch : cellText)
+        if (ch != ' ' && ch != '\0') f.fileName += ch;
+    // The base name is what stands before the dot, so that a short extension
+    // ("A.B") does not cut into it.
+    const size_t dot = f.fileName.rfind('.');
+    f.baseName = dot == std::string::npos ? f.fileName : f.fileName.substr(0, dot);
+    return f;
+}
+
+int firstEntryOfPage(int page) {
+    return page == 2 ? PerPage + 1 : 1;
+}
+
+int entriesOnPage(int page, int count) {
+    if (page == 2) return std::clamp(count - PerPage, 0, PerPage);
+    return std::clamp(count, 0, PerPage);
+}
+
+int columnsFor(int entries) {
+    return (std::max(entries, 0) + PerColumn - 1) / PerColumn;
+}
+
+int screenColumnOf(int columnIndex) {
+    return 16 * columnIndex - 14;
+}
+
+int rowOfEntry(int page, int n) {
+    return ListTop + (n - firstEntryOfPage(page)) % PerColumn;
+}
+
+int columnIndexOfEntry(int page, int n) {
+    return (n - firstEntryOfPage(page)) / PerColumn + 1;
+}
+
+// ---- drawing and listing ----
+
+void clearListArea(FilesContext& f) {
+    f.screen.setColours(Blue, Black);
+    f.screen.clearRows(13, 23);
+}
+
+void showFilePage(FilesContext& f, ListingKind kind) {
+    FileBrowser& b = f.browser;
+    switch (kind) {
+        case ListingKind::Paging: {
+            if (b.count <= PerPage) return;
+            const KeyCode& key = f.screen.lastKey();
+            if (key.isExtended(Scan::PgDn) && b.page == 1) {
+                b.page = 2;
+            } else if (key.isExtended(Scan::PgUp) && b.page == 2) {
+                b.page = 1;
+            } else {
+                return;
+            }
+            drawPage(f, true, false);
+            return;
+        }
+        case ListingKind::Initial:
+            b.page = 1;
+            drawPage(f, false, false);
+            return;
+        case ListingKind::Fresh:
+            b.page = 1;
+            drawPage(f, true, false);
+            return;
+        case ListingKind::AfterDeletion:
+            if (b.page == 2 && b.count <= PerPage) {
+                b.page = 1;
+                drawPage(f, true, false);
+            } else {
+                drawPage(f, false, true);
+            }
+            return;
+    }
+}
+
+void listFiles(FilesContext& f, ListingKind kind) {
+    if (kind == ListingKind::Paging) {
+        showFilePage(f, kind);
+        return;
+    }
+    if (f.workPage != 0) {
+        // As the path field shows it: a longer start-up directory by its
+        // last 36 characters, the end where the field's cursor stands.
+        f.screen.writeAt(25, 33, printField(pathFieldText(f.paths.currentPath), 36), LightBlue,
+                         Black);
+        return;
+    }
+    FileBrowser& b = f.browser;
+    b.count = 0;
+    b.overflow = false;
+    f.browser.findResult = 0;
+    f.screen.setCursorVisible(false);
+
+    std::string pattern;
+    if (b.mode == BrowserMode::Printers) {
+        pattern = f.paths.startupFile("*.PRT");
+        b.entries[1] = PlainPrinterFile;
+        b.count = 1;
+    } else {
+        if (b.forceForms) {
+            b.forceForms = false;
+            b.mode = BrowserMode::Forms;
+        }
+        pattern = f.paths.file(b.mode == BrowserMode::AllFiles ? "*.*" : "*.FM?");
+        drawPathLine(f);
+    }
+    // A fresh listing starts from an empty area, so that a message of the
+    // search below stays visible.
+    if (kind == ListingKind::Fresh) clearListArea(f);
+
+    FindState state;
+    std::string name;
+    int code = 0;
+    try {
+        code = f.dos.findFirst(pattern, state, name);
+    } catch (const DosError& e) {
+        code = e.code;
+    }
+    if (code != 0) {
+        f.browser.findResult = code;
+        const bool noFile = code == ErrorCodes::NoFileFirst || code == ErrorCodes::NoMoreFiles;
+        if (listsForms(b)) {
+            if (noFile) {
+                showNoFiles(f);
+            } else {
+                showSearchFailure(f, code);
+            }
+            b.count = 0;
+            b.columnsUsed = 0;
+            return;
+        }
+        if (!noFile) showSearchFailure(f, code);
+    } else {
+        takeNames(f, state, name);
+    }
+
+    if (b.count > FileBrowser::MaxListed) {
+        b.count = FileBrowser::MaxListed;
+        b.overflow = true;
+    }
+    showFilePage(f, kind == ListingKind::Fresh ? ListingKind::Initial : kind);
+    if (listsForms(b)) drawCount(f);
+}
+
+void toggleAllFiles(FilesContext& f) {
+    FileBrowser& b = f.browser;
+    if (b.mode == BrowserMode::Printers) return;
+    b.mode = b.mode == BrowserMode::Forms ? BrowserMode::AllFiles : BrowserMode::Forms;
+    f.screen.writeAt(25, 46, b.mode == BrowserMode::AllFiles ? " KS" : "All", Black, Brown);
+}
+
+// ---- choosing ----
+
+namespace {
+
+// The list cell the highlight stands on: the entry shown there, blanks where
+// the page shows none.
+std::string highlightedCell(const FileBrowser& b) {
+    const int n =
+        firstEntryOfPage(b.page) + (b.highlightColumn - 1) * PerColumn + (b.highlightRow - ListTop);
+    if (n < 1 || n > b.count) return BlankCell;
+    return printField(b.entries[n], 12);
+}
+
+}  // namespace
+
+void drawHighlight(FilesContext& f) {
+    const FileBrowser& b = f.browser;
+    const int c = screenColumnOf(b.highlightColumn);
+    f.screen.writeAt(b.highlightRow, c - 1, " " + printField(highlightedCell(b), 13), LightGrey,
+                     Blue);
+}
+
+void removeHighlight(FilesContext& f) {
+    const FileBrowser& b = f.browser;
+    const int c = screenColumnOf(b.highlightColumn);
+    f.screen.writeAt(b.highlightRow, c - 1, " " + printField(highlightedCell(b), 14), Cyan, Black);
+}
+
+std::optional<ChosenFile> chooseFile(FilesContext& f, ChooseOptions options) {
+    FileBrowser& b = f.browser;
+    const bool printers = b.mode == BrowserMode::Printers;
+    if (!options.highlightShown) {
+        if (!printers) {
+            b.highlightRow = ListTop;
+            b.highlightColumn = 1;
+        }
+        b.highlightRow = std::clamp(b.highlightRow, ListTop, ListBottom);
+        b.highlightColumn = std::clamp(b.highlightColumn, 1, std::max(1, b.columnsUsed));
+        drawHighlight(f);
+    }
+    f.screen.setCursorVisible(false);
+
+    while (true) {
+        const KeyCode key = f.screen.waitKey();
+        if (key.isPlain(Ascii::Enter)) {
+            const std::string cell = highlightedCell(b);
+            if (blankCell(cell)) {
+                f.screen.errorTone();
+                continue;
+            }
+            if (!options.keepHighlightOnEnter) removeHighlight(f);
+            return chosenFromCell(cell);
+        }
+        if (key.isPlain(Ascii::Esc)) {
+            removeHighlight(f);
+            return std::nullopt;
+        }
+        if (!key.extended()) continue;
+        switch (key.code) {
+            case Scan::Up:
+                removeHighlight(f);
+                b.highlightRow = b.highlightRow == ListTop ? ListBottom : b.highlightRow - 1;
+                drawHighlight(f);
+                break;
+            case Scan::Down:
+                removeHighlight(f);
+                b.highlightRow = b.highlightRow == ListBottom ? ListTop : b.highlightRow + 1;
+                drawHighlight(f);
+                break;
+            case Scan::Left:
+                removeHighlight(f);
+                if (b.highlightColumn > 1) {
+                    --b.highlightColumn;
+                } else {
+                    b.highlightColumn = std::max(1, b.columnsUsed);
+                    b.highlightRow = b.highlightRow == ListTop ? ListBottom : b.highlightRow - 1;
+                }
+                drawHighlight(f);
+                break;
+            case Scan::Right:
+                removeHighlight(f);
+                if (b.highlightColumn < b.columnsUsed) {
+                    ++b.highlightColumn;
+                } else {
+                    b.highlightColumn = 1;
+                    b.highlightRow = b.highlightRow == ListBottom ? ListTop : b.highlightRow + 1;
+                }
+                drawHighlight(f);
+                break;
+            case Scan::PgUp:
+            case Scan::PgDn: {
+                const int pageBefore = b.page;
+                showFilePage(f, ListingKind::Paging);
+                if (b.page != pageBefore) drawHighlight(f);
+                break;
+            }
+            case Scan::AltF:
+                // The printer list has no second mode.
+                if (printers) break;
+                toggleAllFiles(f);
+                listFiles(f, ListingKind::Fresh);
+                drawHighlight(f);
+                break;
+            case Scan::AltC:
+                // The path belongs to the forms; while a printer is chosen it
+                // is the start-up directory and stays so.
+                if (printers) break;
+                removeHighlight(f);
+                changePathDialog(f);
+                editPath(f, PathPlace::MainMenu);
+                drawAltBar(f);
+                return std::nullopt;
+            case Scan::AltH:
+                if (printers) break;
+                showHelp(f, HelpTopics::FileList);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void drawAltBar(FilesContext& f) {
+    Screen& s = f.screen;
+    const bool allFilesShown = f.browser.mode == BrowserMode::AllFiles;
+    std::string modeWord = allFilesShown ? " KS" : "All";
+    s.writeAt(25, 1,
+              " Alt-   HELP    Alt-   Change Path    Alt-   " + modeWord +
+                  " Files    Alt-   Select Printer ",
+              Black, Brown);
+    const uint8_t bar = attributeFor(Black, Brown);
+    const uint8_t key = attributeFor(Blue, Brown);
+    constexpr uint8_t Separator = 221;  // left half block
+    for (int c : {15, 37, 57}) s.putCell(s.activePage(), 25, c, Separator, bar);
+    s.putCell(s.activePage(), 25, 6, 'H', key);
+    s.putCell(s.activePage(), 25, 21, 'C', key);
+    s.putCell(s.activePage(), 25, 43, 'F', key);
+    s.putCell(s.activePage(), 25, 63, 'P', key);
+}
+
+}  // namespace kestra

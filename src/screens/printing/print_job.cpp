@@ -1,0 +1,41 @@
+// The print job on screen: the engine with the screen's key check, and the
+// printer error notice.
+#include "screens/printing/print_job.h"
+
+#include "screens/dialogs/error_handler.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr const char* NewFormName = "New Form";
+
+// The key check between cells: a key already waiting is taken. The check
+// shows the screen only when it changed, so a job on a quiet screen costs
+// the terminal nothing per cell.
+PendingKey takeWaitingKey(Screen& s) {
+    const std::optional<KeyCode> key = s.checkKey();
+    if (!key) return PendingKey::None;
+    return key->isPlain(Ascii::Esc) ? PendingKey::Esc : PendingKey::Other;
+}
+
+}  // namespace
+
+std::string jobTitle(const FormDocument& doc) {
+    if (!doc.lastFileName.empty()) return doc.lastFileName;
+    if (!doc.baseName.empty()) return doc.baseName + doc.extension;
+    return NewFormName;
+}
+
+PrintOutcome printOpenForm(PrintingContext& pc, FormDocument& doc) {
+    doc.recomputeRowLengths();
+    pc.printer.setJobTitle(jobTitle(doc));
+    Screen& s = pc.screen;
+    const PrintResult result =
+        printForm(doc, pc.printerProfile, pc.printer, [&s] { return takeWaitingKey(s); });
+    if (result.outcome == PrintOutcome::PrinterError)
+        handleError(pc, result.errorCode, FailedOp::SendToPrinter, result.detail);
+    return result.outcome;
+}
+
+}  // namespace kestra

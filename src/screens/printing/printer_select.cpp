@@ -1,0 +1,180 @@
+// The printer selection screen and its panel.
+#include "screens/printing/printer_select.h"
+
+#include "models/print/printer_definition.h"
+#include "screens/dialogs/error_handler.h"
+#include "screens/files/file_browser.h"
+#include "screens/files/paths.h"
+#include "screens/printing/printer_setup.h"
+
+namespace kestra {
+
+namespace {
+
+using namespace Colour;
+constexpr int LastPanelRow = 23;
+constexpr int EntriesPerColumn = 10;
+constexpr int EntriesPerPage = 50;
+
+void blankRow(Screen& s, int row, int fg) {
+    s.writeAt(row, 1, std::string(ScreenCols, ' '), fg, Black);
+}
+
+// Puts the list's highlight on the entry of the active definition; the first
+// entry (PLAIN) when the active file is not listed.
+void highlightActiveEntry(PrintingContext& pc) {
+    FileBrowser& b = pc.browser;
+    int index = 1;
+    for (int n = 1; n <= b.count; ++n)
+        if (b.entries[n] == pc.settings.printerFile) {
+            index = n;
+            break;
+        }
+    if (index > EntriesPerPage) {
+        // Only page 2 shows it: redraw the list there.
+        b.page = 2;
+        clearListArea(pc);
+        showFilePage(pc, ListingKind::AfterDeletion);
+    }
+    const int onPage = (index - 1) % EntriesPerPage;
+    b.highlightRow = PanelListRow + onPage % EntriesPerColumn;
+    b.highlightColumn = onPage / EntriesPerColumn + 1;
+}
+
+// Writes the settings file with the active name. A write-protected disk shows
+// its notice: any key tries again, Esc gives up. Returns false when the user
+// gave up.
+bool storeSettings(PrintingContext& pc) {
+    for (;;) {
+        try {
+            writeSettings(pc);
+            return true;
+        } catch (const DosError& e) {
+            if (handleError(pc, e.code, FailedOp::WriteSettingsAfterChoice) ==
+                ErrorOutcome::Cancelled)
+                return false;
+        }
+    }
+}
+
+// A picked definition that cannot be used: the message on row 24, one key.
+// The profile in force stays active.
+void showUnusableDefinition(PrintingContext& pc, const std::string& padded,
+                            const std::string& reason) {
+    Screen& s = pc.screen;
+    blankRow(s, 24, Red);
+    s.writeAt(24, 11, "File  " + padded + reason, Red, Black);
+    s.writeAt(24, 51, "Any Key to Continue", DarkGrey, Black);
+    s.errorTone();
+    s.waitKey();
+    blankRow(s, 24, LightBlue);
+}
+
+// Makes `chosen` the active definition: the settings file first, so that a
+// definition that cannot be read is still the one named at the next start
+// (start-up then reports it); then the load. Returns false when the settings
+// file could not be written and the user gave up.
+bool choosePrinter(PrintingContext& pc, const std::string& chosen) {
+    const std::string previous = pc.settings.printerFile;
+    pc.settings.printerFile = chosen;
+    if (!storeSettings(pc)) {
+        // The settings file still names the previous printer, which stays.
+        pc.settings.printerFile = previous;
+        return false;
+    }
+    std::string reason;
+    try {
+        loadPrinterDefinition(pc);
+        return true;
+    } catch (const DamagedDefinition&) {
+        reason = "  Is Damaged";
+    } catch (const DosError& e) {
+        reason = e.code == ErrorCodes::FileNotFound ? "  Not Found" : "  Cannot be Read";
+    }
+    // The printer in force stays, and the settings file names it again.
+    showUnusableDefinition(pc, chosen, reason);
+    pc.settings.printerFile = previous;
+    storeSettings(pc);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> supportedList(const PrinterProfile& profile) {
+    if (profile.isPlain()) return {"Normal Print"};
+    std::vector<std::string> rows = {"Normal"};
+    const std::pair<const std::string*, const char*> styles[] = {
+        {&profile.boldOnA, "Bold"},          {&profile.italicOn, "Italics"},
+        {&profile.underlineOn, "Underline"}, {&profile.condensedOn, "Condensed"},
+        {&profile.subOn, "Subscript"},       {&profile.superOn, "Superscript"},
+        {&profile.wideOn, "Double Width"},   {&profile.highOn, "Double Height"},
+    };
+    for (const auto& [item, label] : styles)
+        if (!item->empty()) rows.push_back(label);
+    if (!profile.pitch10.empty()) {
+        std::string pitch = "10";
+        if (!profile.pitch12.empty()) pitch += "/12";
+        if (!profile.pitch15.empty()) pitch += "/15";
+        rows.push_back(pitch + " CPI");
+    }
+    return rows;
+}
+
+void drawPrinterPanel(PrintingContext& pc) {
+    Screen& s = pc.screen;
+    const PrinterProfile& profile = pc.printerProfile;
+    s.setCursorVisible(false);
+    s.writeAt(25, 16, "    Use Cursor Keys to Select Printer    ", Black, Brown);
+    s.writeText(std::string(1, static_cast<char>(221)));
+    s.writeText("   ESC When Finished  ");
+
+    s.writeAt(12, 41, "Current Printer:  ", Green, Black);
+    s.writeAt(12, 59, printField(profile.name, PanelFieldWidth), LightBlue, Black);
+    s.writeAt(14, 48, "Supports:", Green, Black);
+
+    const std::vector<std::string> rows = supportedList(profile);
+    int row = PanelListRow;
+    for (const std::string& text : rows) {
+        if (row > LastPanelRow) break;
+        s.writeAt(row++, PanelListColumn, printField(text, PanelFieldWidth), Cyan, Black);
+    }
+    for (; row <= LastPanelRow; ++row)
+        s.writeAt(row, PanelListColumn, std::string(PanelFieldWidth, ' '), Cyan, Black);
+}
+
+void selectPrinter(PrintingContext& pc) {
+    Screen& s = pc.screen;
+    FileBrowser& b = pc.browser;
+
+    // The list switches to the start-up directory, where the definitions live.
+    blankRow(s, 12, Cyan);
+    const std::string formsPath = pc.paths.currentPath;
+    const std::string formsSeparator = pc.paths.separator;
+    const BrowserMode formsMode = b.mode;
+    pc.paths.currentPath = pc.paths.startupPath;
+    pc.paths.separator = pc.paths.startupSeparator;
+    b.mode = BrowserMode::Printers;
+
+    validatePath(pc, PathPlace::PrinterSelection);
+    listFiles(pc, ListingKind::Fresh);
+    highlightActiveEntry(pc);
+
+    for (;;) {
+        drawPrinterPanel(pc);
+        std::optional<ChosenFile> chosen = chooseFile(pc, {false, false});
+        if (!chosen) break;
+        if (chosen->cellText == pc.settings.printerFile) continue;
+        if (!choosePrinter(pc, chosen->cellText)) break;  // the settings could not be written
+    }
+
+    // Back to the forms list of the forms path.
+    pc.paths.currentPath = formsPath;
+    pc.paths.separator = formsSeparator;
+    b.mode = formsMode;
+    blankRow(s, 12, Cyan);
+    clearListArea(pc);
+    drawAltBar(pc);
+    listFiles(pc, ListingKind::Fresh);
+}
+
+}  // namespace kestra

@@ -1,0 +1,29 @@
+// Loading the printer definition the settings name, writing the settings
+// file, and the notice for a definition that cannot be used.
+#pragma once
+
+#include "screens/printing/printing_context.h"
+
+namespace kestra {
+
+// Loads the definition named by settings.printerFile from the start-up
+// directory (nothing is read for "PLAIN   .PRT") and installs it. The name
+// comes from a file anyone can edit: only a plain 8.3 name is opened.
+// Throws DosError when the file cannot be read (53 when it does not exist or
+// the name is no 8.3 name) and DamagedDefinition; the active profile is
+// unchanged then.
+void loadPrinterDefinition(PrintingContext& pc);
+
+// Writes the settings file of the start-up directory with settings.printerFile.
+// Throws DosError.
+void writeSettings(UiContext& ui);
+
+// The notice for a damaged definition, laid out as the notice for a missing
+// one: the screen cleared, "File  " + name + "  Is Damaged" on row 10,
+// "Defaulting to PLAIN PRINTER" on row 12 (red on black), "Any Key to
+// Continue" on row 24 in dark grey; alert beep; one key. Then the settings
+// name the PLAIN printer and the PLAIN profile is active. The caller rewrites
+// the settings file, so the damaged file is not named at the next start.
+void showDamagedDefinitionNotice(PrintingContext& pc);
+
+}  // namespace kestra

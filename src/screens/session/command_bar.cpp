@@ -1,0 +1,434 @@
+// The form command bar, the save dialog and the questions around saving and
+// quitting.
+#include "screens/session/command_bar.h"
+
+#include <cstring>
+#include <string>
+
+#include "models/form/form_file.h"
+#include "screens/dialogs/error_handler.h"
+#include "screens/dialogs/help_viewer.h"
+#include "screens/editor/prompts.h"
+#include "screens/editor/undo.h"
+#include "screens/files/file_browser.h"
+#include "screens/files/paths.h"
+#include "screens/printing/print_job.h"
+#include "screens/printing/print_options.h"
+#include "screens/session/editor_loop.h"
+#include "screens/session/tab_setting.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr int NameColumn = 7;  // the name field of the save line
+constexpr int MaxNameLength = 8;
+constexpr const char* ExportExtension = ".FM@";
+
+// A key of the command bar: Esc, P, Q, S or T (capitals); Alt+H shows the
+// bar's help, other keys are refused or ignored.
+uint8_t barKey(EditorContext& ec) {
+    Screen& s = ec.screen;
+    for (;;) {
+        s.setCursorVisible(false);
+        const KeyCode key = s.waitKey();
+        if (key.extended()) {
+            if (key.code == Scan::AltH) showHelp(ec, HelpTopics::CommandLine);
+            continue;
+        }
+        const uint8_t c = capitalOf(key.code);
+        if (c == Ascii::Esc || c == 'P' || c == 'Q' || c == 'S' || c == 'T') return c;
+        s.errorTone();
+    }
+}
+
+// The bar without its separator row, with the title in front: after a
+// refused overwrite and after Esc at the save-changes question.
+void showBarWithTitle(EditorContext& ec) {
+    showCommandBar(ec, false);
+    ec.screen.writeAt(25, 1, ec.doc.title, modeColour(ec), Colour::Black);
+}
+
+// Writes the form under `name` + the document's extension in the forms
+// path: the text export, or the binary save (which keeps the previous
+// master as ".BAK" itself). A failure shows its message on row 25 and
+// leaves the form open and modified.
+SaveOutcome writeForm(EditorContext& ec, const std::string& name, bool exportText) {
+    FormDocument& d = ec.doc;
+    const std::string path = ec.paths.file(name + d.extension);
+    const SaveResult result = exportText ? kestra::exportText(ec.dos, d, ec.formMode, path)
+                                         : saveForm(ec.dos, d, ec.formMode, path);
+    if (result.ok()) {
+        // Undoing back to here makes the form unmodified again.
+        noteSaved(ec);
+        return SaveOutcome::Saved;
+    }
+    handleError(ec, result.errorCode, exportText ? FailedOp::WriteExport : FailedOp::WriteForm);
+    // An export that failed gives the form its own extension back.
+    if (exportText) d.extension = d.entryExtension;
+    return SaveOutcome::Failed;
+}
+
+// The three fields of the save line.
+enum class SaveField { Name, Path, Formatted };
+enum class FieldExit { Accept, Cancel, Next };
+
+struct SaveLine {
+    std::string name;
+    bool exportText = false;  // the Formatted field answered N
+};
+
+// The key wait of the save line's name and Formatted fields: Alt+H shows
+// their help, any other extended key is refused; the caller waits again
+// after either.
+KeyCode waitSaveLineKey(EditorContext& ec) {
+    const KeyCode key = ec.screen.waitKey();
+    if (key.extended()) {
+        if (key.code == Scan::AltH)
+            showHelp(ec, HelpTopics::SaveLine);
+        else
+            ec.screen.errorTone();
+    }
+    return key;
+}
+
+FieldExit nameField(EditorContext& ec, SaveLine& line) {
+    Screen& s = ec.screen;
+    for (;;) {
+        s.setColours(modeColour(ec), Colour::Black);
+        s.moveCursor(25, NameColumn + static_cast<int>(line.name.size()));
+        s.setCursorVisible(true);
+        const KeyCode key = waitSaveLineKey(ec);
+        if (key.extended()) continue;
+        const uint8_t c = capitalOf(key.code);
+        switch (c) {
+            case Ascii::Enter:
+                if (line.name.empty()) {
+                    s.errorTone();
+                    continue;
+                }
+                if (ec.pathEdit.pathModified) {
+                    // A changed path is always checked before a save.
+                    s.errorTone();
+                    return FieldExit::Next;
+                }
+                return FieldExit::Accept;
+            case Ascii::Tab:
+                return FieldExit::Next;
+            case Ascii::Esc:
+                return FieldExit::Cancel;
+            case Ascii::Backspace:
+                if (line.name.empty()) {
+                    s.errorTone();
+                    continue;
+                }
+                line.name.pop_back();
+                s.rubOut(25);
+                // The name no longer names the loaded file for sure: the
+                // next save asks before it overwrites.
+                ec.doc.lastFileName.clear();
+                continue;
+            default:
+                if (line.name.size() >= MaxNameLength || !fileNameCharacter(c)) {
+                    s.errorTone();
+                    continue;
+                }
+                s.writeText(std::string(1, static_cast<char>(c)));
+                line.name.push_back(static_cast<char>(c));
+        }
+    }
+}
+
+FieldExit formattedField(EditorContext& ec, SaveLine& line) {
+    Screen& s = ec.screen;
+    FormDocument& d = ec.doc;
+    for (;;) {
+        s.moveCursor(25, 80);
+        s.setCursorVisible(true);
+        const KeyCode key = waitSaveLineKey(ec);
+        if (key.extended()) continue;
+        switch (capitalOf(key.code)) {
+            case 'Y':
+                s.writeAt(25, 80, "Y", Colour::LightBlue, Colour::Black);
+                line.exportText = false;
+                d.extension = d.entryExtension;
+                break;
+            case 'N':
+                s.writeAt(25, 80, "N", Colour::Red, Colour::Black);
+                line.exportText = true;
+                d.extension = ExportExtension;
+                break;
+            case Ascii::Enter:
+                return FieldExit::Accept;
+            case Ascii::Tab:
+                return FieldExit::Next;
+            case Ascii::Esc:
+                return FieldExit::Cancel;
+            default:
+                s.errorTone();
+        }
+    }
+}
+
+void drawSaveLine(EditorContext& ec) {
+    Screen& s = ec.screen;
+    s.writeAt(25, 1, "Save          ", Colour::Cyan, Colour::Black);
+    s.setColours(modeColour(ec), Colour::Black);
+    s.writeText(printField(ec.doc.extension, 4));
+    s.writeText(std::string(8, ' '));
+    s.setColours(Colour::Cyan, Colour::Black);
+    s.writeText("Path  ");
+    s.setColours(Colour::LightBlue, Colour::Black);
+    s.writeText(printField(pathFieldText(ec.paths.currentPath), PathFieldWidth));
+    s.setColours(Colour::Cyan, Colour::Black);
+    s.writeText("Formatted  ");
+    s.setColours(Colour::LightBlue, Colour::Black);
+    s.writeText("Y");
+}
+
+}  // namespace
+
+bool fileNameCharacter(unsigned char c) {
+    if (c < 33 || c > 126) return false;
+    return std::strchr(".\\/:*?\"<>|+,;=[]", c) == nullptr;
+}
+
+void showCommandBar(EditorContext& ec, bool separator) {
+    Screen& s = ec.screen;
+    if (separator) showPrompt(ec, PromptId::GreySeparator);
+    s.setCursorVisible(false);
+    s.writeAt(25, 13, "  ", Colour::Green, Colour::Black);
+    struct Piece {
+        const char* text;
+        int fg;
+    };
+    static constexpr Piece Pieces[] = {
+        {" S", Colour::LightCyan},    {" - Save", Colour::Black},      {"    Q", Colour::LightCyan},
+        {" - Quit", Colour::Black},   {"    P", Colour::LightCyan},    {" - Print", Colour::Black},
+        {"    T", Colour::LightCyan}, {" - Tabs", Colour::Black},      {"     ", Colour::Black},
+        {"ESC", Colour::LightCyan},   {" - Cancel   ", Colour::Black},
+    };
+    for (const Piece& piece : Pieces) {
+        s.setColours(piece.fg, Colour::Brown);
+        s.writeText(piece.text);
+    }
+    for (int col : {25, 37, 50, 62})
+        s.putCell(s.activePage(), 25, col, 222, attributeFor(Colour::Black, Colour::Brown));
+}
+
+SaveOutcome saveDialog(EditorContext& ec) {
+    Screen& s = ec.screen;
+    FormDocument& d = ec.doc;
+    drawSaveLine(ec);
+    SaveLine line;
+    if (ec.formMode != FormMode::NewMaster) {
+        line.name = d.baseName.substr(0, MaxNameLength);
+        s.writeAt(25, NameColumn, line.name, modeColour(ec), Colour::Black);
+    }
+    const std::string extensionBefore = d.extension;
+    d.extension = d.entryExtension;
+
+    SaveField field = SaveField::Name;
+    FieldExit exit = FieldExit::Next;
+    for (;;) {
+        switch (field) {
+            case SaveField::Name:
+                exit = nameField(ec, line);
+                break;
+            case SaveField::Path: {
+                const PathFieldResult path = editPath(ec, PathPlace::SaveLine);
+                // Another path: the file the form came from or was saved as
+                // may not be the one this save writes.
+                if (path.changed) d.lastFileName.clear();
+                switch (path.exit) {
+                    case PathExit::Enter:
+                        exit = FieldExit::Accept;
+                        break;
+                    case PathExit::Tab:
+                        exit = FieldExit::Next;
+                        break;
+                    case PathExit::Escape:
+                        exit = FieldExit::Cancel;
+                        break;
+                }
+                break;
+            }
+            case SaveField::Formatted:
+                exit = formattedField(ec, line);
+                break;
+        }
+        if (exit == FieldExit::Cancel) {
+            d.extension = extensionBefore;
+            s.setCursorVisible(false);
+            return SaveOutcome::Cancelled;
+        }
+        if (exit == FieldExit::Accept) {
+            // Accepting from the path or Formatted field with no name: the
+            // name field is where the user must go.
+            if (line.name.empty()) {
+                s.errorTone();
+                field = SaveField::Name;
+                continue;
+            }
+            break;
+        }
+        field = field == SaveField::Name   ? SaveField::Path
+                : field == SaveField::Path ? SaveField::Formatted
+                                           : SaveField::Name;
+    }
+
+    if (ec.formMode == FormMode::NewMaster) {
+        d.baseName = line.name;
+        d.title = FormDocument::makeTitle(line.name, d.extension);
+    }
+    s.setCursorVisible(false);
+    const SaveOutcome outcome = line.name + d.extension != d.lastFileName
+                                    ? overwriteQuestion(ec, line.name, line.exportText)
+                                    : writeForm(ec, line.name, line.exportText);
+    if (outcome == SaveOutcome::Refused) return outcome;
+    s.setCursorVisible(false);
+    showPrompt(ec, PromptId::StatusBarHere);
+    showCommandBar(ec, true);
+    return outcome;
+}
+
+SaveOutcome overwriteQuestion(EditorContext& ec, const std::string& typedName, bool exportText) {
+    Screen& s = ec.screen;
+    FormDocument& d = ec.doc;
+    s.setCursorVisible(false);
+    if (exportText) return writeForm(ec, typedName, true);
+    if (ec.formMode == FormMode::NewMaster) d.title = FormDocument::NewFormTitle;
+
+    bool exists = false;
+    try {
+        exists = ec.dos.exists(ec.paths.file(typedName + d.extension));
+    } catch (const DosError& e) {
+        if (handleError(ec, e.code, FailedOp::CheckSaveTarget) == ErrorOutcome::SaveFailed)
+            return SaveOutcome::Failed;
+    }
+    if (!exists) return writeForm(ec, typedName, false);
+
+    s.errorTone();
+    s.writeAt(25, 27, "   " + printField(typedName, 8) + d.extension + "  Already Exists.  ",
+              Colour::Red, Colour::Black);
+    s.setColours(Colour::Cyan, Colour::Black);
+    s.writeText("Overwrite  (Y/N) ");
+    s.setColours(Colour::Green, Colour::Black);
+    s.writeText("N  ");
+    s.moveCursor(25, 78);
+    const KeyCode answer = askYesNo(ec, YesNoKind::Overwrite);
+    if (answer.isPlain('Y')) {
+        s.writeAt(25, 78, "Y", Colour::Green, Colour::Black);
+        return writeForm(ec, typedName, false);
+    }
+    s.setCursorVisible(false);
+    showBarWithTitle(ec);
+    return SaveOutcome::Refused;
+}
+
+QuitResult quitQuestion(EditorContext& ec) {
+    Screen& s = ec.screen;
+    if (!ec.doc.modified) return {QuitAnswer::Leave, false};
+    s.writeAt(25, 1, "Enter ", Colour::Cyan, Colour::Black);
+    s.setColours(Colour::LightBlue, Colour::Black);
+    s.writeText("Y");
+    s.setColours(Colour::Cyan, Colour::Black);
+    s.writeText(" to Save Changes.  ");
+    s.setColours(Colour::LightBlue, Colour::Black);
+    s.writeText("N");
+    s.setColours(Colour::Cyan, Colour::Black);
+    s.writeText(" to Discard.");
+    s.writeText(std::string(23, ' '));
+    s.moveCursor(25, 41);
+    const KeyCode answer = askYesNo(ec, YesNoKind::SaveChanges);
+    if (answer.isPlain('N')) return {QuitAnswer::Leave, false};
+    if (answer.isPlain('Y')) {
+        const SaveOutcome outcome = saveDialog(ec);
+        return {
+            outcome == SaveOutcome::Cancelled ? QuitAnswer::BackToEditor : QuitAnswer::BackToBar,
+            outcome == SaveOutcome::Saved};
+    }
+    showBarWithTitle(ec);
+    return {QuitAnswer::BackToBar, false};
+}
+
+void tabMode(EditorContext& ec) {
+    tabSettingScreen(ec);
+    ec.screen.writeAt(25, 1, printField(ec.doc.title, 14), Colour::Magenta, Colour::Black);
+    showCommandBar(ec, true);
+}
+
+void commandBar(EditorContext& ec, bool formWasNew) {
+    Screen& s = ec.screen;
+    // A file written into the forms path: the file list is out of date.
+    bool filesWritten = false;
+    // The main menu's list shows this directory, and the search result of
+    // that listing decides whether forms may be opened from it. The save
+    // line's path field may check or change the path meanwhile.
+    const std::string listedPath = ec.paths.currentPath, listedSeparator = ec.paths.separator;
+    const int listedFindResult = ec.browser.findResult;
+    showCommandBar(ec, true);
+    for (;;) {
+        bool backToEditor = false;
+        switch (barKey(ec)) {
+            case 'Q': {
+                const QuitResult quit = quitQuestion(ec);
+                filesWritten |= quit.saved;
+                switch (quit.answer) {
+                    case QuitAnswer::Leave:
+                        ec.formOpen = false;
+                        s.setPages(ScreenPage::Shell, ScreenPage::Shell);
+                        ec.workPage = ScreenPage::Shell;
+                        s.setCursorVisible(false);
+                        drawAltBar(ec);
+                        if (filesWritten || ec.paths.currentPath != listedPath ||
+                            ec.paths.separator != listedSeparator) {
+                            // The list shows the directory as it was: read it
+                            // again so that the saved form can be chosen, and
+                            // the forms of a new path are the ones listed.
+                            listFiles(ec, ListingKind::Fresh);
+                        } else {
+                            // The listing on screen still stands, and so does
+                            // its result (a path check on the save line left
+                            // its own outcome there).
+                            ec.browser.findResult = listedFindResult;
+                            // An opened form left its name highlighted.
+                            if (!formWasNew) removeHighlight(ec);
+                        }
+                        ec.doc.skipBackup = false;
+                        return;
+                    case QuitAnswer::BackToEditor:
+                        backToEditor = true;
+                        break;
+                    case QuitAnswer::BackToBar:
+                        break;
+                }
+                break;
+            }
+            case Ascii::Esc:
+                backToEditor = true;
+                break;
+            case 'P':
+                if (printOptions(ec) == PrintChoice::Confirmed) printOpenForm(ec, ec.doc);
+                showCommandBar(ec, false);
+                break;
+            case 'S': {
+                const SaveOutcome outcome = saveDialog(ec);
+                filesWritten |= outcome == SaveOutcome::Saved;
+                backToEditor = outcome == SaveOutcome::Cancelled;
+                break;
+            }
+            case 'T':
+                tabMode(ec);
+                break;
+        }
+        if (backToEditor) {
+            showPrompt(ec, PromptId::CurrentBar);
+            showPosition(ec);
+            editorLoop(ec);
+            showCommandBar(ec, true);
+        }
+    }
+}
+
+}  // namespace kestra

@@ -1,0 +1,245 @@
+// The editor's entry, key loop and extended-key dispatch.
+#include "screens/session/editor_loop.h"
+
+#include <array>
+
+#include "screens/dialogs/help_viewer.h"
+#include "screens/drawing/tool_keys.h"
+#include "screens/editor/cursor.h"
+#include "screens/editor/navigation.h"
+#include "screens/editor/painter.h"
+#include "screens/editor/prompts.h"
+#include "screens/editor/row_column_keys.h"
+#include "screens/editor/tab_stops.h"
+#include "screens/editor/typing.h"
+#include "screens/editor/undo.h"
+#include "screens/editor/view.h"
+#include "screens/editor/width_dialog.h"
+
+namespace kestra {
+
+namespace {
+
+// Filling in a form, not on its tab-setting screen: Tab and Enter go from
+// field to field.
+bool fillingIn(const EditorContext& ec) {
+    return ec.formMode == FormMode::FillIn && !ec.editor.tabSettingMode;
+}
+
+void showHelpFor(EditorContext& ec) {
+    if (ec.editor.tabSettingMode)
+        showHelp(ec, HelpTopics::TabStops);
+    else if (ec.formMode == FormMode::FillIn)
+        showHelp(ec, HelpTopics::FillIn);
+    else
+        showHelp(ec, HelpTopics::EditMaster);
+}
+
+// Ctrl+F8 in master editing: the width dialog over the form.
+void widthCommand(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    if (ec.formMode == FormMode::FillIn) {
+        ec.screen.errorTone();
+        return;
+    }
+    if (e.areaActive()) return;
+    ec.screen.setCursorVisible(false);
+    insertOff(ec);
+    // The row lengths of rows 2 to 9, under the dialog's frame, are kept as
+    // they were; every save and print recomputes them all anyway.
+    constexpr int FirstKept = 2, KeptRows = 8;
+    std::array<int, KeptRows> kept{};
+    std::copy_n(ec.doc.rowLength.begin() + FirstKept, KeptRows, kept.begin());
+    widthDialog(ec, true);
+    if (ec.doc.width - e.viewCol < ScreenCols) e.viewCol = ec.doc.width - ScreenCols;
+    redrawView(ec);
+    ec.doc.recomputeRowLengths();
+    std::copy(kept.begin(), kept.end(), ec.doc.rowLength.begin() + FirstKept);
+    showPrompt(ec, PromptId::CurrentBar);
+    ec.screen.setCursorVisible(true);
+}
+
+void runToolKey(EditorContext& ec, int code) {
+    EditorState& e = ec.editor;
+    while (runToolForKey(ec, code) && e.pendingCommand != 0) {
+        code = e.pendingCommand;
+        e.key = KeyCode::extendedKey(static_cast<uint8_t>(code));
+        e.pendingCommand = 0;
+    }
+}
+
+// Alt+Backspace undoes the last change to the form; Alt+Shift+Backspace,
+// or Ctrl+Y where a terminal cannot send that, redoes it. True when the key
+// was one of them.
+bool historyKey(EditorContext& ec, const ShiftState& shift) {
+    const KeyCode& key = ec.editor.key;
+    const bool altBackspace = key.isExtended(Scan::AltBackspace);
+    const bool ctrlY = key.isPlain(Ascii::CtrlY) && shift.ctrlHeld != 0;
+    if (!altBackspace && !ctrlY) return false;
+    insertOff(ec);
+    if (ctrlY || shift.shiftHeld != 0)
+        redoStep(ec);
+    else
+        undoStep(ec);
+    return true;
+}
+
+void leaveLoop(EditorContext& ec) {
+    ec.screen.setCursorVisible(false);
+    insertOff(ec);
+}
+
+// The style keys are the Alt+letter keys, extended codes 16 to 50.
+constexpr int FirstStyleKey = 16, LastStyleKey = 50;
+
+}  // namespace
+
+void enterEditor(EditorContext& ec) {
+    FormDocument& d = ec.doc;
+    EditorState& e = ec.editor;
+    d.textFileLength = 0;
+    d.entryExtension = d.extension;
+
+    ec.workPage = ScreenPage::Editor;
+    ec.formOpen = true;
+    e.tools.line.kind = LineKind::Single;
+    d.modified = false;
+    e.gridMode = e.fillActive = e.duplicateMode = e.quietRedraw = false;
+    e.tabSettingMode = e.insertMode = e.tabMoveActive = e.jumpActive = false;
+    e.area = AreaSelection{};
+    e.pendingCommand = 0;
+    e.stepIndex = e.stepCount = 1;
+
+    e.curRow = e.curCol = 1;
+    // Normal, with bold typing of blanks off.
+    resetCurrentStyle(e.style);
+    showPrompt(ec, PromptId::CurrentBar);
+
+    e.viewRow = e.viewCol = 0;
+    ec.screen.moveCursor(1, 1);
+    showPosition(ec);
+    startHistory(ec);
+    editorLoop(ec);
+}
+
+void editorLoop(EditorContext& ec) {
+    Screen& s = ec.screen;
+    EditorState& e = ec.editor;
+    for (;;) {
+        placeCursor(ec);
+        s.setCursorVisible(true);
+        e.pendingCommand = 0;
+        e.blankTyped = false;
+        e.key = s.waitKey();
+
+        // While filling in (and on the tab-setting screen) the space bar
+        // steps over fixed text.
+        if (e.key.isPlain(Ascii::Space) &&
+            ec.doc.kind(e.formRow(), e.formCol()) == FieldKind::MasterText &&
+            (ec.formMode == FormMode::FillIn || e.tabSettingMode))
+            e.key = KeyCode::extendedKey(Scan::Right);
+
+        const ShiftState shift = s.readShiftState();
+        if (historyKey(ec, shift)) continue;
+
+        if (e.key.extended()) {
+            const bool erases = e.key.isExtended(Scan::Del) && shift.shiftHeld == 0;
+            beginStep(ec, erases ? EditKind::Deleting : EditKind::Other);
+            dispatchExtendedKey(ec);
+            if (!erases) endCommand(ec);
+            showPosition(ec);
+            continue;
+        }
+
+        const int code = e.key.code;
+        const bool ctrl = shift.ctrlHeld != 0;
+        // With Ctrl held only the four Ctrl commands act.
+        if (ctrl && !isOneOf(code, {Ascii::CtrlZ, Ascii::CtrlE, Ascii::CtrlC, Ascii::CtrlA}))
+            continue;
+        // A typed character continues a run on its row; on the tab-setting
+        // screen every key sets or clears one stop, a step of its own.
+        const bool types = !ctrl && !e.tabSettingMode && code != Ascii::Tab &&
+                           code != Ascii::Enter && code != Ascii::Esc && code != Ascii::Backspace;
+        const EditKind kind = types                      ? EditKind::Typing
+                              : code == Ascii::Backspace ? EditKind::Deleting
+                                                         : EditKind::Other;
+        beginStep(ec, kind);
+        if (ctrl && code == Ascii::CtrlZ && e.tabSettingMode) {
+            clearAllTabStopsOnScreen(ec);
+        } else if (ctrl && code == Ascii::CtrlC) {
+            centreRow(ec);
+        } else if (ctrl && code == Ascii::CtrlE) {
+            eraseToEnd(ec, e.formRow());
+        } else if (ctrl && code == Ascii::CtrlA) {
+            eraseToEnd(ec, FormRows);
+        } else if (code == Ascii::Tab && fillingIn(ec)) {
+            goToNextTabStop(ec, TabKey::Tab);
+        } else if (code == Ascii::Enter && fillingIn(ec) && shift.shiftHeld == 0) {
+            goToNextTabStop(ec, TabKey::Enter);
+        } else if (code == Ascii::Tab || code == Ascii::Enter) {
+            insertOff(ec);
+            if (code == Ascii::Tab)
+                tabRight(ec);
+            else if (shift.shiftHeld != 0)
+                pickUp(ec);
+            else
+                newLine(ec);
+        } else if (code == Ascii::Esc) {
+            commitStep(ec);
+            leaveLoop(ec);
+            return;
+        } else if (code == Ascii::Backspace) {
+            insertOff(ec);
+            backspace(ec);
+            ec.doc.modified = true;
+            showPosition(ec);
+        } else {
+            typeKey(ec);
+        }
+        if (kind == EditKind::Other) endCommand(ec);
+    }
+}
+
+void dispatchExtendedKey(EditorContext& ec) {
+    EditorState& e = ec.editor;
+    const int code = e.key.code;
+
+    e.stepIndex = e.stepCount = 1;
+    if (code == Scan::AltH) {
+        showHelpFor(ec);
+        return;
+    }
+    // Ctrl+F9 / F10 insert or delete a column only with Shift held too;
+    // nothing else uses these codes.
+    if (code == Scan::CtrlF9 || code == Scan::CtrlF10) {
+        columnCommand(ec);
+        return;
+    }
+    if (e.insertMode && isOneOf(code, {Scan::Home, Scan::End, Scan::CtrlHome, Scan::CtrlPgUp,
+                                       Scan::CtrlPgDn, Scan::CtrlEnd, Scan::ShiftTab}))
+        insertOff(ec);
+    if (code == Scan::CtrlF8) {
+        widthCommand(ec);
+        return;
+    }
+    if (isToolKey(code)) {
+        // The grid tool is for masters only.
+        if (code == Scan::CtrlF4 && !ec.master()) return;
+        runToolKey(ec, code);
+        return;
+    }
+    if (code >= FirstStyleKey && code <= LastStyleKey) {
+        if (selectStyle(e.style, code)) showPrompt(ec, PromptId::StatusBar);
+        return;
+    }
+    if (code == Scan::ShiftTab) {
+        if (fillingIn(ec))
+            goToPreviousTabStop(ec);
+        else
+            tabLeft(ec);
+        return;
+    }
+    navigationKey(ec);
+}
+
+}  // namespace kestra

@@ -1,0 +1,27 @@
+// The form editor's key loop: entry, the loop with its dispatch order and
+// the tool keys with their pending command.
+//
+// The editor works on the form in EditorContext::doc in the use given by
+// EditorContext::formMode (FillIn, or master editing for NewMaster /
+// EditMaster). Rows 1..23 of the editor page show the view (editor/view.h),
+// rows 24 and 25 the status area (editor/prompts.h).
+#pragma once
+
+#include "screens/editor/editor_context.h"
+
+namespace kestra {
+
+// Starts editing the form now in the context (set up by the open or new
+// flow, with its view already drawn): resets the editor state, shows the
+// status bar and runs editorLoop(). Returns when Esc leaves the loop.
+void enterEditor(EditorContext& ec);
+
+// The key loop; returns on Esc with the cursor hidden, the underline shape
+// and insert mode off. Re-entering it (the command bar going back to
+// editing, after showPrompt(CurrentBar)) keeps cursor, view, style and modes.
+void editorLoop(EditorContext& ec);
+
+// Carries out the extended key in EditorState::key.
+void dispatchExtendedKey(EditorContext& ec);
+
+}  // namespace kestra

@@ -1,0 +1,252 @@
+// The three main-menu entries that put a form into the editor.
+#include "screens/session/open_form.h"
+
+#include <optional>
+#include <string>
+
+#include "models/form/form_file.h"
+#include "models/form/form_mode.h"
+#include "models/form/text_import.h"
+#include "screens/dialogs/error_handler.h"
+#include "screens/editor/prompts.h"
+#include "screens/editor/view.h"
+#include "screens/editor/width_dialog.h"
+#include "screens/files/file_browser.h"
+#include "screens/session/command_bar.h"
+#include "screens/session/editor_loop.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr const char* AnyKey = "Any Key to Continue";
+
+// The next listing shows the program's forms again when all files are
+// listed now.
+void backToFormsNextTime(EditorContext& ec) {
+    if (ec.browser.mode == BrowserMode::AllFiles) ec.browser.forceForms = true;
+}
+
+void showEditorPage(EditorContext& ec) {
+    ec.workPage = ScreenPage::Editor;
+    ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
+}
+
+void showMenuPage(EditorContext& ec) {
+    ec.workPage = ScreenPage::Shell;
+    ec.screen.setPages(ScreenPage::Shell, ScreenPage::Shell);
+}
+
+// Row 25 of the main-menu page: why the chosen file could not be opened,
+// in red, then "Any Key to Continue" at column 62. After the key the
+// Alt-key bar comes back and the file list keeps its highlight.
+void showOpenFailure(EditorContext& ec, const std::string& text) {
+    Screen& s = ec.screen;
+    s.errorTone();
+    s.setColours(Colour::Red, Colour::Black);
+    s.clearRows(25, 25);
+    s.writeAt(25, 1, printField(text, 61), Colour::Red, Colour::Black);
+    s.setColours(Colour::Cyan, Colour::Black);
+    s.writeText(AnyKey);
+    s.waitKey();
+    drawAltBar(ec);
+}
+
+std::string readFailureCause(int code) {
+    switch (code) {
+        case ErrorCodes::FileNotFound:
+            return "File Not Found";
+        case ErrorCodes::DiskNotReady:
+            return "Disk Not Ready";
+        case ErrorCodes::PathNotFound:
+            return "Path Not Found";
+        case ErrorCodes::PermissionDenied:
+            return "Access Denied";
+        default:
+            return "Read Error " + std::to_string(code);
+    }
+}
+
+// The question asked before a file whose name does not end in "_" is
+// opened as a master. True only for the answer Y.
+bool openAnywayAsMaster(EditorContext& ec, const ChosenFile& chosen) {
+    Screen& s = ec.screen;
+    s.errorTone();
+    s.setColours(Colour::LightBlue, Colour::Black);
+    s.moveCursor(25, 1);
+    s.writeText(std::string(80, ' '));
+    const std::string& name = chosen.fileName;
+    // The name as the list shows it: the base name in 8 columns, then the
+    // dot and the extension in 4, so that a shorter extension shows no part
+    // of the base name again and the message keeps its columns.
+    const size_t dot = name.find('.');
+    const std::string dotted = dot == std::string::npos ? std::string() : name.substr(dot);
+    const std::string shownName = printField(chosen.baseName, 8) + printField(dotted, 4);
+    const std::string notMaster = "  Is Not a Master Form. ";
+    const std::string question = "  Continue  (Y/N)  ";
+    s.writeAt(25, 1, shownName, Colour::LightBlue, Colour::Black);
+    s.setColours(Colour::Green, Colour::Black);
+    s.writeText(notMaster);
+    s.setColours(Colour::LightBlue, Colour::Black);
+    s.writeText(question);
+    const int answerColumn =
+        1 + static_cast<int>(shownName.size() + notMaster.size() + question.size());
+    s.setColours(Colour::LightGreen, Colour::Black);
+    s.writeText("N");
+    s.moveCursor(25, answerColumn);
+
+    ec.formMode = FormMode::ChoosingFile;
+    const KeyCode answer = askYesNo(ec, YesNoKind::Plain);
+    s.setCursorVisible(false);
+    ec.formMode = FormMode::EditMaster;
+    drawAltBar(ec);
+    return answer.isPlain('Y');
+}
+
+// Reads the chosen file into the document: a form file by loadForm, any
+// other file by the text import. On failure the main-menu page is shown
+// again with the reason, and false returned.
+bool loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText, bool masterEditing) {
+    const std::string path = ec.paths.file(chosen.fileName);
+    std::string failure;
+    try {
+        if (asText) {
+            switch (importText(ec.dos, ec.doc, path, masterEditing)) {
+                case ImportResult::Ok:
+                    return true;
+                case ImportResult::LineTooLong:
+                    showMenuPage(ec);
+                    showNotice(ec, NoticeId::NotAsciiFile);
+                    drawAltBar(ec);
+                    return false;
+                case ImportResult::Empty:
+                    showMenuPage(ec);
+                    noticeFileLength(ec, 0);
+                    drawAltBar(ec);
+                    return false;
+                case ImportResult::TooBig:
+                    // The file grew since its length was checked.
+                    showMenuPage(ec);
+                    noticeFileLength(ec, MaxTextFileBytes + 1);
+                    drawAltBar(ec);
+                    return false;
+            }
+        }
+        const FormDamage damage = loadForm(ec.dos, ec.doc, path);
+        if (damage == FormDamage::None) return true;
+        failure = formDamageText(damage);
+    } catch (const DosError& e) {
+        ec.doc.reset();
+        failure = readFailureCause(e.code);
+    }
+    showMenuPage(ec);
+    showOpenFailure(ec, chosen.fileName + "  -  " + failure + "   ");
+    return false;
+}
+
+// Edit Master Form and Fill in a Form: choose a file, check it, load it,
+// edit it. Returns to the main menu when the file list is left.
+void openForm(EditorContext& ec, FormMode mode) {
+    Screen& s = ec.screen;
+    FormDocument& d = ec.doc;
+    if (ec.browser.findResult != 0) {
+        s.errorTone();
+        return;
+    }
+    backToFormsNextTime(ec);
+    const std::string extension = formFileExtension(mode);
+    ec.formMode = mode;
+    ec.editor.viewRow = ec.editor.viewCol = 0;
+    resetCurrentStyle(ec.editor.style);
+
+    // Once a file was refused, the highlight still stands on it when the
+    // list is offered again.
+    for (bool highlightShown = false;; highlightShown = true) {
+        ec.formMode = FormMode::ChoosingFile;
+        d.textFileLength = 0;
+        const std::optional<ChosenFile> chosen = chooseFile(ec, {highlightShown, true});
+        ec.formMode = mode;
+        if (!chosen) return;
+
+        const FileCheck check = noticeCannotUseFile(ec, chosen->fileName, FileUse::Load);
+        if (check.refused) {
+            drawAltBar(ec);
+            continue;
+        }
+        uint64_t textLength = 0;
+        if (check.loadAsText) {
+            try {
+                textLength = ec.dos.fileSize(ec.paths.file(chosen->fileName));
+            } catch (const DosError& e) {
+                showOpenFailure(ec, chosen->fileName + "  -  " + readFailureCause(e.code));
+                continue;
+            }
+            if (noticeFileLength(ec, textLength)) {
+                drawAltBar(ec);
+                continue;
+            }
+        }
+        const std::string& name = chosen->fileName;
+        if (mode == FormMode::EditMaster && (name.empty() || name.back() != '_') &&
+            !openAnywayAsMaster(ec, *chosen))
+            continue;
+
+        clearWorkPages(ec);
+        showEditorPage(ec);
+        showPleaseWait(ec);
+        if (!loadChosen(ec, *chosen, check.loadAsText, mode != FormMode::FillIn)) continue;
+
+        // The identity of the opened form: filling in always saves a ".FMS"
+        // of the chosen name, master editing a ".FM_".
+        d.baseName = chosen->baseName;
+        d.extension = extension;
+        d.lastFileName = chosen->fileName;
+        d.title = FormDocument::makeTitle(chosen->baseName, extension);
+        d.modified = false;
+        d.textFileLength = static_cast<uint32_t>(textLength);
+        redrawView(ec);
+        s.setCursorVisible(true);
+        enterEditor(ec);
+        commandBar(ec, false);
+        return;
+    }
+}
+
+}  // namespace
+
+void newMasterForm(EditorContext& ec) {
+    FormDocument& d = ec.doc;
+    backToFormsNextTime(ec);
+    d.lastFileName.clear();
+    d.baseName.clear();
+    d.extension = ".FM_";
+    d.entryExtension = ".FM_";
+    ec.formMode = FormMode::NewMaster;  // the width dialog's colours and help
+    const int choice = FormDocument::widthChoiceFor(d.width);
+    d.setWidth(choice == 0 ? 1 : choice);
+    if (widthDialog(ec, false) == WidthDialogResult::Cancelled) return;
+
+    ec.formMode = FormMode::NewMaster;
+    resetCurrentStyle(ec.editor.style);
+    ec.editor.viewRow = ec.editor.viewCol = 0;
+    d.title = FormDocument::NewFormTitle;
+    d.reset();
+    d.modified = false;
+    d.textFileLength = 0;
+    d.skipBackup = false;
+
+    clearWorkPages(ec);
+    showEditorPage(ec);
+    enterEditor(ec);
+    commandBar(ec, true);
+}
+
+void editMasterForm(EditorContext& ec) {
+    openForm(ec, FormMode::EditMaster);
+}
+
+void fillInForm(EditorContext& ec) {
+    openForm(ec, FormMode::FillIn);
+}
+
+}  // namespace kestra

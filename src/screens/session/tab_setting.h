@@ -1,0 +1,14 @@
+// The tab-setting screen of the command bar's T.
+#pragma once
+
+#include "screens/editor/editor_context.h"
+
+namespace kestra {
+
+// Remembers the current style, shows the " SET TABS " prompt and the
+// highlighted stops, runs the editor loop in tab-setting mode until Esc,
+// then removes the highlight, redraws the view and restores the style. The
+// caller shows the command bar again.
+void tabSettingScreen(EditorContext& ec);
+
+}  // namespace kestra

@@ -1,0 +1,132 @@
+// The main menu and the dispatch to the modes.
+#include "shell/main_menu.h"
+
+#include <iterator>
+#include <string>
+
+#include "screens/dialogs/error_handler.h"
+#include "screens/dialogs/help_viewer.h"
+#include "screens/editor/prompts.h"
+#include "screens/files/delete_form.h"
+#include "screens/files/file_browser.h"
+#include "screens/files/paths.h"
+#include "screens/printing/printer_select.h"
+#include "screens/session/open_form.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr int MenuItemCount = static_cast<int>(std::size(MenuTexts));
+
+// The dispatch step, entered after every mode.
+void dispatchMenuChoice(Program& p) {
+    Screen& s = p.screen;
+    p.workPage = ScreenPage::Shell;
+    s.setPages(ScreenPage::Shell, ScreenPage::Shell);
+    p.doc.width = FormWidths[0];
+    menuKeyLoop(p);
+    p.editor.style.fg = 2;
+    p.editor.style.bg = 0;
+    // The modes that need a listed form refuse while the last listing found
+    // none or failed.
+    auto refused = [&] {
+        if (p.browser.findResult == 0) return false;
+        s.errorTone();
+        return true;
+    };
+    switch (p.menuChoice) {
+        case MenuChoice::FillIn:
+            if (refused()) return;
+            fillInForm(p);
+            break;
+        case MenuChoice::NewMaster:
+            newMasterForm(p);
+            break;
+        case MenuChoice::EditMaster:
+            if (refused()) return;
+            editMasterForm(p);
+            break;
+        case MenuChoice::DeleteForm:
+            if (refused()) return;
+            deleteForm(p);
+            return;  // Delete redraws the Alt-key bar itself
+        case MenuChoice::Exit:
+            endAtUsersRequest(p);
+    }
+    // Back from a form mode, which used row 25.
+    drawAltBar(p);
+}
+
+}  // namespace
+
+void drawMenuItem(Program& p, MenuChoice item, bool selected) {
+    Screen& s = p.screen;
+    if (selected)
+        s.setColours(Colour::LightGrey, Colour::Blue);
+    else
+        s.setColours(Colour::LightBlue, Colour::Black);
+    const int n = static_cast<int>(item);
+    s.moveCursor(n + 3, 28);
+    s.writeText(printField(MenuTexts[n - 1], 18));
+}
+
+void drawMainMenu(Program& p) {
+    Screen& s = p.screen;
+    p.workPage = ScreenPage::Shell;
+    showPrompt(p, PromptId::GreySeparator);
+    s.setCursorVisible(false);
+    s.writeAt(1, 30, " KESTRA ", Colour::Yellow, Colour::Brown);
+    for (int n = 1; n <= MenuItemCount; ++n)
+        drawMenuItem(p, static_cast<MenuChoice>(n), static_cast<MenuChoice>(n) == p.menuChoice);
+}
+
+void menuKeyLoop(Program& p) {
+    Screen& s = p.screen;
+    for (;;) {
+        KeyCode k = s.waitKey();
+        if (k.isPlain(Ascii::Enter)) return;
+        if (!k.extended()) continue;
+        switch (k.code) {
+            case Scan::AltH:
+                showHelp(p, HelpTopics::MainMenu);
+                break;
+            case Scan::PgUp:
+            case Scan::PgDn:
+                showFilePage(p, ListingKind::Paging);
+                break;
+            case Scan::AltF:
+                toggleAllFiles(p);
+                listFiles(p, ListingKind::Fresh);
+                break;
+            case Scan::AltC:
+                changePathDialog(p);
+                editPath(p, PathPlace::MainMenu);
+                drawAltBar(p);
+                break;
+            case Scan::AltP:
+                selectPrinter(p);
+                break;
+            case Scan::Up:
+            case Scan::Down: {
+                const int n = static_cast<int>(p.menuChoice) + (k.code == Scan::Up ? -1 : 1);
+                if (n < 1 || n > MenuItemCount) break;
+                drawMenuItem(p, p.menuChoice, false);
+                p.menuChoice = static_cast<MenuChoice>(n);
+                drawMenuItem(p, p.menuChoice, true);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void runMainMenu(Program& p) {
+    drawMainMenu(p);
+    drawAltBar(p);
+    listFiles(p, ListingKind::Initial);
+    for (;;) dispatchMenuChoice(p);
+}
+
+}  // namespace kestra

@@ -1,0 +1,205 @@
+#include "shell/replay.h"
+
+#include <cctype>
+#include <memory>
+#include <ostream>
+
+#include "platform/printer/printer_port.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/terminal/key_script.h"
+#include "screens/files/paths.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+
+namespace kestra {
+
+namespace {
+
+// The port without --lpt: bytes go nowhere, but --lpt-error still fails
+// (with a code and no detail, as the file port's failure).
+class DiscardPrinterPort : public PrinterPort {
+  public:
+    DiscardPrinterPort(long failAt, int code) : failAt_(failAt), code_(code) {}
+    void send(uint8_t) override {
+        if (failAt_ >= 0 && sent_ >= failAt_) throw DosError(code_);
+        ++sent_;
+    }
+    void endJob() override {}
+
+  private:
+    long failAt_;
+    int code_;
+    long sent_ = 0;
+};
+
+char driveLetter(const std::string& arg) {
+    if (arg.size() < 3 || arg[1] != '=' || !std::isalpha(static_cast<unsigned char>(arg[0])))
+        throw UsageError("--drive takes L=DIR, L=DIR,ro or L=notready: " + arg);
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(arg[0])));
+}
+
+std::vector<int> parsePages(const std::string& list) {
+    std::vector<int> pages;
+    size_t i = 0;
+    while (i <= list.size()) {
+        size_t comma = list.find(',', i);
+        std::string item =
+            list.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
+        if (item.size() != 1 || item[0] < '0' || item[0] > '3')
+            throw UsageError("--pages takes a comma list of 0 to 3: " + list);
+        pages.push_back(item[0] - '0');
+        if (comma == std::string::npos) break;
+        i = comma + 1;
+    }
+    return pages;
+}
+
+}  // namespace
+
+ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
+    ReplayOptions o;
+    bool haveScript = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (a.rfind("--", 0) == 0) {
+            size_t eq = a.find('=');
+            if (eq != std::string::npos && a.rfind("--drive", 0) != 0) {
+                value = a.substr(eq + 1);
+                a = a.substr(0, eq);
+                inlineValue = true;
+            } else if (a.rfind("--drive=", 0) == 0) {
+                value = a.substr(8);
+                a = "--drive";
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&]() {
+            if (inlineValue) return value;
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--drive") {
+            std::string arg = takeValue();
+            char letter = driveLetter(arg);
+            std::string rest = arg.substr(2);
+            if (rest == "notready") {
+                o.drives.mapNotReady(letter);
+            } else if (rest.size() > 3 && rest.compare(rest.size() - 3, 3, ",ro") == 0) {
+                o.drives.map(letter, rest.substr(0, rest.size() - 3), DriveState::ReadOnly);
+            } else {
+                o.drives.map(letter, rest);
+            }
+        } else if (a == "--cd") {
+            o.cd = takeValue();
+        } else if (a == "--lpt") {
+            o.lptFile = takeValue();
+        } else if (a == "--lpt-error") {
+            std::string arg = takeValue();
+            size_t at = arg.find('@');
+            try {
+                if (at == std::string::npos) throw std::invalid_argument("no @");
+                size_t used = 0;
+                o.lptErrorCode = std::stoi(arg.substr(0, at), &used);
+                if (used != at) throw std::invalid_argument("code");
+                std::string n = arg.substr(at + 1);
+                o.lptFailAt = std::stol(n, &used);
+                if (used != n.size() || o.lptFailAt < 0) throw std::invalid_argument("count");
+            } catch (const std::exception&) {
+                throw UsageError("--lpt-error takes CODE@N: " + arg);
+            }
+            if (o.lptErrorCode != ErrorCodes::PrinterTimeout &&
+                o.lptErrorCode != ErrorCodes::DeviceFault &&
+                o.lptErrorCode != ErrorCodes::OutOfPaper)
+                throw UsageError("--lpt-error CODE is 24, 25 or 27: " + arg);
+        } else if (a == "--mono") {
+            o.mono = true;
+        } else if (a == "--pages") {
+            o.dump.pages = parsePages(takeValue());
+        } else if (a == "--attrs") {
+            o.dump.attrs = true;
+        } else if (a == "-" || a.rfind("-", 0) != 0) {
+            if (haveScript) throw UsageError("only one SCRIPT: " + a);
+            o.scriptPath = a;
+            haveScript = true;
+        } else {
+            throw UsageError("unknown option: " + a);
+        }
+    }
+    if (!haveScript) throw UsageError("no SCRIPT given");
+    return o;
+}
+
+int runReplay(const ReplayOptions& options, const std::string& script,
+              const std::filesystem::path& hostCwd, const std::string& dataDir, std::ostream& out,
+              std::ostream& err) {
+    std::vector<ScriptKey> keys;
+    try {
+        keys = parseKeyScript(script);
+    } catch (const ScriptError& e) {
+        err << "kestra-replay: " << e.what() << '\n';
+        return 2;
+    }
+    DriveMap drives = options.drives.empty() ? DriveMap::hostDefault() : options.drives;
+    std::string cd = options.cd;
+    if (cd.empty()) {
+        cd = hostToDos(drives, hostCwd);
+        if (cd.empty()) {
+            err << "kestra-replay: the current directory lies on no mapped drive; use --cd\n";
+            return 2;
+        }
+    } else {
+        cd = dosname::upper(cd);
+        const DriveMapping* d = (cd.size() >= 2 && cd[1] == ':') ? drives.find(cd[0]) : nullptr;
+        if (!d) {
+            err << "kestra-replay: --cd must lie on a mapped drive: " << options.cd << '\n';
+            return 2;
+        }
+    }
+
+    std::unique_ptr<PrinterPort> port;
+    if (!options.lptFile.empty())
+        port = makeFilePrinterPort(options.lptFile, options.lptFailAt, options.lptErrorCode);
+    else
+        port = std::make_unique<DiscardPrinterPort>(options.lptFailAt, options.lptErrorCode);
+
+    std::unique_ptr<DosFileSystem> dos;
+    try {
+        dos = std::make_unique<DosFileSystem>(drives, cd);
+    } catch (const DosError& e) {
+        err << "kestra-replay: cannot start in " << cd << ": " << e.what() << '\n';
+        return 2;
+    }
+    // No program can start in a directory that does not exist. A drive
+    // without its disk is another matter: the program starts there and meets
+    // the drive's failures itself.
+    try {
+        dos->probe(cd + separatorFor(cd) + ProbeName);
+    } catch (const DosError& e) {
+        if (e.code != ErrorCodes::FileNotFound && e.code != ErrorCodes::DiskNotReady) {
+            err << "kestra-replay: cannot start in " << cd << ": no such directory\n";
+            return 2;
+        }
+    }
+    HeadlessConsole console(options.mono);
+    console.queue(keys);
+    Program program(console, *dos, *port);
+    program.installedDataDir = dataDir;
+
+    std::string end;
+    try {
+        startup(program);
+    } catch (const ScriptExhausted&) {
+        end = "== end waiting\n";
+    } catch (const ProgramExit& e) {
+        end = "== end exit " + std::to_string(e.code);
+        if (console.unread() > 0) end += " unread " + std::to_string(console.unread());
+        end += '\n';
+    }
+    out << dumpScreen(program.screen, console.tones(), options.dump) << end;
+    out.flush();
+    return 0;
+}
+
+}  // namespace kestra

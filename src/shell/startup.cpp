@@ -1,0 +1,102 @@
+// Start-up sequence.
+#include "shell/startup.h"
+
+#include "models/print/printer_definition.h"
+#include "models/print/settings_file.h"
+#include "platform/dos/dos.h"
+#include "screens/dialogs/error_handler.h"
+#include "screens/editor/character_sets.h"
+#include "screens/files/paths.h"
+#include "screens/printing/printer_setup.h"
+#include "shell/about.h"
+#include "shell/main_menu.h"
+
+namespace kestra {
+
+namespace {
+
+// Switching the display to 80-column colour text blanks every page in light
+// grey on black and shows page 0 with the cursor at the top left.
+void switchToColourText(Screen& s) {
+    s.setColours(Colour::LightGrey, Colour::Black);
+    for (int page : {3, 2, 1, 0}) {
+        s.setPages(page);
+        s.clearPage();
+    }
+    s.setPages(0, 0);
+}
+
+}  // namespace
+
+void checkDisplay(UiContext& ui) {
+    if (!ui.screen.console().monochrome()) return;
+    Screen& s = ui.screen;
+    s.alertBeep();
+    s.setColours(Colour::LightGrey, Colour::Black);
+    s.clearPage();
+    s.writeAt(1, 1, "Sorry");
+    s.writeAt(2, 1, "Will not operate with a Monochrome Card");
+    s.moveCursor(4, 1);
+    // A refusal is a failure for whoever started the program.
+    endProgram(1);
+}
+
+void initPaths(UiContext& ui) {
+    PathState& paths = ui.paths;
+    paths.startupDrive = static_cast<char>('A' + ui.dos.currentDriveNumber());
+    // A host directory may be deeper than a DOS one (64 characters); it is
+    // kept whole, since a shortened path would name another directory.
+    std::string dir = ui.dos.currentDirectory(paths.startupDrive);
+    paths.currentPath = std::string(1, paths.startupDrive) + ":\\" + dir;
+    paths.separator = separatorFor(paths.currentPath);
+    paths.startupPath = paths.currentPath;
+    paths.startupSeparator = paths.separator;
+}
+
+void startup(Program& p) {
+    switchToColourText(p.screen);
+    // The form width and the program-wide defaults.
+    p.doc.width = 80;
+    p.menuChoice = MenuChoice::FillIn;
+    p.browser.page = 1;
+    checkDisplay(p);
+    initPaths(p);
+    assignCharacterSet(p.screen, 1);
+
+    bool rewrite = false;
+    try {
+        p.settings.printerFile = readSettingsFile(p.dos, p.paths.startupFile(SettingsFileName));
+    } catch (const DosError& e) {
+        handleError(p, e.code, FailedOp::ReadSettings);  // the settings file is missing
+        rewrite = true;
+    }
+    if (!rewrite) {
+        try {
+            loadPrinterDefinition(p);
+        } catch (const DosError& e) {
+            handleError(p, e.code, FailedOp::OpenPrinterDefinition);  // the definition is missing
+            rewrite = true;
+        } catch (const DamagedDefinition&) {
+            showDamagedDefinitionNotice(p);
+            rewrite = true;
+        }
+    }
+    if (rewrite) {
+        try {
+            writeSettings(p);
+        } catch (const DosError& e) {
+            handleError(p, e.code, FailedOp::CreateSettings);
+        }
+    }
+
+    showAbout(p);
+    Screen& s = p.screen;
+    for (int page : {1, 2, 3}) {
+        s.setPages(page);
+        s.clearPage();
+    }
+    s.setPages(0, 0);
+    runMainMenu(p);
+}
+
+}  // namespace kestra
