@@ -69,6 +69,9 @@ class PrintJob {
                     return PrintOutcome::Cancelled;
                 }
             }
+            // A field at the end of the row must not underline the next
+            // row's leading cells, nor the condensed pass over this one.
+            if (underlineActive_) sendUnderlineOff();
             if (rowHasRuns_) condensedPass(row, length);
             sendLineEnd();
         }
@@ -105,7 +108,12 @@ class PrintJob {
                 sendStyle(style);
                 printerStyle_ = style;
             }
-            if (!underlineActive_ && isFieldPosition(doc_.kind(row, col))) {
+            // Underlining covers the field's cells only: it ends at the
+            // first cell that is not part of a field, even without a style
+            // change between them.
+            const bool field = isFieldPosition(doc_.kind(row, col));
+            if (underlineActive_ && !field) sendUnderlineOff();
+            if (!underlineActive_ && field) {
                 sendControl(profile_.underlineOn);
                 underlineActive_ = true;
             }
@@ -159,6 +167,11 @@ class PrintJob {
         if (plain_) return;
         sendReset();
         for (PrinterItem item : printerItemsFor(code)) sendControl(itemString(item));
+    }
+
+    void sendUnderlineOff() {
+        sendControl(profile_.underlineOff);
+        underlineActive_ = false;
     }
 
     void sendReset() {

@@ -4,8 +4,10 @@
 // A job sends the profile's start strings (init codes, print direction,
 // pitch) and one reset, then every row's cells from column 1 to the row's
 // length: a style change sends the reset sequence and the new style's
-// strings, fill-in field positions are underlined, condensed text is
-// printed in a second pass over the same line, and each row ends with CR LF.
+// strings, fill-in field positions are underlined (and only they: the
+// underline ends at the first cell outside a field and at the end of the
+// row's main pass), condensed text is printed in a second pass over the same
+// line, and each row ends with CR LF.
 // A form feed ends the job. The PLAIN printer receives text only.
 //
 // The engine is pure: it reads the document and the profile, writes to the

@@ -1,4 +1,4 @@
-// The first parallel port on the host: a file or device written byte by byte
+// The first parallel port on the host: a file or device written in blocks
 // (KESTRA_LPT1, and the replay tool's --lpt), or the CUPS spooler, which
 // takes each job whole through libcups once the job is complete.
 #include "platform/printer/printer_port.h"
@@ -56,46 +56,80 @@ std::string shortName(const std::string& path) {
 
 // A file or device opened for appending. It is opened at the first byte of
 // a job and closed when the job ends or fails, so a printer switched on
-// late, or unplugged and plugged in again, is found at the next job.
+// late, or unplugged and plugged in again, is found at the next job. The
+// bytes are written in blocks of DeviceBlockBytes (and the rest at the end
+// of the job): each block is written whole before the next is taken, a
+// block the device takes in parts goes on from where it stopped, and the
+// first failure ends the job with nothing more written.
 class DevicePrinterPort : public PrinterPort {
   public:
     DevicePrinterPort(std::string device, int timeoutMs)
-        : device_(std::move(device)), name_(shortName(device_)), timeout_(timeoutMs) {}
+        : device_(std::move(device)), name_(shortName(device_)), timeout_(timeoutMs) {
+        block_.reserve(DeviceBlockBytes);
+    }
     ~DevicePrinterPort() override { closeDevice(); }
 
     void send(uint8_t byte) override {
+        block_.push_back(byte);
+        if (block_.size() >= DeviceBlockBytes) writeBlock();
+    }
+
+    void endJob() override {
+        if (!block_.empty()) writeBlock();
+        closeDevice();
+    }
+    void abandonJob() override {
+        block_.clear();
+        closeDevice();
+    }
+
+  private:
+    // Writes the collected block. A write that makes no progress for the
+    // time-out is a time-out (or the printer's own report); every write
+    // that takes some bytes starts the time-out again.
+    void writeBlock() {
         if (fd_ < 0) openDevice();
+        const uint8_t* next = block_.data();
+        size_t left = block_.size();
         std::optional<Clock::time_point> deadline;
         bool readyButFull = false;
-        for (;;) {
-            ssize_t n = writeByte(byte);
-            if (n == 1) return;
+        while (left > 0) {
+            ssize_t n = writeSome(next, left);
+            if (n > 0) {
+                next += n;
+                left -= static_cast<size_t>(n);
+                deadline.reset();
+                readyButFull = false;
+                continue;
+            }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 const Clock::time_point now = Clock::now();
                 if (!deadline) {
                     deadline = now + timeout_;
                 } else if (now >= *deadline) {
+                    block_.clear();
                     failTimedOut();
                 }
                 waitForRoom(*deadline, readyButFull);
                 continue;
             }
+            block_.clear();
             failWrite(n < 0 ? errno : EIO);
         }
+        block_.clear();
     }
 
-    void endJob() override { closeDevice(); }
-    void abandonJob() override { closeDevice(); }
-
-  private:
     void openDevice() {
         // A file to collect the output is created; a device node that is
         // missing (a printer unplugged) must not be replaced by a file.
         int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
         if (device_.rfind("/dev/", 0) != 0) flags |= O_CREAT;
         fd_ = ::open(device_.c_str(), flags, 0666);
-        if (fd_ < 0) fail(ErrorCodes::DeviceFault, name_ + ": " + std::strerror(errno));
+        if (fd_ < 0) {
+            block_.clear();
+            fail(ErrorCodes::DeviceFault, name_ + ": " + std::strerror(errno));
+        }
         struct stat st {};
         if (::fstat(fd_, &st) == 0) {
             regularFile_ = S_ISREG(st.st_mode);
@@ -110,13 +144,13 @@ class DevicePrinterPort : public PrinterPort {
 
     // A FIFO whose reader went away must give an error here, not a SIGPIPE
     // that ends the program.
-    ssize_t writeByte(uint8_t byte) {
-        if (!pipeLike_) return ::write(fd_, &byte, 1);
+    ssize_t writeSome(const uint8_t* bytes, size_t count) {
+        if (!pipeLike_) return ::write(fd_, bytes, count);
         struct sigaction ignore {
         }, old{};
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGPIPE, &ignore, &old);
-        ssize_t n = ::write(fd_, &byte, 1);
+        ssize_t n = ::write(fd_, bytes, count);
         int err = errno;
         ::sigaction(SIGPIPE, &old, nullptr);
         errno = err;
@@ -174,6 +208,7 @@ class DevicePrinterPort : public PrinterPort {
     std::string device_;
     std::string name_;  // for messages
     std::chrono::milliseconds timeout_;
+    std::vector<uint8_t> block_;  // the bytes not yet written
     int fd_ = -1;
     bool regularFile_ = false;
     bool pipeLike_ = false;

@@ -18,10 +18,12 @@ inline constexpr size_t MaxPrinterDetail = 50;
 class PrinterPort {
   public:
     virtual ~PrinterPort() = default;
-    // Sends one byte; throws DosError with 24, 25 or 27 on a failure.
+    // Sends one byte (a port may hold it until it has a block to write);
+    // throws DosError with 24, 25 or 27 on a failure.
     virtual void send(uint8_t byte) = 0;
     // The job is complete: a spooler hands the collected job over here (and
-    // may fail with 25); a device has already received every byte.
+    // may fail with 25); a device receives the last block (and may fail with
+    // 24, 25 or 27).
     virtual void endJob() = 0;
     // The job ended in a printer error: whatever part of it a spooler has
     // collected is dropped, so a broken job is never printed and never
@@ -36,12 +38,15 @@ class PrinterPort {
 // CUPS spooler through libcups.
 std::unique_ptr<PrinterPort> makeHostPrinterPort();
 
-// A file or device, written byte by byte as the bytes come. A file is
-// created and appended to; a missing device node is never created. A write
-// that makes no progress for `timeoutMs` is a time-out (24), unless a
-// printer device then reports paper out (27) or a fault (25). Paper out from
-// the kernel's printer drivers (ENOSPC) is 27; a file on a full disk and
-// every other failure is 25.
+// A file or device, written in blocks of DeviceBlockBytes as the job fills
+// them and the rest at its end; each block is checked as it is written, and
+// the first failure stops the job (nothing after the failed block is
+// written). A file is created and appended to; a missing device node is
+// never created. A write that makes no progress for `timeoutMs` is a
+// time-out (24), unless a printer device then reports paper out (27) or a
+// fault (25). Paper out from the kernel's printer drivers (ENOSPC) is 27; a
+// file on a full disk and every other failure is 25.
+inline constexpr size_t DeviceBlockBytes = 4096;
 std::unique_ptr<PrinterPort> makeDevicePrinterPort(std::string device, int timeoutMs = 10000);
 
 // The CUPS spooler: the job's bytes are collected and, at endJob, sent as

@@ -191,10 +191,10 @@ TEST(PrintEngine, FieldPositionsAreUnderlined) {
         std::string text;
         std::string row;
     } cases[] = {
-        {"return by CR: the underline draws the field", 27, "___", Reset + "{U}   "},
-        {"return by backspaces: the same", 8, "___", Reset + "{U}   "},
-        {"return method 16 keeps the underscores", 16, "___", Reset + "{U}___"},
-        {"filled-in text in a field is underlined too", 27, "AB", Reset + "{U}AB"},
+        {"return by CR: the underline draws the field", 27, "___", Reset + "{U}   {u}"},
+        {"return by backspaces: the same", 8, "___", Reset + "{U}   {u}"},
+        {"return method 16 keeps the underscores", 16, "___", Reset + "{U}___{u}"},
+        {"filled-in text in a field is underlined too", 27, "AB", Reset + "{U}AB{u}"},
     };
     for (const auto& c : cases) {
         PrinterProfile p = tagged();
@@ -205,14 +205,58 @@ TEST(PrintEngine, FieldPositionsAreUnderlined) {
     }
 }
 
-TEST(PrintEngine, UnderliningEndsWithTheNextStyleChange) {
-    FormDocument doc;
-    put(doc, 1, 1, "__", LineStyle, FieldKind::FieldPosition);
-    put(doc, 1, 3, "x", NormalStyle);
-    put(doc, 1, 4, "_", LineStyle, FieldKind::FieldTabStop);
-    put(doc, 1, 5, "_", LineStyle);  // a plain underscore, still under the field's underline
-    EXPECT_EQ(print(doc, tagged()).bytes,
-              job(Start, Reset + "{U}  " + Reset + "x" + Reset + "{U}  "));
+// The underline covers the field's cells and nothing else: it ends at the
+// first cell outside a field (whatever its style) and at the end of the
+// row's main pass, before the condensed pass and the line end, so the next
+// row's leading blanks and box characters are never underlined.
+TEST(PrintEngine, UnderliningEndsWithTheField) {
+    struct Method {
+        uint8_t returnCode;
+        std::string back;  // the head back to the margin over a row of 8 cells
+        bool keepsUnderscores;
+    } methods[] = {
+        {27, "\r", false},
+        {8, std::string(8, '\b'), false},
+        {16, std::string(8, '\b'), true},
+    };
+    for (const Method& m : methods) {
+        PrinterProfile p = tagged();
+        p.returnCode = m.returnCode;
+        const std::string field2 = m.keepsUnderscores ? "__" : "  ";
+        const std::string what = "return method " + std::to_string(m.returnCode);
+
+        // A field, then master text in the same style: an underscore of the
+        // master prints as itself, not underlined.
+        FormDocument sameStyle;
+        put(sameStyle, 1, 1, "__", LineStyle, FieldKind::FieldPosition);
+        put(sameStyle, 1, 3, "_x", LineStyle);
+        EXPECT_EQ(print(sameStyle, p).bytes, job(Start, Reset + "{U}" + field2 + "{u}_x")) << what;
+
+        // A field position and a field tab stop are one field; a style
+        // change inside it still resets and underlines again.
+        FormDocument kinds;
+        put(kinds, 1, 1, "_", LineStyle, FieldKind::FieldTabStop);
+        put(kinds, 1, 2, "_", LineStyle, FieldKind::FieldPosition);
+        put(kinds, 1, 3, "A", 4, FieldKind::FieldPosition);
+        const std::string blank1 = m.keepsUnderscores ? "_" : " ";
+        EXPECT_EQ(print(kinds, p).bytes,
+                  job(Start, Reset + "{U}" + blank1 + blank1 + Reset + "{I}{U}A{u}"))
+            << what;
+
+        // A row that ends in a field, a condensed run before it, and a next
+        // row of leading blanks and a box character.
+        FormDocument rows;
+        put(rows, 1, 1, "abc", 8);
+        put(rows, 1, 4, "  ", NormalStyle);
+        put(rows, 1, 6, "___", LineStyle, FieldKind::FieldPosition);
+        put(rows, 2, 1, "  \xb3", NormalStyle);
+        const std::string field3 = m.keepsUnderscores ? "___" : "   ";
+        const std::string row1 =
+            "     " + Reset + "{U}" + field3 + "{u}" + "{c}{10}" + m.back + "{C}abc" + "{c}{10}";
+        EXPECT_EQ(print(rows, p).bytes,
+                  Start + row1 + CrLf + Reset + "  \xb3" + CrLf + lineEnds(FormRows - 2) + "\f")
+            << what;
+    }
 }
 
 TEST(PrintEngine, CondensedTextIsPrintedInASecondPass) {

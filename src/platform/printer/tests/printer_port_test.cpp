@@ -116,16 +116,33 @@ TEST_F(PrinterPortTest, HostPortWritesToKestraLpt1) {
 TEST_F(PrinterPortTest, DeviceFailures) {
     // /dev/full answers every write with ENOSPC, as a printer out of paper.
     auto full = makeDevicePrinterPort("/dev/full");
-    EXPECT_EQ(codeOf([&] { full->send('A'); }), 27);
+    full->send('A');
+    EXPECT_EQ(codeOf([&] { full->endJob(); }), 27);
     auto missing = makeDevicePrinterPort((dir / "none" / "lp0").string());
-    EXPECT_EQ(codeOf([&] { missing->send('A'); }), 25);
+    missing->send('A');
+    EXPECT_EQ(codeOf([&] { missing->endJob(); }), 25);
     // A device node that is missing (printer unplugged) is not made a file.
     std::string node = "/dev/kestra-no-lp-" + std::to_string(::getpid());
     auto unplugged = makeDevicePrinterPort(node);
-    EXPECT_EQ(codeOf([&] { unplugged->send('A'); }), 25);
+    unplugged->send('A');
+    EXPECT_EQ(codeOf([&] { unplugged->endJob(); }), 25);
     EXPECT_FALSE(fs::exists(node));
     std::error_code ec;
     fs::remove(node, ec);
+}
+
+// A long job is written a block at a time: a failure shows at the block
+// that meets it, not only at the end of the job.
+TEST_F(PrinterPortTest, DeviceFailureShowsAtTheFirstBlock) {
+    auto full = makeDevicePrinterPort("/dev/full");
+    size_t taken = 0;
+    int code = 0;
+    while (taken < 4 * DeviceBlockBytes && code == 0) {
+        code = codeOf([&] { full->send('x'); });
+        if (code == 0) ++taken;
+    }
+    EXPECT_EQ(code, 27);
+    EXPECT_EQ(taken, DeviceBlockBytes - 1);
 }
 
 TEST_F(PrinterPortTest, DeviceWhoseReaderWentAwayIsADeviceFault) {
@@ -134,28 +151,42 @@ TEST_F(PrinterPortTest, DeviceWhoseReaderWentAwayIsADeviceFault) {
     int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     auto port = makeDevicePrinterPort(fifo.string(), 200);
-    port->send('A');
+    sendAll(*port, std::string(DeviceBlockBytes, 'A'));  // one block written
     ::close(reader);
+    port->send('B');
     // Without care this write would end the test binary with SIGPIPE.
-    EXPECT_EQ(codeOf([&] { port->send('B'); }), 25);
+    EXPECT_EQ(codeOf([&] { port->endJob(); }), 25);
 }
 
+// A device that stops taking data in the middle of a job: the blocks
+// before are written whole, the block that meets the time-out is the
+// last one written to, and nothing after it reaches the device.
 TEST_F(PrinterPortTest, DeviceThatTakesNoDataTimesOut) {
-    // A FIFO whose reader never reads fills up and then makes no progress.
     fs::path fifo = dir / "lp0";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
+    // A pipe that holds exactly two blocks, and a reader that never reads.
+    const int capacity = ::fcntl(reader, F_SETPIPE_SZ, static_cast<int>(2 * DeviceBlockBytes));
+    ASSERT_EQ(capacity, static_cast<int>(2 * DeviceBlockBytes));
     auto port = makeDevicePrinterPort(fifo.string(), 200);
     auto start = std::chrono::steady_clock::now();
+    size_t taken = 0;
     int code = 0;
-    for (int i = 0; i < (1 << 22) && code == 0; ++i) {
-        code = codeOf([&] { port->send('x'); });
+    for (; taken < 8 * DeviceBlockBytes && code == 0; ++taken) {
+        code = codeOf([&] { port->send(static_cast<uint8_t>('a' + taken / DeviceBlockBytes)); });
     }
     auto waited = std::chrono::steady_clock::now() - start;
-    ::close(reader);
     EXPECT_EQ(code, 24);
     EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_EQ(taken, 3 * DeviceBlockBytes);  // the third block found no room
+    port->abandonJob();
+    std::string got(4 * DeviceBlockBytes, '\0');
+    const ssize_t n = ::read(reader, got.data(), got.size());
+    ::close(reader);
+    ASSERT_EQ(n, static_cast<ssize_t>(2 * DeviceBlockBytes));
+    EXPECT_EQ(got.substr(0, n),
+              std::string(DeviceBlockBytes, 'a') + std::string(DeviceBlockBytes, 'b'));
 }
 
 // Fills a small filesystem of its own (a tmpfs in a private mount
@@ -188,6 +219,7 @@ int codeOnFullFilesystem(const fs::path& dir) {
         int code = 0;
         try {
             for (int i = 0; i < 8192 && code == 0; ++i) port->send('A');
+            port->endJob();
         } catch (const DosError& e) {
             code = e.code;
         }
