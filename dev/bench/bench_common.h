@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "models/form/form_document.h"
+#include "models/print/printer_profile.h"
 
 namespace kestra::bench {
 
@@ -48,6 +49,41 @@ inline FormDocument fullForm() {
         doc.rowLength[row] = FormMaxColumns;
     }
     return doc;
+}
+
+// An ESC/P-like printer definition: every style string a short escape.
+inline PrinterProfile escpLikeProfile() {
+    PrinterProfile p;
+    p.name = "BENCH";
+    p.initCodes = "\x1b@";
+    p.returnMethod = "\x1b";
+    p.returnCode = 27;
+    p.biOn = "\x1bU0";
+    p.uniOn = "\x1bU1";
+    p.pitch10 = "\x1bP";
+    p.italicOn = "\x1b\x34";
+    p.italicOff = "\x1b\x35";
+    p.boldOnA =
+        "\x1b"
+        "E";
+    p.boldOffA =
+        "\x1b"
+        "F";
+    p.boldOnB = "\x1bG";
+    p.boldOffB = "\x1bH";
+    p.wideOn = "\x1bW1";
+    p.wideOff = "\x1bW0";
+    p.highOn = "\x1bw1";
+    p.highOff = "\x1bw0";
+    p.superOn = "\x1bS0";
+    p.subOn = "\x1bS1";
+    p.scriptOff = "\x1bT";
+    p.condensedOn = "\x0f";
+    p.condensedOff = "\x12";
+    p.underlineOn = "\x1b-1";
+    p.underlineOff = "\x1b-0";
+    p.pendingPitch = p.pitch10;
+    return p;
 }
 
 }  // namespace kestra::bench

@@ -68,26 +68,6 @@ class BytewisePort : public PrinterPort {
     int fd_ = -1;
 };
 
-PrinterProfile escpLike() {
-    PrinterProfile p;
-    p.name = "BENCH";
-    p.initCodes = "\x1b@";
-    p.returnMethod = "\x1b";
-    p.returnCode = 27;
-    p.biOn = "\x1bU0";
-    p.pitch10 = "\x1bP";
-    p.boldOnA = "\x1b\x45";
-    p.boldOffA = "\x1b\x46";
-    p.italicOn = "\x1b\x34";
-    p.italicOff = "\x1b\x35";
-    p.condensedOn = "\x0f";
-    p.condensedOff = "\x12";
-    p.underlineOn = "\x1b-1";
-    p.underlineOff = "\x1b-0";
-    p.pendingPitch = p.pitch10;
-    return p;
-}
-
 FormDocument shortForm() {
     FormDocument doc;
     const std::string lines[] = {"INVOICE", "Customer: ____________", "Date: ________",
@@ -172,7 +152,7 @@ void report(const char* device, const char* job, const char* port, const Figures
 
 int main() {
     if (writeCalls() < 0) std::printf("(this kernel does not count write calls: -1 below)\n");
-    const PrinterProfile profile = escpLike();
+    const PrinterProfile profile = bench::escpLikeProfile();
     const struct {
         const char* name;
         FormDocument doc;

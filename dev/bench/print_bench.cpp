@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "dev/bench/bench_common.h"
 #include "dev/bench/pseudo_terminal.h"
 #include "models/form/form_document.h"
 #include "models/print/print_engine.h"
@@ -51,40 +52,6 @@ class CountingPort : public PrinterPort {
     void endJob() override {}
     long bytes = 0;
 };
-
-PrinterProfile escpLike() {
-    PrinterProfile p;
-    p.name = "BENCH";
-    p.initCodes = "\x1b@";
-    p.returnMethod = "\x1b";
-    p.returnCode = 27;
-    p.biOn = "\x1bU0";
-    p.uniOn = "\x1bU1";
-    p.pitch10 = "\x1bP";
-    p.italicOn = "\x1b\x34";
-    p.italicOff = "\x1b\x35";
-    p.boldOnA =
-        "\x1b"
-        "E";
-    p.boldOffA =
-        "\x1b"
-        "F";
-    p.boldOnB = "\x1bG";
-    p.boldOffB = "\x1bH";
-    p.wideOn = "\x1bW1";
-    p.wideOff = "\x1bW0";
-    p.highOn = "\x1bw1";
-    p.highOff = "\x1bw0";
-    p.superOn = "\x1bS0";
-    p.subOn = "\x1bS1";
-    p.scriptOff = "\x1bT";
-    p.condensedOn = "\x0f";
-    p.condensedOff = "\x12";
-    p.underlineOn = "\x1b-1";
-    p.underlineOff = "\x1b-0";
-    p.pendingPitch = p.pitch10;
-    return p;
-}
 
 // Every cell holds a character; styles change in runs of eight columns.
 FormDocument mixedForm() {
@@ -197,7 +164,7 @@ void report(const char* what, const Figures& f, const Figures& base, long cells)
 
 int main() {
     const FormDocument doc = mixedForm();
-    const PrinterProfile profile = escpLike();
+    const PrinterProfile profile = kestra::bench::escpLikeProfile();
     long cells = 0;
     for (int row = 1; row <= FormRows; ++row) cells += doc.rowLength[row];
 
@@ -216,8 +183,8 @@ int main() {
     report("showing the screen every cell, headless",
            measure(doc, profile, screenCheck(headlessScreen, true)), none, cells);
 
-    bench::PseudoTerminal pty;
-    if (!bench::openPseudoTerminal(pty)) return 1;
+    ::bench::PseudoTerminal pty;
+    if (!::bench::openPseudoTerminal(pty)) return 1;
     std::thread reader(drain, pty.master);
     {
         TerminalConsole terminal(TerminalOptions{pty.slave, pty.slave, "xterm-256color"});
