@@ -7,6 +7,7 @@
 # also use the whole-program test harness (tests/support/) unless the folder
 # is a pure model.
 #   check-layers.sh SOURCE_DIR
+#   check-layers.sh --ranks      prints each folder and its rank
 set -euo pipefail
 top=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 
@@ -30,6 +31,10 @@ declare -A rank=(
   [shell]=14
   [app]=15 [dev/bench]=15 [dev/fuzz]=15 [tests]=15
 )
+if [[ $top == --ranks ]]; then
+  for folder in "${!rank[@]}"; do echo "$folder ${rank[$folder]}"; done | sort
+  exit 0
+fi
 # Model folders: their tests may not use the whole-program harness.
 models=" platform/terminal platform/dos platform/printer screen models/form models/help models/print models/preview models/batch "
 

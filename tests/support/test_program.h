@@ -47,7 +47,9 @@ class TestProgram {
     std::string readFile(const std::string& name) const;                // in the start-up dir
     bool fileExists(const std::string& name) const;
 
-    // Queues the keys of a script (testing.md notation).
+    // Queues the keys of a script, in the key-script notation of
+    // platform/terminal/key_script.h (quoted text, key names, C-/M-/S-
+    // prefixes, a leading ! for a key typed ahead).
     void keys(const std::string& script);
     size_t unreadKeys() const { return console_.unread(); }
 
