@@ -151,7 +151,7 @@ RendererFigures rendererAlone(int slave, int runs) {
     auto show = [&](kestra::TerminalConsole& console) {
         const long before = received;
         console.present(view);
-        console.pollKey();
+        console.pollEvent();
         return quiet(before, nowNs()).bytes;
     };
     for (int run = 0; run < runs; ++run) {
@@ -159,7 +159,7 @@ RendererFigures rendererAlone(int slave, int runs) {
         const auto t0 = Clock::now();
         kestra::TerminalConsole console(kestra::TerminalOptions{slave, slave, "xterm-256color"});
         console.present(view);
-        console.pollKey();
+        console.pollEvent();
         startUs.push_back(static_cast<long>(
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count()));
         firstFrame.push_back(quiet(before, nowNs()).bytes);

@@ -77,7 +77,10 @@ int main(int argc, char** argv) {
         int escapes = 0;
         for (;;) {
             console.present(view);
-            auto key = kestra::toKeyCode(console.readKey());
+            const kestra::InputEvent event = console.readEvent();
+            const kestra::HostKey* host = std::get_if<kestra::HostKey>(&event);
+            if (!host) continue;  // only keys are shown
+            auto key = kestra::toKeyCode(*host);
             if (!key) continue;  // a combination without a PC key code
             char codes[NameColumn];
             std::snprintf(codes, sizeof codes, "len=%zu code=%d shift=%d ctrl=%d alt=%d",

@@ -228,14 +228,18 @@ std::optional<KeyCode> Screen::translate(const HostKey& key) {
 KeyCode Screen::waitKey() {
     for (;;) {
         present();
-        if (std::optional<KeyCode> k = translate(console_.readKey())) return *k;
+        const InputEvent e = console_.readEvent();
+        if (const HostKey* h = std::get_if<HostKey>(&e))
+            if (std::optional<KeyCode> k = translate(*h)) return *k;
     }
 }
 
 std::optional<KeyCode> Screen::checkKey() {
     if (changed_) present();
-    while (std::optional<HostKey> h = console_.pollKey()) {
-        if (std::optional<KeyCode> k = translate(*h)) return k;
+    // The check is for keys; any other event waiting is passed over.
+    while (std::optional<InputEvent> e = console_.pollEvent()) {
+        if (const HostKey* h = std::get_if<HostKey>(&*e))
+            if (std::optional<KeyCode> k = translate(*h)) return k;
     }
     return std::nullopt;
 }

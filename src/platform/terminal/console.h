@@ -1,7 +1,8 @@
 // The host side of the text display, keyboard and speaker.
 //
 // The program's video memory lives above this layer (screen/). A Console only
-// shows the visible page and the cursor when asked (present), delivers keys
+// shows the visible page and the cursor when asked (present), delivers input
+// events (keys; mouse reports, pastes and resizes where the host has them)
 // and sounds tones. Two implementations: the ncurses terminal and the
 // headless console of the tests and the replay tool.
 #pragma once
@@ -9,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/terminal/keys.h"
+#include "platform/terminal/input_event.h"
 
 namespace kestra {
 
@@ -38,11 +39,11 @@ class Console {
     // Shows the view. Called at every key wait and key check and before a
     // tone, never in the middle of a draw.
     virtual void present(const ScreenView& view) = 0;
-    // Blocks until a key arrives (it may re-present the last view meanwhile,
-    // for blinking or a resize).
-    virtual HostKey readKey() = 0;
-    // A key that is already waiting, without blocking.
-    virtual std::optional<HostKey> pollKey() = 0;
+    // Blocks until an input event arrives (it may re-present the last view
+    // meanwhile, for blinking or a resize).
+    virtual InputEvent readEvent() = 0;
+    // An event that is already waiting, without blocking.
+    virtual std::optional<InputEvent> pollEvent() = 0;
     virtual void tone(Tone t) = 0;
 };
 

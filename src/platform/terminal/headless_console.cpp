@@ -10,21 +10,21 @@ void HeadlessConsole::runDueAction() {
     }
 }
 
-HostKey HeadlessConsole::readKey() {
+InputEvent HeadlessConsole::readEvent() {
     runDueAction();
     if (keys_.empty()) throw ScriptExhausted{};
-    HostKey k = keys_.front().key;
+    InputEvent e = std::move(keys_.front().event);
     keys_.pop_front();
-    return k;
+    return e;
 }
 
-std::optional<HostKey> HeadlessConsole::pollKey() {
+std::optional<InputEvent> HeadlessConsole::pollEvent() {
     runDueAction();
-    // A check without waiting sees only keys typed ahead.
+    // A check without waiting sees only events typed ahead.
     if (keys_.empty() || !keys_.front().typedAhead) return std::nullopt;
-    HostKey k = keys_.front().key;
+    InputEvent e = std::move(keys_.front().event);
     keys_.pop_front();
-    return k;
+    return e;
 }
 
 const char* toneName(Tone t) {

@@ -1,6 +1,6 @@
-// The console of the tests and the replay tool: keys come from a queue
-// (a key script), tones are recorded, nothing is drawn anywhere. When the
-// program waits for a key and the queue is empty, readKey() throws
+// The console of the tests and the replay tool: input events come from a
+// queue (a key script), tones are recorded, nothing is drawn anywhere. When
+// the program waits for input and the queue is empty, readEvent() throws
 // ScriptExhausted, which the caller turns into the "waiting" end state.
 #pragma once
 
@@ -14,7 +14,7 @@
 namespace kestra {
 
 struct ScriptKey {
-    HostKey key;
+    InputEvent event;
     bool typedAhead = false;  // "!" in a script: already waiting at a check
 };
 
@@ -42,8 +42,8 @@ class HeadlessConsole : public Console {
 
     bool monochrome() const override { return mono_; }
     void present(const ScreenView&) override { ++presents_; }
-    HostKey readKey() override;
-    std::optional<HostKey> pollKey() override;
+    InputEvent readEvent() override;
+    std::optional<InputEvent> pollEvent() override;
     void tone(Tone t) override { tones_.push_back(t); }
 
   private:

@@ -78,6 +78,15 @@ std::optional<HostKey> parseKeyToken(const std::string& token) {
     return std::nullopt;
 }
 
+// Appends a key event. The event is made in place in the vector: a
+// temporary ScriptKey copied in leads GCC 12 to warn, wrongly, of an
+// uninitialised string in the variant.
+void addKey(std::vector<ScriptKey>& keys, const HostKey& key, bool ahead) {
+    ScriptKey& k = keys.emplace_back();
+    k.event.emplace<HostKey>(key);
+    k.typedAhead = ahead;
+}
+
 }  // namespace
 
 std::vector<ScriptKey> parseKeyScript(const std::string& text) {
@@ -119,7 +128,7 @@ std::vector<ScriptKey> parseKeyScript(const std::string& text) {
                 }
                 if (q == '\\' && i + 1 < text.size() &&
                     (text[i + 1] == '"' || text[i + 1] == '\\')) {
-                    keys.push_back({charKey(static_cast<uint8_t>(text[i + 1])), ahead});
+                    addKey(keys, charKey(static_cast<uint8_t>(text[i + 1])), ahead);
                     i += 2;
                     continue;
                 }
@@ -131,7 +140,7 @@ std::vector<ScriptKey> parseKeyScript(const std::string& text) {
                     appendUtf8(bad, cp);
                     throw ScriptError(line, bad, "character not in code page 437");
                 }
-                keys.push_back({charKey(*code), ahead});
+                addKey(keys, charKey(*code), ahead);
             }
             if (!closed) throw ScriptError(startLine, "\"", "unterminated quoted text");
             continue;
@@ -141,7 +150,7 @@ std::vector<ScriptKey> parseKeyScript(const std::string& text) {
         std::string token = text.substr(start, i - start);
         std::optional<HostKey> key = parseKeyToken(token);
         if (!key) throw ScriptError(line, (ahead ? "!" : "") + token, "unknown token");
-        keys.push_back({*key, ahead});
+        addKey(keys, *key, ahead);
     }
     return keys;
 }

@@ -415,7 +415,7 @@ void endBySignal(int sig) {
     std::_Exit(128 + sig);
 }
 
-HostKey TerminalConsole::readKey() {
+InputEvent TerminalConsole::readEvent() {
     SignalLink& shared = signalLink();
     if (shared.crashSaver.prepare) shared.crashSaver.prepare(shared.crashSaver.context);
     for (;;) {
@@ -442,7 +442,7 @@ HostKey TerminalConsole::readKey() {
     }
 }
 
-std::optional<HostKey> TerminalConsole::pollKey() {
+std::optional<InputEvent> TerminalConsole::pollEvent() {
     if (auto k = nextKey()) {
         keysFirst();
         return terminalStandIn(*k);

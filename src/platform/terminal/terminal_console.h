@@ -96,8 +96,8 @@ class TerminalConsole : public Console {
     void present(const ScreenView& view) override;
     // Blinks the blinking cells and follows resizes while it waits. While
     // the window is too small, keys are ignored.
-    HostKey readKey() override;
-    std::optional<HostKey> pollKey() override;
+    InputEvent readEvent() override;
+    std::optional<InputEvent> pollEvent() override;
     void tone(Tone t) override;
 
     // Gives the terminal back as it was found. Safe to call more than once.

@@ -7,10 +7,16 @@
 namespace kestra {
 namespace {
 
+// The key a script token types (a default key for any other event).
+HostKey keyOf(const ScriptKey& k) {
+    const HostKey* key = std::get_if<HostKey>(&k.event);
+    return key ? *key : HostKey{};
+}
+
 HostKey only(const std::string& script) {
     std::vector<ScriptKey> keys = parseKeyScript(script);
     EXPECT_EQ(keys.size(), 1u) << script;
-    return keys.empty() ? HostKey{} : keys[0].key;
+    return keys.empty() ? HostKey{} : keyOf(keys[0]);
 }
 
 TEST(KeyScript, KeyNamesAndPrefixes) {
@@ -49,9 +55,9 @@ TEST(KeyScript, KeyNamesAndPrefixes) {
 TEST(KeyScript, QuotedTextTypesEachCharacterInCodePage437) {
     std::vector<ScriptKey> keys = parseKeyScript(R"("a \"b\" \\é")");
     std::vector<uint8_t> codes;
-    for (const ScriptKey& k : keys) codes.push_back(k.key.ch);
+    for (const ScriptKey& k : keys) codes.push_back(keyOf(k).ch);
     EXPECT_EQ(codes, (std::vector<uint8_t>{'a', ' ', '"', 'b', '"', ' ', '\\', 130}));
-    EXPECT_EQ(parseKeyScript("\"\xE2\x96\x91\"")[0].key.ch, 176);  // light shade
+    EXPECT_EQ(keyOf(parseKeyScript("\"\xE2\x96\x91\"")[0]).ch, 176);  // light shade
 }
 
 TEST(KeyScript, CommentsAndTypedAheadMarks) {

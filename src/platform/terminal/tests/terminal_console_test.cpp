@@ -96,7 +96,7 @@ struct ConsoleOnPty : ::testing::Test {
 TEST_F(ConsoleOnPty, KeysWaitingAreReadBeforeTheScreenIsWritten) {
     Page first = pageWith("ready");
     console.present(first.view());
-    EXPECT_EQ(console.pollKey(), std::nullopt);
+    EXPECT_EQ(console.pollEvent(), std::nullopt);
     ASSERT_TRUE(shows(first));
 
     pty.type("xyz");
@@ -105,13 +105,13 @@ TEST_F(ConsoleOnPty, KeysWaitingAreReadBeforeTheScreenIsWritten) {
     for (size_t i = 0; i < keys.size(); ++i) {
         p = pageWith("typed " + keys.substr(0, i));
         console.present(p.view());
-        EXPECT_EQ(console.readKey(), charKey(static_cast<uint8_t>(keys[i])));
+        EXPECT_EQ(console.readEvent(), InputEvent{charKey(static_cast<uint8_t>(keys[i]))});
     }
     EXPECT_EQ(pty.output(), "") << "a frame went out while keys waited";
     // No key left: the last screen goes out, in one piece.
     Page last = pageWith("typed xyz");
     console.present(last.view());
-    EXPECT_EQ(console.pollKey(), std::nullopt);
+    EXPECT_EQ(console.pollEvent(), std::nullopt);
     EXPECT_TRUE(shows(last));
 }
 
@@ -119,13 +119,13 @@ TEST_F(ConsoleOnPty, ALongBurstOfKeysStillShowsTheScreen) {
     pty.type("ab");
     Page p = pageWith("first key");
     console.present(p.view());
-    EXPECT_EQ(console.readKey(), charKey('a'));
+    EXPECT_EQ(console.readEvent(), InputEvent{charKey('a')});
     EXPECT_EQ(pty.output(), "");
     p = pageWith("after the first key");
     console.present(p.view());
     std::this_thread::sleep_for(std::chrono::milliseconds(TerminalConsole::MaxFrameDelayMs + 10));
     // The screen has waited long enough: it goes out before the next key.
-    EXPECT_EQ(console.readKey(), charKey('b'));
+    EXPECT_EQ(console.readEvent(), InputEvent{charKey('b')});
     EXPECT_TRUE(shows(p));
 }
 
@@ -144,12 +144,12 @@ TEST_F(ConsoleOnPty, AToneComesRightAfterItsScreen) {
 TEST_F(ConsoleOnPty, FollowsResizesAndAsksForALargerWindow) {
     Page p = pageWith("before the resize");
     console.present(p.view());
-    EXPECT_EQ(console.pollKey(), std::nullopt);
+    EXPECT_EQ(console.pollEvent(), std::nullopt);
     ASSERT_TRUE(shows(p));
 
     pty.resize(20, 60);
     raise(SIGWINCH);
-    EXPECT_EQ(console.pollKey(), std::nullopt);
+    EXPECT_EQ(console.pollEvent(), std::nullopt);
     term.resize(20, 60);
     term.feed(pty.output());
     ASSERT_TRUE(term.problems().empty()) << term.problems()[0];
@@ -161,7 +161,7 @@ TEST_F(ConsoleOnPty, FollowsResizesAndAsksForALargerWindow) {
 
     pty.resize(30, 100);
     raise(SIGWINCH);
-    EXPECT_EQ(console.pollKey(), std::nullopt);
+    EXPECT_EQ(console.pollEvent(), std::nullopt);
     term.resize(30, 100);
     EXPECT_TRUE(shows(p));
 }
