@@ -1,9 +1,9 @@
 // Feeds arbitrary terminal bytes at arbitrary times to the key decoder. The
 // input is a list of steps: a control byte, eight bytes of time, and for a
 // feed a length byte and that many bytes. The decoder never holds more than
-// a short sequence, the wait it asks for lies within the escape timeout
-// while the clock runs forward, and once it has been polled after the
-// escape timeout nothing stays pending.
+// a short sequence, the wait it asks for lies within the escape timeout (the
+// paste timeout inside a paste) while the clock runs forward, and once it has
+// been polled after the paste timeout nothing stays pending.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const int64_t wait = decoder.msUntilTimeout(now);
         if (now >= lastFeed)
-            check(wait >= -1 && wait <= KeyDecoder::EscapeTimeoutMs, "timeout in range");
+            check(wait >= -1 && wait <= KeyDecoder::PasteTimeoutMs, "timeout in range");
         check((wait == -1) == !decoder.pending(), "timeout only while pending");
         if (op & 0x40) {
-            while (decoder.poll(now)) {
+            while (decoder.pollEvent(now)) {
             }
         } else {
             const size_t len = at < size ? data[at++] : 0;
@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // Long after the last byte every held sequence is settled.
-    if (now <= INT64_MAX - KeyDecoder::EscapeTimeoutMs && now >= lastFeed) {
-        const int64_t late = now + KeyDecoder::EscapeTimeoutMs;
-        while (decoder.poll(late)) {
+    if (now <= INT64_MAX - KeyDecoder::PasteTimeoutMs && now >= lastFeed) {
+        const int64_t late = now + KeyDecoder::PasteTimeoutMs;
+        while (decoder.pollEvent(late)) {
         }
         check(!decoder.pending(), "nothing pending after the timeout");
     }

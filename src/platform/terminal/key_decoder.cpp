@@ -1,7 +1,9 @@
 // Terminal input bytes to keys: the sequence grammar and its key tables.
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 #include "platform/terminal/cp437.h"
@@ -14,11 +16,15 @@ constexpr char Esc = '\x1b';
 // A sequence longer than this without its final byte is garbage.
 constexpr size_t MaxSequence = 64;
 
+// The start and the end of a bracketed paste.
+constexpr std::string_view PasteStart = "\x1b[200~";
+constexpr std::string_view PasteEnd = "\x1b[201~";
+
 // The result of decoding at the start of the buffer.
 struct Decoded {
-    enum Kind { Key, Swallow, NeedMore } kind = Swallow;
-    size_t used = 0;  // bytes taken (Key and Swallow)
-    HostKey key{};
+    enum Kind { Event, Swallow, NeedMore, Paste } kind = Swallow;
+    size_t used = 0;  // bytes taken (Event, Swallow and Paste)
+    InputEvent event{};
 };
 
 Decoded need() {
@@ -28,7 +34,10 @@ Decoded swallow(size_t n) {
     return Decoded{Decoded::Swallow, n, {}};
 }
 Decoded key(size_t n, HostKey k) {
-    return Decoded{Decoded::Key, n, k};
+    return Decoded{Decoded::Event, n, k};
+}
+Decoded mouse(size_t n, MouseEvent m) {
+    return Decoded{Decoded::Event, n, m};
 }
 
 // The xterm modifier parameter: value - 1 holds Shift (1), Alt (2), Ctrl (4).
@@ -283,6 +292,45 @@ std::optional<HostKey> csiKey(std::string_view params, std::string_view inter, c
     return std::nullopt;
 }
 
+// xterm's button byte: the button in bits 0-1 (3: released, in the old
+// encoding), Shift 4, Alt 8, Ctrl 16, motion 32, the wheel 64. Only the left
+// button and the wheel mean something here; anything else is no event.
+std::optional<MouseEvent> mouseReport(long button, long col, long row, bool released) {
+    if (button < 0 || col < 1 || row < 1) return std::nullopt;
+    MouseEvent m;
+    m.col = static_cast<int>(std::min<long>(col, 0xFFFF));
+    m.row = static_cast<int>(std::min<long>(row, 0xFFFF));
+    m.mods = Mods{(button & 4) != 0, (button & 16) != 0, (button & 8) != 0};
+    const long which = button & 3;
+    if (button & 64) {
+        if (released || (button & 128) || which > 1) return std::nullopt;  // sideways wheel
+        m.kind = which == 0 ? MouseEvent::Kind::WheelUp : MouseEvent::Kind::WheelDown;
+        return m;
+    }
+    if (button & 128) return std::nullopt;  // the extra buttons 8 to 11
+    if (button & 32) {
+        // Motion: with the left button held a drag; motion without a button
+        // (any-event tracking) or with another button is nothing.
+        if (which != 0 || released) return std::nullopt;
+        m.kind = MouseEvent::Kind::Drag;
+        return m;
+    }
+    if (which != 0) return std::nullopt;
+    m.kind = released ? MouseEvent::Kind::Release : MouseEvent::Kind::Press;
+    return m;
+}
+
+// An SGR mouse report "CSI < button ; column ; row M" (pressed, moved) or
+// "... m" (released), parameters as parsed.
+std::optional<MouseEvent> sgrMouse(std::string_view params, char final) {
+    if (final != 'M' && final != 'm') return std::nullopt;
+    for (char c : params.substr(1))
+        if ((c < '0' || c > '9') && c != ';') return std::nullopt;
+    Params p = parseParams(params.substr(1));
+    if (p.size() != 3) return std::nullopt;
+    return mouseReport(param(p, 0), param(p, 1), param(p, 2), final == 'm');
+}
+
 // One plain key (no ESC prefix) at s[i]: a control byte, ASCII or UTF-8.
 Decoded plainAt(std::string_view s, size_t i, bool timedOut) {
     uint8_t b = static_cast<uint8_t>(s[i]);
@@ -330,7 +378,24 @@ Decoded csiAt(std::string_view s, bool timedOut) {
     }
     char final = s[i];
     if (final < 0x40 || final > 0x7E) return swallow(i);  // broken: drop up to the stray byte
-    auto k = csiKey(s.substr(2, paramEnd - 2), s.substr(paramEnd, i - paramEnd), final);
+    std::string_view params = s.substr(2, paramEnd - 2);
+    if (!params.empty() && params[0] == '<' && paramEnd == i) {
+        if (auto m = sgrMouse(params, final)) return mouse(i + 1, *m);
+        return swallow(i + 1);
+    }
+    if (final == 'M' && i == 2) {
+        // The old mouse encoding (a terminal that has button tracking but
+        // not the SGR reports): three bytes of 32 + value follow.
+        if (s.size() < 6) return timedOut ? swallow(s.size()) : need();
+        const auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]) - 32L; };
+        if (at(3) < 0 || at(4) < 1 || at(5) < 1) return swallow(3);
+        const bool released = (at(3) & 3) == 3 && !(at(3) & 64);
+        if (auto m = mouseReport(released ? at(3) & ~3L : at(3), at(4), at(5), released))
+            return mouse(6, *m);
+        return swallow(6);
+    }
+    if (s.substr(0, i + 1) == PasteStart) return Decoded{Decoded::Paste, i + 1, {}};
+    auto k = csiKey(params, s.substr(paramEnd, i - paramEnd), final);
     if (!k) return swallow(i + 1);
     return key(i + 1, *k);
 }
@@ -382,24 +447,61 @@ KeyDecoder::Step KeyDecoder::decodeOne(bool timedOut) {
         d = key(1, namedKey(Key::Escape));
     } else {
         d = plainAt(s, 1, timedOut);
-        if (d.kind == Decoded::Key) {
+        if (d.kind == Decoded::Event) {
             d.used += 1;
-            HostKey k = d.key;
+            HostKey k = std::get<HostKey>(d.event);
             Mods alt = merged(k.mods, Mods{false, false, true});
-            d.key = k.key == Key::Char ? characterKey(k.ch, alt) : namedKey(k.key, alt);
+            d.event = k.key == Key::Char ? characterKey(k.ch, alt) : namedKey(k.key, alt);
         } else if (d.kind == Decoded::Swallow) {
             d.used += 1;
         }
     }
     if (d.kind == Decoded::NeedMore) return Step::NeedMore;
-    if (d.kind == Decoded::Key) keys_.push_back(d.key);
+    if (d.kind == Decoded::Event) events_.push_back(std::move(d.event));
+    if (d.kind == Decoded::Paste) inPaste_ = true;
     buffer_.erase(0, d.used);
     return Step::Done;
 }
 
+void KeyDecoder::takePaste() {
+    // The pasted bytes go into the text as they are, up to the end marker;
+    // a tail that may be the start of the marker waits for the next bytes.
+    size_t end = buffer_.find(PasteEnd);
+    size_t take = end;
+    if (end == std::string::npos) {
+        take = buffer_.size();
+        for (size_t keep = std::min(PasteEnd.size() - 1, buffer_.size()); keep > 0; --keep) {
+            if (PasteEnd.substr(0, keep) ==
+                std::string_view(buffer_).substr(buffer_.size() - keep)) {
+                take = buffer_.size() - keep;
+                break;
+            }
+        }
+    }
+    paste_.append(buffer_, 0, take);
+    buffer_.erase(0, end == std::string::npos ? take : end + PasteEnd.size());
+    if (end != std::string::npos) {
+        inPaste_ = false;
+        events_.push_back(PasteEvent{std::move(paste_)});
+        paste_.clear();
+    } else if (paste_.size() >= MaxPasteBytes) {
+        // A paste this long goes to the program in pieces (no terminal
+        // sends one, but memory stays bounded whatever arrives).
+        events_.push_back(PasteEvent{std::move(paste_)});
+        paste_.clear();
+    }
+}
+
 void KeyDecoder::decodeAll(bool timedOut) {
-    while (!buffer_.empty())
+    while (!buffer_.empty()) {
+        if (inPaste_) {
+            const size_t before = buffer_.size();
+            takePaste();
+            if (inPaste_ && buffer_.size() == before) break;  // a partial end marker
+            continue;
+        }
         if (decodeOne(timedOut) == Step::NeedMore) break;
+    }
 }
 
 void KeyDecoder::feed(std::string_view bytes, int64_t nowMs) {
@@ -409,26 +511,42 @@ void KeyDecoder::feed(std::string_view bytes, int64_t nowMs) {
     decodeAll(false);
 }
 
-std::optional<HostKey> KeyDecoder::poll(int64_t nowMs) {
-    if (keys_.empty() && !buffer_.empty())
+std::optional<InputEvent> KeyDecoder::pollEvent(int64_t nowMs) {
+    if (events_.empty() && inPaste_ && msSince(lastByteMs_, nowMs) >= PasteTimeoutMs) {
+        // The end marker never came: what did come is the paste.
+        paste_ += buffer_;
+        buffer_.clear();
+        inPaste_ = false;
+        events_.push_back(PasteEvent{std::move(paste_)});
+        paste_.clear();
+    }
+    if (events_.empty() && !buffer_.empty() && !inPaste_)
         decodeAll(msSince(lastByteMs_, nowMs) >= EscapeTimeoutMs);
-    if (keys_.empty()) return std::nullopt;
-    HostKey k = keys_.front();
-    keys_.pop_front();
-    return k;
+    if (events_.empty()) return std::nullopt;
+    InputEvent e = std::move(events_.front());
+    events_.pop_front();
+    return e;
+}
+
+std::optional<HostKey> KeyDecoder::poll(int64_t nowMs) {
+    while (std::optional<InputEvent> e = pollEvent(nowMs))
+        if (const HostKey* k = std::get_if<HostKey>(&*e)) return *k;
+    return std::nullopt;
 }
 
 int64_t KeyDecoder::msUntilTimeout(int64_t nowMs) const {
-    if (buffer_.empty()) return -1;
+    if (!pending()) return -1;
+    // A paste waits much longer for its end marker than a key sequence.
+    const int64_t timeout = inPaste_ ? PasteTimeoutMs : EscapeTimeoutMs;
     if (nowMs < lastByteMs_) {
         // Before the last byte's time: the whole timeout from then on, at most
         // the largest wait there is.
         const uint64_t ahead = static_cast<uint64_t>(lastByteMs_) - static_cast<uint64_t>(nowMs);
-        const uint64_t limit = static_cast<uint64_t>(INT64_MAX - EscapeTimeoutMs);
-        return ahead > limit ? INT64_MAX : static_cast<int64_t>(ahead) + EscapeTimeoutMs;
+        const uint64_t limit = static_cast<uint64_t>(INT64_MAX - timeout);
+        return ahead > limit ? INT64_MAX : static_cast<int64_t>(ahead) + timeout;
     }
     const int64_t elapsed = msSince(lastByteMs_, nowMs);
-    return elapsed >= EscapeTimeoutMs ? 0 : EscapeTimeoutMs - elapsed;
+    return elapsed >= timeout ? 0 : timeout - elapsed;
 }
 
 }  // namespace kestra

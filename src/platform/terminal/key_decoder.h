@@ -1,4 +1,4 @@
-// Terminal input bytes to keys.
+// Terminal input bytes to keys, mouse reports and pasted text.
 //
 // A pure decoder: the caller feeds the bytes read from the terminal with the
 // time they arrived and takes complete keys out; no I/O happens here. It
@@ -13,6 +13,14 @@
 //   - ESC followed by a key as Alt + that key,
 //   - UTF-8 characters, turned into their code page 437 code (characters the
 //     code page lacks are dropped).
+//   - xterm's SGR mouse reports "CSI < b ; col ; row M/m" (and the old
+//     "CSI M b x y" of a terminal without them): the left button pressed,
+//     moved while held and released, and the wheel; other buttons, motion
+//     without a button and malformed reports are swallowed,
+//   - bracketed paste: the bytes between "CSI 200 ~" and "CSI 201 ~" become
+//     one PasteEvent with the text as sent (UTF-8, line ends as sent), never
+//     keys; a paste may span any number of reads and waits for its end
+//     (PasteTimeoutMs after its last byte at most).
 // A lone ESC becomes the Esc key once no further byte has followed it for
 // EscapeTimeoutMs. Unknown sequences and terminal replies (mode reports,
 // device attributes, cursor position reports) are swallowed.
@@ -29,6 +37,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/input_event.h"
 #include "platform/terminal/keys.h"
 
 namespace kestra {
@@ -36,17 +45,24 @@ namespace kestra {
 class KeyDecoder {
   public:
     static constexpr int64_t EscapeTimeoutMs = 40;
+    // A paste whose end marker has not come this long after its last byte
+    // is over (a terminal that lost the marker must not swallow every key).
+    static constexpr int64_t PasteTimeoutMs = 1000;
+    // A paste longer than this reaches the program in pieces of this size.
+    static constexpr size_t MaxPasteBytes = size_t{1} << 20;
 
     // Adds bytes that arrived at time nowMs (any monotonic millisecond clock).
     void feed(std::string_view bytes, int64_t nowMs);
-    // The next complete key, if any. A sequence that has stalled for
+    // The next complete event, if any. A sequence that has stalled for
     // EscapeTimeoutMs by nowMs is settled (a lone ESC becomes Esc).
+    std::optional<InputEvent> pollEvent(int64_t nowMs);
+    // The next key, passing over the mouse reports and pastes before it.
     std::optional<HostKey> poll(int64_t nowMs);
-    // Milliseconds from nowMs until poll() may settle a stalled sequence, or
-    // -1 when no bytes are pending.
+    // Milliseconds from nowMs until poll() may settle a stalled sequence or
+    // paste, or -1 when nothing is pending.
     int64_t msUntilTimeout(int64_t nowMs) const;
-    // True while bytes of an unfinished sequence are held.
-    bool pending() const { return !buffer_.empty(); }
+    // True while bytes of an unfinished sequence or paste are held.
+    bool pending() const { return !buffer_.empty() || inPaste_; }
 
   private:
     enum class Step { Done, NeedMore };
@@ -54,10 +70,14 @@ class KeyDecoder {
     // queues the key (if the bytes were one).
     Step decodeOne(bool timedOut);
     void decodeAll(bool timedOut);
+    // Inside a paste: moves the bytes up to the end marker into paste_.
+    void takePaste();
 
     std::string buffer_;
     int64_t lastByteMs_ = 0;
-    std::deque<HostKey> keys_;
+    std::deque<InputEvent> events_;
+    bool inPaste_ = false;
+    std::string paste_;  // the paste so far
 };
 
 }  // namespace kestra
