@@ -44,7 +44,9 @@ const kestra::cli::ProgramText Text{
     "keys on the bottom row change path (Alt-C), list all files (Alt-F) and\n"
     "choose the printer (Alt-P). In a form, Esc opens the command bar: S save,\n"
     "Q quit, P print, T tab stops. Shift+Enter, which picks up the character\n"
-    "under the cursor, is Alt+Enter where a terminal cannot send it.\n"
+    "under the cursor, is Alt+Enter where a terminal cannot send it. The mouse\n"
+    "works where the terminal reports it (Shift with the mouse still selects\n"
+    "text in the terminal); KESTRA_MOUSE=off leaves the mouse to the terminal.\n"
     "\n"
     "Names: drive C: is the root /, file names are DOS 8.3 names shown in\n"
     "capitals (longer names are not listed). A text file opened as a form needs\n"
@@ -170,7 +172,9 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<kestra::TerminalConsole> console;
     try {
-        console = std::make_unique<kestra::TerminalConsole>();
+        kestra::TerminalOptions options;
+        options.mouse = kestra::mouseWanted(std::getenv("KESTRA_MOUSE"));
+        console = std::make_unique<kestra::TerminalConsole>(options);
     } catch (const std::exception& e) {
         std::cerr << "kestra: " << e.what() << "\n";
         return 1;

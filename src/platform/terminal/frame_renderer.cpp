@@ -771,7 +771,12 @@ void FrameRenderer::shiftColumns(const Frame& frame) {
 
         const int n = std::abs(bestShift);
         const bool plain = outside || !penKnown_ || pen_.reverse;
-        const TermCell erased{U' ', plain ? Pen{} : erasePen()};
+        // A count over half the width left is not trusted to blank the
+        // cells it inserts (tmux 3.3a blanks only the width left minus the
+        // count and leaves the rest as it was): they are written afterwards.
+        const bool insertKeepsOld = bestShift > 0 && 2 * n > termCols_ - f;
+        const TermCell erased = insertKeepsOld ? TermCell{UnknownGlyph, Pen{}}
+                                               : TermCell{U' ', plain ? Pen{} : erasePen()};
         rowScratch_.assign(shown, shown + cols_);
         size_t op = EstimatedMove + erasePreparationCost(outside);
         if (bestShift > 0) {
@@ -793,7 +798,7 @@ void FrameRenderer::shiftColumns(const Frame& frame) {
         if (bestShift > 0) {
             append(repeated(caps_.ich1, caps_.ich, n));
             std::copy_backward(shown + f, shown + cols_ - n, shown + cols_);
-            std::fill_n(shown + f, n, erasedNow);
+            std::fill_n(shown + f, n, insertKeepsOld ? erased : erasedNow);
             if (outside) eraseOutside(r, std::min(n, termCols_ - cols_));
         } else {
             append(repeated(caps_.dch1, caps_.dch, n));

@@ -103,6 +103,7 @@ std::optional<TermCaps> TermCaps::load(const char* term, std::string* error) {
     c.smam = stringCap("smam");
     c.rmam = stringCap("rmam");
     c.bel = stringCap("bel");
+    c.kmous = stringCap("kmous");
     c.autoMargins = flagCap("am");
     c.eatNewlineGlitch = flagCap("xenl");
     c.backColorErase = flagCap("bce");

@@ -23,6 +23,9 @@ struct TermCaps {
     std::string sgr0, bold, rev, setaf, setab, setf, setb;
     // The cursor, screens, keypad, margins, bell.
     std::string civis, cnorm, smcup, rmcup, rmkx, smam, rmam, bel;
+    // The start of the terminal's mouse reports (xterm's "\E[<" or "\E[M"):
+    // present where the terminal reports the mouse at all.
+    std::string kmous;
     bool autoMargins = false;       // am: writing the last column wraps
     bool eatNewlineGlitch = false;  // xenl: ... only when the next character comes
     bool backColorErase = false;    // bce: erased cells take the current background

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,12 +18,20 @@
 #include <stdexcept>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/paste_text.h"
 #include "platform/terminal/term_caps.h"
 
 namespace kestra {
 
 bool standardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+bool mouseWanted(const char* setting) {
+    if (setting == nullptr) return true;
+    std::string v(setting);
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return v != "off" && v != "no" && v != "0" && v != "false";
 }
 
 namespace {
@@ -33,10 +42,21 @@ constexpr int BlinkHalfPeriodMs = 500;
 // mode itself, modifyOtherKeys level 1, kitty's "disambiguate" flag (pushed
 // on the terminal's stack for the alternate screen).
 constexpr char EnableKeys[] = "\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u";
-// Undone at exit, before leaving the alternate screen: kitty's flags are
-// popped, modifyOtherKeys reset, the Alt mode restored, the cursor shape
-// back to the terminal's default.
-constexpr char DisableKeys[] = "\x1b[<u\x1b[>4m\x1b[?1036r\x1b[0 q";
+// Bracketed paste, asked for on every terminal (one that lacks it ignores
+// the request), and the mouse: button-event tracking (a press, the motion
+// while a button is held, the release) in SGR reports.
+constexpr char EnablePaste[] = "\x1b[?2004h";
+constexpr char EnableMouse[] = "\x1b[?1002h\x1b[?1006h";
+// Undone at exit, before leaving the alternate screen: the mouse and paste
+// modes off (whether or not they were asked for), kitty's flags popped,
+// modifyOtherKeys reset, the Alt mode restored, the cursor shape back to the
+// terminal's default.
+constexpr char DisableKeys[] =
+    "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[<u\x1b[>4m\x1b[?1036r\x1b[0 q";
+// The row the cursor is sent to on a terminal without an alternate screen:
+// terminals keep a cursor motion inside the screen, so this is the last row
+// whatever the size.
+constexpr int BeyondTheLastRow = 9998;
 
 // Signals that end the program in its normal course, and crashes.
 constexpr int endSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -172,9 +192,16 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
 
     std::string reset = DisableKeys;
     reset += caps->sgr0 + caps->rmkx + caps->cnorm + caps->rmcup;
+    if (caps->smcup.empty()) {
+        // No alternate screen (the Linux console): the program's screen
+        // would stay under the shell's prompt. It is cleared, and the cursor
+        // goes to the last row, where the prompt then appears.
+        reset += caps->clear + TermCaps::format(caps->cup, BeyondTheLastRow, 0);
+    }
     shared.resetLen = std::min(reset.size(), sizeof shared.reset);
     std::memcpy(shared.reset, reset.data(), shared.resetLen);
-    const std::string start = caps->smcup + EnableKeys;
+    const bool mouse = options.mouse && !caps->kmous.empty();
+    const std::string start = caps->smcup + EnableKeys + EnablePaste + (mouse ? EnableMouse : "");
     renderer_ = std::make_unique<FrameRenderer>(std::move(*caps));
 
     shared.haveModes = tcgetattr(inFd_, &shared.savedModes) == 0;
@@ -387,11 +414,32 @@ void TerminalConsole::readInput(int timeoutMs) {
     }
 }
 
+std::optional<HostKey> TerminalConsole::decodedKey() {
+    for (;;) {
+        if (!pasted_.empty()) {
+            HostKey k = pasted_.front();
+            pasted_.pop_front();
+            return k;
+        }
+        std::optional<InputEvent> e = decoder_.pollEvent(nowMs());
+        if (!e) return std::nullopt;
+        if (const HostKey* k = std::get_if<HostKey>(&*e)) return *k;
+        if (const PasteEvent* p = std::get_if<PasteEvent>(&*e)) {
+            // Typed as the keyboard would type it; a character the code page
+            // lacks gets one tone for the whole paste.
+            PastedKeys typed = pasteKeys(p->text);
+            pasted_.insert(pasted_.end(), typed.keys.begin(), typed.keys.end());
+            if (typed.refused > 0) tone(Tone::Error);
+        }
+        // Mouse reports have no key to stand for here.
+    }
+}
+
 std::optional<HostKey> TerminalConsole::nextKey() {
     endOnPendingSignal();
-    if (auto k = decoder_.poll(nowMs())) return k;
+    if (auto k = decodedKey()) return k;
     readInput(0);
-    return decoder_.poll(nowMs());
+    return decodedKey();
 }
 
 void TerminalConsole::keysFirst() {

@@ -24,7 +24,12 @@
 //     the kitty keyboard protocol or xterm's modifyOtherKeys, both asked for
 //     at start and turned off at exit. In tmux this needs
 //     "set -s extended-keys on"; "set -s escape-time 10" keeps Esc quick.
-//     Where Shift+Enter cannot be sent, Alt+Enter stands in for it.
+//     Where Shift+Enter cannot be sent, Alt+Enter stands in for it;
+//   - the mouse (xterm's SGR reports, asked for where the terminal type has
+//     mouse reports at all; Shift with the mouse still selects text in the
+//     terminal) and bracketed paste, both switched off on every way out;
+//   - an alternate screen; where there is none (the Linux console), the
+//     screen is cleared at the end and the cursor left on the last row.
 // The cursor shape is set with DECSCUSR, written directly since many
 // terminfo entries lack it. The terminal is restored on every way out:
 // shutdown() (also run by the destructor) and, through signal handlers,
@@ -42,6 +47,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,7 +66,14 @@ struct TerminalOptions {
     int inFd = 0;                // the terminal's input
     int outFd = 1;               // and output
     const char* term = nullptr;  // terminal type; nullptr: $TERM
+    // The mouse reports, asked for where the terminal type has them.
+    bool mouse = true;
 };
+
+// Whether the user wants the mouse, from the value of the environment
+// variable that says so (KESTRA_MOUSE): "off", "no", "0" or "false" (in any
+// case) turn it off; anything else, or no value, leaves it on.
+bool mouseWanted(const char* setting);
 
 // What the program does to keep the user's work when it crashes (SIGSEGV,
 // SIGABRT, SIGBUS, SIGFPE, SIGILL): `prepare` runs in the program's normal
@@ -128,6 +141,9 @@ class TerminalConsole : public Console {
     void readInput(int timeoutMs);
     // A key already decoded, or else one in what has arrived by now.
     std::optional<HostKey> nextKey();
+    // The next key of what the decoder holds: a pasted text is typed key by
+    // key.
+    std::optional<HostKey> decodedKey();
     // A key is going back to the program: the frame waits, unless it has
     // waited too long.
     void keysFirst();
@@ -142,6 +158,7 @@ class TerminalConsole : public Console {
     bool tooSmall_ = false;
     bool tooSmallShown_ = false;
     KeyDecoder decoder_;
+    std::deque<HostKey> pasted_;  // the keys of a paste not yet read
 
     // The last view presented, and whether the terminal shows it yet.
     std::array<uint8_t, ScreenRows * ScreenCols * 2> cells_{};

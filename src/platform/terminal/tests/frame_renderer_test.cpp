@@ -107,7 +107,9 @@ class Changes {
                        // character inserted or deleted)
                 int top = pick(0, ScreenRows - 1), bottom = pick(top, ScreenRows - 1);
                 int from = pick(0, 1) ? 0 : pick(0, ScreenCols - 2);
-                int k = pick(1, 4) * (pick(0, 1) ? 1 : -1);
+                // Mostly a few columns; sometimes a wide pan (the jumps to a
+                // form's edges move the view by up to 56 columns).
+                int k = (pick(0, 5) == 0 ? pick(5, 70) : pick(1, 4)) * (pick(0, 1) ? 1 : -1);
                 for (int r = top; r <= bottom; ++r) {
                     std::vector<uint8_t> row(&p.bytes[static_cast<size_t>(160 * r)],
                                              &p.bytes[static_cast<size_t>(160 * r + 160)]);
@@ -157,6 +159,7 @@ struct RandomCase {
     TermCaps caps;
     int rows, cols;
     bool erasesInColour;  // what the terminal does, whatever its terminfo entry says
+    bool insertsLikeTmux = false;
 };
 
 std::vector<RandomCase> randomCases() {
@@ -168,7 +171,13 @@ std::vector<RandomCase> randomCases() {
         cases.push_back({term, caps, 30, 100, caps.backColorErase});
     }
     // tmux erases in the current background although its entry says not.
-    cases.push_back({"tmux-256color as tmux erases", capsOf("tmux-256color"), 30, 100, true});
+    cases.push_back({"tmux-256color as tmux erases", capsOf("tmux-256color"), 30, 100, true, true});
+    // The entry many users set inside tmux: it claims erasing in colour, and
+    // tmux inserts characters as it does.
+    for (const char* term : {"xterm-256color", "screen-256color", "tmux-256color"}) {
+        cases.push_back({term, capsOf(term), 25, 80, true, true});
+        cases.push_back({term, capsOf(term), 30, 100, true, true});
+    }
     cases.push_back({"bare", bareCaps(), 25, 80, false});
     cases.push_back({"bare", bareCaps(), 26, 81, false});
     return cases;
@@ -187,6 +196,7 @@ TEST(RendererAgainstTerminalTest, ShowsEveryCellAndColourAfterRandomChanges) {
             FrameRenderer renderer(rc.caps);
             renderer.setTerminalSize(rc.rows, rc.cols);
             TestTerminal term(rc.rows, rc.cols, rc.erasesInColour, rc.caps.eatNewlineGlitch);
+            if (rc.insertsLikeTmux) term.insertLikeTmux();
             Page page;
             changes.newPage(page);
             std::string out;
@@ -333,6 +343,41 @@ TEST(RendererBytes, AColumnScrollCostsAboutACharacterPerRow) {
         // Per row: a motion, the deletion or insertion, the new cells.
         EXPECT_LE(bytes, static_cast<size_t>(23 * (12 + 2 * std::abs(shift)) + 60))
             << "shift " << shift;
+    }
+}
+
+// The pan from a wide form's right edge back to its left edge: every row
+// moves right by 56 columns. tmux 3.3a, shown that as a character insert of
+// 56, blanks only 24 of the inserted cells; what the terminal shows must not
+// depend on the rest.
+TEST(RendererBytes, AWideInsertIsRightOnATerminalThatBlanksTooLittle) {
+    for (const char* term : {"xterm-256color", "screen-256color", "tmux-256color"}) {
+        SCOPED_TRACE(term);
+        Page page = busyPage();
+        page.cursorVisible = false;
+        FrameRenderer renderer{capsOf(term)};
+        TestTerminal shown{ScreenRows, ScreenCols, true};
+        shown.insertLikeTmux();
+        std::string out;
+        renderer.render(composeView(page.view(), ColourMode::Palette256, false), out);
+        shown.feed(out);
+        for (int shift : {56, 41, 30}) {
+            for (int r = 0; r < 23; ++r) {
+                std::vector<uint8_t> row(&page.bytes[static_cast<size_t>(160 * r)],
+                                         &page.bytes[static_cast<size_t>(160 * r + 160)]);
+                for (int col = ScreenCols - 1; col >= 0; --col) {
+                    const bool kept = col >= shift;
+                    page.ch(r, col) = kept ? row[static_cast<size_t>(2 * (col - shift))]
+                                           : static_cast<uint8_t>(col % 3 ? ' ' : '_');
+                    page.attr(r, col) =
+                        kept ? row[static_cast<size_t>(2 * (col - shift) + 1)] : 0x03;
+                }
+            }
+            out.clear();
+            renderer.render(composeView(page.view(), ColourMode::Palette256, false), out);
+            shown.feed(out);
+            EXPECT_TRUE(showsPage(shown, page, ColourMode::Palette256)) << "shift " << shift;
+        }
     }
 }
 

@@ -115,6 +115,16 @@ TEST_F(ConsoleOnPty, KeysWaitingAreReadBeforeTheScreenIsWritten) {
     EXPECT_TRUE(shows(last));
 }
 
+TEST_F(ConsoleOnPty, APasteIsTypedAndMouseReportsAreNoKeys) {
+    pty.type("\x1b[<0;3;4M\x1b[<0;3;4m\x1b[200~a\r\n\xe2\x82\xac\xc3\xa9\x1b[201~z");
+    std::vector<HostKey> keys;
+    for (int i = 0; i < 4; ++i) keys.push_back(console.readKey());
+    EXPECT_EQ(keys, (std::vector<HostKey>{charKey('a'), namedKey(Key::Enter), charKey(130),
+                                          charKey('z')}));
+    term.feed(pty.output());
+    EXPECT_EQ(term.bells(), 1) << "one tone for the character the code page lacks";
+}
+
 TEST_F(ConsoleOnPty, ALongBurstOfKeysStillShowsTheScreen) {
     pty.type("ab");
     Page p = pageWith("first key");
@@ -196,6 +206,64 @@ TEST(TerminalConsoleEnd, GivesTheTerminalBackAsItWas) {
     EXPECT_NE(out.find("bye"), std::string::npos);
     for (const char* mode : {"\x1b[<u", "\x1b[>4m", "\x1b[?1036r"})
         EXPECT_NE(out.find(mode), std::string::npos) << "key report mode left on";
+}
+
+}  // namespace
+}  // namespace kestra
+
+namespace kestra {
+namespace {
+
+// What the terminal is asked for and left with, for each way of starting.
+TEST(TerminalConsoleEnd, MouseAndPasteModesOnWhileRunningOffAtTheEnd) {
+    struct Start {
+        const char* term;
+        bool mouseWanted;
+        bool mouseOn;
+    };
+    for (const Start& s :
+         {Start{"xterm-256color", true, true}, Start{"xterm-256color", false, false},
+          Start{"tmux-256color", true, true}, Start{"vt100", true, false}}) {
+        SCOPED_TRACE(std::string(s.term) + (s.mouseWanted ? "" : " without the mouse"));
+        Pty pty(ScreenRows, ScreenCols);
+        TestTerminal term(ScreenRows, ScreenCols, true);
+        {
+            TerminalOptions o{pty.terminal, pty.terminal, s.term};
+            o.mouse = s.mouseWanted;
+            TerminalConsole console(o);
+            term.feed(pty.output());
+            EXPECT_EQ(term.mouseButtons(), s.mouseOn);
+            EXPECT_EQ(term.mouseSgr(), s.mouseOn);
+            EXPECT_TRUE(term.bracketedPaste());
+        }
+        term.feed(pty.output());
+        EXPECT_FALSE(term.mouseButtons());
+        EXPECT_FALSE(term.mouseSgr());
+        EXPECT_FALSE(term.bracketedPaste());
+    }
+}
+
+TEST(TerminalConsoleEnd, WithoutAnAlternateScreenTheScreenIsClearedAndTheCursorAtTheBottom) {
+    Pty pty(ScreenRows + 5, ScreenCols);
+    TestTerminal term(ScreenRows + 5, ScreenCols, true);
+    {
+        TerminalConsole console(TerminalOptions{pty.terminal, pty.terminal, "linux"});
+        console.present(pageWith("the main menu").view());
+        console.shutdown();
+    }
+    term.feed(pty.output());
+    for (int r = 0; r < term.rows(); ++r)
+        EXPECT_EQ(term.rowText(r).find_first_not_of(' '), std::string::npos) << "row " << r;
+    EXPECT_EQ(term.cursorRow(), ScreenRows + 4);
+    EXPECT_EQ(term.cursorCol(), 0);
+}
+
+TEST(MouseSetting, OffOnlyWhenSaidSo) {
+    EXPECT_TRUE(mouseWanted(nullptr));
+    EXPECT_TRUE(mouseWanted(""));
+    EXPECT_TRUE(mouseWanted("on"));
+    for (const char* off : {"off", "OFF", "no", "0", "false"})
+        EXPECT_FALSE(mouseWanted(off)) << off;
 }
 
 }  // namespace

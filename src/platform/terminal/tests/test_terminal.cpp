@@ -266,6 +266,15 @@ void TestTerminal::csi(std::string_view body, char final) {
                 case 12:
                 case 1036:
                     break;  // cursor keys, cursor blink, Alt sends Esc
+                case 1002:
+                    mouseButtons_ = on;
+                    break;
+                case 1006:
+                    mouseSgr_ = on;
+                    break;
+                case 2004:
+                    bracketedPaste_ = on;
+                    break;
                 default:
                     problem(text);
             }
@@ -338,11 +347,19 @@ void TestTerminal::csi(std::string_view body, char final) {
             for (int c = col_; c < std::min(cols_, col_ + n); ++c) cell(row_, c) = erased();
             pendingWrap_ = false;
             return;
-        case '@':
+        case '@': {
+            // tmux 3.3a clears only the width left minus the count when the
+            // count is over half of it; the cells beyond keep what they had.
+            const int left = cols_ - col_;
+            const int cleared = tmuxInsert_ && n < left && 2 * n > left ? left - n : n;
             for (int c = cols_ - 1; c >= col_; --c)
-                cell(row_, c) = c - n >= col_ ? at(row_, c - n) : erased();
+                if (c - n >= col_)
+                    cell(row_, c) = at(row_, c - n);
+                else if (c - col_ < cleared)
+                    cell(row_, c) = erased();
             pendingWrap_ = false;
             return;
+        }
         case 'P':
             for (int c = col_; c < cols_; ++c)
                 cell(row_, c) = c + n < cols_ ? at(row_, c + n) : erased();

@@ -58,6 +58,13 @@ class TestTerminal {
     bool cursorVisible() const { return cursorVisible_; }
     int cursorShape() const { return cursorShape_; }  // the last DECSCUSR parameter
     bool alternateScreen() const { return alternate_; }
+    // The mouse reports (button-event tracking, SGR encoding) and bracketed
+    // paste, as the modes were last set.
+    bool mouseButtons() const { return mouseButtons_; }
+    bool mouseSgr() const { return mouseSgr_; }
+    bool bracketedPaste() const { return bracketedPaste_; }
+    // Character insertion as tmux 3.3a does it (see the '@' case).
+    void insertLikeTmux() { tmuxInsert_ = true; }
     int bells() const { return bells_; }
     // Sequences not understood, as text ("CSI 3 z"); empty when all were.
     const std::vector<std::string>& problems() const { return problems_; }
@@ -90,6 +97,10 @@ class TestTerminal {
     bool cursorVisible_ = true;
     int cursorShape_ = 0;
     bool alternate_ = false;
+    bool mouseButtons_ = false;
+    bool mouseSgr_ = false;
+    bool bracketedPaste_ = false;
+    bool tmuxInsert_ = false;
     int bells_ = 0;
     struct Saved {
         int row = 0, col = 0;
