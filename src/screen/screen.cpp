@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/terminal/paste_text.h"
+
 namespace kestra {
 
 Screen::Screen(Console& console) : console_(console) {}
@@ -225,23 +227,49 @@ std::optional<KeyCode> Screen::translate(const HostKey& key) {
     return lastKey_;
 }
 
+std::optional<HostKey> Screen::keyOf(const InputEvent& e) {
+    if (const HostKey* h = std::get_if<HostKey>(&e)) return *h;
+    if (const PasteEvent* p = std::get_if<PasteEvent>(&e)) {
+        // Typed as the keyboard would type it; a character the code page
+        // lacks gets one tone for the whole paste.
+        PastedKeys typed = pasteKeys(p->text);
+        pasted_.insert(pasted_.end(), typed.keys.begin(), typed.keys.end());
+        if (typed.refused > 0) errorTone();
+    }
+    return nextPastedKey();
+}
+
+std::optional<HostKey> Screen::nextPastedKey() {
+    if (pasted_.empty()) return std::nullopt;
+    HostKey k = pasted_.front();
+    pasted_.pop_front();
+    return k;
+}
+
 KeyCode Screen::waitKey() {
     for (;;) {
         present();
-        const InputEvent e = console_.readEvent();
-        if (const HostKey* h = std::get_if<HostKey>(&e))
+        std::optional<HostKey> h = nextPastedKey();
+        if (!h) h = keyOf(console_.readEvent());
+        if (h)
             if (std::optional<KeyCode> k = translate(*h)) return *k;
     }
 }
 
 std::optional<KeyCode> Screen::checkKey() {
     if (changed_) present();
-    // The check is for keys; any other event waiting is passed over.
-    while (std::optional<InputEvent> e = console_.pollEvent()) {
-        if (const HostKey* h = std::get_if<HostKey>(&*e))
+    // The check is for keys (a paste's among them); any other event waiting
+    // is passed over.
+    for (;;) {
+        std::optional<HostKey> h = nextPastedKey();
+        if (!h) {
+            std::optional<InputEvent> e = console_.pollEvent();
+            if (!e) return std::nullopt;
+            h = keyOf(*e);
+        }
+        if (h)
             if (std::optional<KeyCode> k = translate(*h)) return k;
     }
-    return std::nullopt;
 }
 
 }  // namespace kestra

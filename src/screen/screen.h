@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -173,6 +174,11 @@ class Screen {
     }
     void scrollPage(int page, bool up);
     std::optional<KeyCode> translate(const HostKey& key);
+    // The key an event stands for: a key itself, or the first key of a
+    // pasted text (the rest wait in pasted_).
+    std::optional<HostKey> keyOf(const InputEvent& e);
+    std::optional<HostKey> nextPastedKey();
+    std::deque<HostKey> pasted_;
 
     Console& console_;
     std::array<uint8_t, 4 * PageBytes> memory_{};

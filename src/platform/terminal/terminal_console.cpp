@@ -18,7 +18,6 @@
 #include <stdexcept>
 
 #include "platform/terminal/cp437.h"
-#include "platform/terminal/paste_text.h"
 #include "platform/terminal/term_caps.h"
 
 namespace kestra {
@@ -414,32 +413,31 @@ void TerminalConsole::readInput(int timeoutMs) {
     }
 }
 
-std::optional<HostKey> TerminalConsole::decodedKey() {
+std::optional<InputEvent> TerminalConsole::decodedEvent() {
     for (;;) {
-        if (!pasted_.empty()) {
-            HostKey k = pasted_.front();
-            pasted_.pop_front();
-            return k;
-        }
         std::optional<InputEvent> e = decoder_.pollEvent(nowMs());
         if (!e) return std::nullopt;
-        if (const HostKey* k = std::get_if<HostKey>(&*e)) return *k;
-        if (const PasteEvent* p = std::get_if<PasteEvent>(&*e)) {
-            // Typed as the keyboard would type it; a character the code page
-            // lacks gets one tone for the whole paste.
-            PastedKeys typed = pasteKeys(p->text);
-            pasted_.insert(pasted_.end(), typed.keys.begin(), typed.keys.end());
-            if (typed.refused > 0) tone(Tone::Error);
+        if (const HostKey* k = std::get_if<HostKey>(&*e)) return InputEvent(terminalStandIn(*k));
+        if (MouseEvent* m = std::get_if<MouseEvent>(&*e)) {
+            // The screen is the area at the top left: a press or the wheel
+            // beyond it means nothing; a drag or release beyond it stays on
+            // its edge.
+            const bool outside = m->row > ScreenRows || m->col > ScreenCols;
+            if (outside &&
+                (m->kind != MouseEvent::Kind::Drag && m->kind != MouseEvent::Kind::Release))
+                continue;
+            m->row = std::min(m->row, ScreenRows);
+            m->col = std::min(m->col, ScreenCols);
         }
-        // Mouse reports have no key to stand for here.
+        return e;
     }
 }
 
-std::optional<HostKey> TerminalConsole::nextKey() {
+std::optional<InputEvent> TerminalConsole::nextEvent() {
     endOnPendingSignal();
-    if (auto k = decodedKey()) return k;
+    if (auto e = decodedEvent()) return e;
     readInput(0);
-    return decodedKey();
+    return decodedEvent();
 }
 
 void TerminalConsole::keysFirst() {
@@ -467,10 +465,10 @@ InputEvent TerminalConsole::readEvent() {
     SignalLink& shared = signalLink();
     if (shared.crashSaver.prepare) shared.crashSaver.prepare(shared.crashSaver.context);
     for (;;) {
-        if (auto k = nextKey()) {
+        if (auto e = nextEvent()) {
             if (tooSmall_) continue;
             keysFirst();
-            return terminalStandIn(*k);
+            return std::move(*e);
         }
         // No key waiting: the screen goes out, then the wait.
         flush();
@@ -491,9 +489,9 @@ InputEvent TerminalConsole::readEvent() {
 }
 
 std::optional<InputEvent> TerminalConsole::pollEvent() {
-    if (auto k = nextKey()) {
+    if (auto e = nextEvent()) {
         keysFirst();
-        return terminalStandIn(*k);
+        return e;
     }
     flush();
     return std::nullopt;

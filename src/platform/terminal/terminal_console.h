@@ -47,7 +47,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,11 +138,11 @@ class TerminalConsole : public Console {
     void terminalSize(int& rows, int& cols) const;
     // Reads what the terminal has sent, waiting up to timeoutMs (-1: no limit).
     void readInput(int timeoutMs);
-    // A key already decoded, or else one in what has arrived by now.
-    std::optional<HostKey> nextKey();
-    // The next key of what the decoder holds: a pasted text is typed key by
-    // key.
-    std::optional<HostKey> decodedKey();
+    // An event already decoded, or else one in what has arrived by now.
+    std::optional<InputEvent> nextEvent();
+    // The next event the decoder holds: keys with the terminal's stand-ins,
+    // mouse reports inside the screen.
+    std::optional<InputEvent> decodedEvent();
     // A key is going back to the program: the frame waits, unless it has
     // waited too long.
     void keysFirst();
@@ -158,7 +157,6 @@ class TerminalConsole : public Console {
     bool tooSmall_ = false;
     bool tooSmallShown_ = false;
     KeyDecoder decoder_;
-    std::deque<HostKey> pasted_;  // the keys of a paste not yet read
 
     // The last view presented, and whether the terminal shows it yet.
     std::array<uint8_t, ScreenRows * ScreenCols * 2> cells_{};

@@ -158,6 +158,22 @@ TEST_F(ScreenTest, ProgrammedFunctionKeysArriveAsPlainCharacters) {
     EXPECT_TRUE(s.waitKey().isExtended(98)) << "Ctrl+F5 keeps its own code";
 }
 
+TEST_F(ScreenTest, APasteIsTypedKeyByKeyAndAMouseReportIsNoKey) {
+    ScriptKey click;
+    click.event = MouseEvent{MouseEvent::Kind::Press, 3, 4, {}};
+    console.queue(click);
+    ScriptKey paste;
+    paste.event = PasteEvent{"a\r\n\xe2\x82\xac\xc3\xa9"};
+    console.queue(paste);
+    keys("\"z\"");
+    EXPECT_TRUE(s.waitKey().isPlain('a'));
+    EXPECT_EQ(console.tones(), std::vector<Tone>{Tone::Error}) << "the euro sign is refused";
+    EXPECT_TRUE(s.checkKey().value_or(KeyCode{}).isPlain(Ascii::Enter)) << "a paste is waiting";
+    EXPECT_TRUE(s.waitKey().isPlain(130));
+    EXPECT_TRUE(s.waitKey().isPlain('z'));
+    EXPECT_EQ(console.tones().size(), 1u) << "one tone for the paste";
+}
+
 TEST_F(ScreenTest, ACheckWithoutWaitingTakesOnlyKeysTypedAhead) {
     keys("!Escape \"x\"");
     std::optional<KeyCode> first = s.checkKey();

@@ -115,14 +115,19 @@ TEST_F(ConsoleOnPty, KeysWaitingAreReadBeforeTheScreenIsWritten) {
     EXPECT_TRUE(shows(last));
 }
 
-TEST_F(ConsoleOnPty, APasteIsTypedAndMouseReportsAreNoKeys) {
-    pty.type("\x1b[<0;3;4M\x1b[<0;3;4m\x1b[200~a\r\n\xe2\x82\xac\xc3\xa9\x1b[201~z");
-    std::vector<HostKey> keys;
-    for (int i = 0; i < 4; ++i) keys.push_back(console.readKey());
-    EXPECT_EQ(keys, (std::vector<HostKey>{charKey('a'), namedKey(Key::Enter), charKey(130),
-                                          charKey('z')}));
-    term.feed(pty.output());
-    EXPECT_EQ(term.bells(), 1) << "one tone for the character the code page lacks";
+TEST_F(ConsoleOnPty, MouseReportsAndPastesAreEvents) {
+    using Kind = MouseEvent::Kind;
+    // A click, a press beyond the screen (nothing), a drag off its edge (kept
+    // on the edge), a paste, a key.
+    pty.type(
+        "\x1b[<0;3;4M\x1b[<0;3;4m\x1b[<0;90;4M\x1b[<32;90;30M\x1b[<0;90;30m"
+        "\x1b[200~a\r\n\xe2\x82\xac\x1b[201~z");
+    std::vector<InputEvent> events;
+    for (int i = 0; i < 6; ++i) events.push_back(console.readEvent());
+    EXPECT_EQ(events, (std::vector<InputEvent>{
+                          MouseEvent{Kind::Press, 4, 3, {}}, MouseEvent{Kind::Release, 4, 3, {}},
+                          MouseEvent{Kind::Drag, 25, 80, {}}, MouseEvent{Kind::Release, 25, 80, {}},
+                          PasteEvent{"a\r\n\xe2\x82\xac"}, charKey('z')}));
 }
 
 TEST_F(ConsoleOnPty, ALongBurstOfKeysStillShowsTheScreen) {
