@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "models/batch/fill_command.h"
+#include "app/fill_command.h"
 #include "platform/printer/printer_port.h"
 
 using namespace kestra;

@@ -11,7 +11,8 @@
 set -euo pipefail
 top=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 
-# Rank of each folder (its path below src/, or tests, dev/bench, dev/fuzz):
+# Rank of each folder (its path below src/, or tests, dev/bench, dev/fuzz;
+# these three may use the programs' command-line libraries of app/):
 # a lower rank may not include a higher one, and folders of one rank may not
 # include each other.
 declare -A rank=(
@@ -29,7 +30,8 @@ declare -A rank=(
   [screens/drawing]=12
   [screens/session]=13
   [shell]=14
-  [app]=15 [dev/bench]=15 [dev/fuzz]=15 [tests]=15
+  [app]=15
+  [dev/bench]=16 [dev/fuzz]=16 [tests]=16
 )
 if [[ $top == --ranks ]]; then
   for folder in "${!rank[@]}"; do echo "$folder ${rank[$folder]}"; done | sort

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fails when the manual page has a formatting warning, or leaves out an
 # option or an environment variable that a program reads:
-#   - every "--option" string of the programs' command lines (app/*.cpp, the
-#     replay tool's parser, shell/replay.cpp, and kestra-fill's,
-#     batch/fill_command.cpp);
+#   - every "--option" string of the programs' command lines (app/*.cpp,
+#     kestra-fill's among them, and the replay tool's parser,
+#     shell/replay.cpp);
 #   - every variable read with getenv() outside the tests, benchmarks and
 #     fuzzing harnesses.
 #   check-man-page.sh SOURCE_DIR
@@ -22,7 +22,7 @@ fi
 # The page as a reader sees it, without any emphasis.
 text=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
 
-mapfile -t options < <(cd "$top" && grep -ho '"--[a-z][a-z0-9-]*' src/app/*.cpp src/shell/replay.cpp src/models/batch/fill_command.cpp |
+mapfile -t options < <(cd "$top" && grep -ho '"--[a-z][a-z0-9-]*' src/app/*.cpp src/shell/replay.cpp |
                          tr -d '"' | sort -u)
 mapfile -t variables < <(cd "$top" && grep -rhoE 'getenv\("[A-Z_][A-Z0-9_]*"\)' \
                            --include='*.cpp' --include='*.h' \

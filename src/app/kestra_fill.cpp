@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "models/batch/fill_command.h"
+#include "app/fill_command.h"
 #include "models/preview/pdf_printer_port.h"
 #include "platform/terminal/terminal_console.h"
 

@@ -13,7 +13,7 @@
 
 #include "models/batch/csv.h"
 #include "models/batch/fill.h"
-#include "models/batch/fill_command.h"
+#include "app/fill_command.h"
 #include "models/form/form_file.h"
 #include "models/form/text_import.h"
 #include "tests/support/test_program.h"

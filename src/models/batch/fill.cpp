@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <unordered_set>
 
 #include "models/form/editing.h"
 #include "models/form/form_file.h"
@@ -35,20 +36,66 @@ std::string comparable(std::string_view name) {
     return lowerAscii(s);
 }
 
-std::vector<std::string> uniqueNames(const std::vector<FormField>& fields) {
-    std::vector<std::string> names, taken;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const std::string base = fields[i].label.empty() ? "Field " + std::to_string(i + 1)
-                                                         : cp437ToUtf8(fields[i].label);
-        std::string name = base;
-        const auto isTaken = [&taken](const std::string& n) {
-            return std::find(taken.begin(), taken.end(), comparable(n)) != taken.end();
-        };
-        for (int k = 2; isTaken(name); ++k) name = base + " (" + std::to_string(k) + ")";
-        taken.push_back(comparable(name));
-        names.push_back(name);
+// The shades, box-drawing characters and blocks of code page 437: the
+// rulings of a form, never words of a heading.
+constexpr uint16_t FirstDrawingChar = 176;
+constexpr uint16_t LastDrawingChar = 223;
+// Words further apart than this many blanks are separate headings.
+constexpr size_t HeadingGap = 2;
+
+bool wordCell(const FormDocument& d, int row, int col) {
+    const uint16_t ch = d.ch(row, col);
+    return d.kind(row, col) == FieldKind::MasterText && ch != BlankChar && ch != BoldBlank &&
+           ch != WideFiller && (ch < FirstDrawingChar || ch > LastDrawingChar);
+}
+
+// The group of words on `row` that reaches into columns [from, to), code
+// page 437; empty when none does.
+std::string headingGroup(const FormDocument& d, int row, int from, int to) {
+    std::string text;
+    bool reaches = false;
+    size_t blanks = 0;
+    for (int col = 1; col <= d.width + static_cast<int>(HeadingGap); ++col) {
+        const bool inForm = col <= d.width;
+        if (inForm && d.ch(row, col) == WideFiller && d.kind(row, col) == FieldKind::MasterText)
+            continue;
+        if (inForm && wordCell(d, row, col)) {
+            if (!text.empty() && blanks > 0) text += ' ';
+            blanks = 0;
+            text += static_cast<char>(d.ch(row, col));
+            reaches |= col >= from && col < to;
+        } else if (!text.empty() && ++blanks >= HeadingGap) {
+            if (reaches) return text;
+            text.clear();
+            blanks = 0;
+        }
     }
-    return names;
+    return {};
+}
+
+// The heading above `field` with the field's line number, or "" (see
+// fieldNames).
+std::string headingOf(const FormDocument& d, const std::vector<FormField>& fields,
+                      const FormField& field) {
+    const int from = field.col, to = field.col + field.length;
+    const auto sameColumns = [&](int row) {
+        for (const FormField& f : fields)
+            if (f.row == row && f.col == from && f.length == field.length) return f.label.empty();
+        return false;
+    };
+    int line = 1;
+    for (int row = field.row - 1; row >= 1; --row) {
+        bool fieldCells = false;
+        for (int col = from; col < to; ++col) fieldCells |= isFieldPosition(d.kind(row, col));
+        if (fieldCells) {
+            if (!sameColumns(row)) return {};
+            ++line;
+            continue;
+        }
+        const std::string heading = headingGroup(d, row, from, to);
+        if (!heading.empty()) return cp437ToUtf8(heading) + " " + std::to_string(line);
+    }
+    return {};
 }
 
 std::string describe(char32_t ch) {
@@ -80,12 +127,135 @@ BatchMaster masterFromFile(std::span<const uint8_t> bytes, const std::string& fi
                                               : "not a master form (.FM_)");
     m.fields = formFields(m.doc);
     if (m.fields.empty()) throw MasterError("the master has no fields to fill in");
-    m.names = uniqueNames(m.fields);
+    m.names = fieldNames(m.doc, m.fields);
     return m;
+}
+
+std::vector<std::string> fieldNames(const FormDocument& doc, const std::vector<FormField>& fields) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> taken;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        std::string base = cp437ToUtf8(fields[i].label);
+        if (base.empty()) base = headingOf(doc, fields, fields[i]);
+        if (base.empty()) base = "Field " + std::to_string(i + 1);
+        std::string name = base;
+        for (int k = 2; taken.count(comparable(name)) > 0; ++k)
+            name = base + " (" + std::to_string(k) + ")";
+        taken.insert(comparable(name));
+        names.push_back(name);
+    }
+    return names;
 }
 
 bool namesMatch(std::string_view a, std::string_view b) {
     return comparable(a) == comparable(b);
+}
+
+namespace {
+
+bool allDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::string quotedName(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// The column of `header` named `name`, or -1.
+int columnNamed(const std::vector<std::string>& header, std::string_view name) {
+    for (size_t c = 0; c < header.size(); ++c)
+        if (namesMatch(header[c], name)) return static_cast<int>(c);
+    return -1;
+}
+
+}  // namespace
+
+ColumnPlan planColumns(const BatchMaster& m, const std::vector<std::string>* header,
+                       std::string_view nameColumn) {
+    ColumnPlan plan;
+    const size_t fields = m.fields.size();
+    plan.columns = header ? header->size() : fields;
+    plan.fieldColumn.assign(fields, -1);
+    if (!nameColumn.empty()) {
+        const std::string col(nameColumn);
+        if (allDigits(col)) {
+            const unsigned long n = std::stoul(col.substr(0, 9));
+            if (n < 1 || n > plan.columns)
+                throw PlanError("the name column " + col + ": the records have " +
+                                std::to_string(plan.columns) + " columns");
+            plan.nameColumn = static_cast<int>(n - 1);
+        } else if (header) {
+            plan.nameColumn = columnNamed(*header, col);
+            if (plan.nameColumn < 0)
+                throw PlanError("no column " + quotedName(col) + " to name the copies");
+        } else {
+            throw PlanError("the name column " + col +
+                            ": without a header a column is named by its number");
+        }
+    }
+    if (header) {
+        for (const std::string& name : m.names) plan.byName |= columnNamed(*header, name) >= 0;
+    }
+    if (!plan.byName) {
+        if (header && header->size() != fields)
+            throw PlanError("the header has " + std::to_string(header->size()) +
+                            " columns and names no field; the master has " +
+                            std::to_string(fields) + " fields");
+        for (size_t f = 0; f < fields; ++f) plan.fieldColumn[f] = static_cast<int>(f);
+        return plan;
+    }
+    std::vector<std::string> unknown;
+    for (size_t c = 0; c < header->size(); ++c) {
+        int f = -1;
+        for (size_t i = 0; i < m.names.size() && f < 0; ++i)
+            if (namesMatch(m.names[i], (*header)[c])) f = static_cast<int>(i);
+        if (f < 0) {
+            if (static_cast<int>(c) != plan.nameColumn) unknown.push_back(quotedName((*header)[c]));
+            continue;
+        }
+        if (plan.fieldColumn[f] >= 0)
+            throw PlanError("the header names the field " + quotedName(m.names[f]) + " twice");
+        plan.fieldColumn[f] = static_cast<int>(c);
+    }
+    if (!unknown.empty()) {
+        std::string list, fieldList;
+        for (const std::string& u : unknown) list += (list.empty() ? "" : ", ") + u;
+        for (const std::string& n : m.names)
+            fieldList += (fieldList.empty() ? "" : ", ") + quotedName(n);
+        throw PlanError("the header names no field " + list + " (the fields: " + fieldList + ")");
+    }
+    return plan;
+}
+
+RecordFill fillRecord(const BatchMaster& master, const ColumnPlan& plan,
+                      std::span<const std::string> values, bool cut, FormDocument& copy,
+                      std::span<const size_t> longValues) {
+    RecordFill result;
+    copy = master.doc;
+    if (values.size() != plan.columns) {
+        result.wrongCount = true;
+        return result;
+    }
+    for (size_t f = 0; f < master.fields.size(); ++f) {
+        const int c = plan.fieldColumn[f];
+        if (c < 0) continue;
+        const FormField& field = master.fields[f];
+        const size_t column = static_cast<size_t>(c);
+        const size_t longChars = column < longValues.size() ? longValues[column] : 0;
+        std::string problem;
+        if (longChars > 0 && !cut) {
+            problem = "the value has " + std::to_string(longChars) + " characters, the field " +
+                      std::to_string(field.length) + " positions";
+        } else {
+            const FieldValue v = fieldValue(values[column], field, cut);
+            problem = v.problem;
+            if (problem.empty()) problem = typeIntoField(copy, field, v.text);
+            result.cutValues += v.cut || longChars > 0 ? 1 : 0;
+        }
+        if (!problem.empty()) result.refused.push_back({f, column, std::move(problem)});
+    }
+    return result;
 }
 
 FieldValue fieldValue(std::string_view utf8, const FormField& field, bool cut) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/dos/dos.h"
+#include "platform/terminal/cp437.h"
 
 namespace kestra {
 
@@ -58,6 +59,22 @@ std::string numberedBaseName(const std::string& masterBaseName, size_t number, s
     n.insert(0, digits > n.size() ? digits - n.size() : 0, '0');
     const size_t room = dosname::MaxBaseLength > n.size() ? dosname::MaxBaseLength - n.size() : 0;
     return baseNameFrom(masterBaseName).substr(0, room) + n;
+}
+
+std::string nameText(std::string_view utf8) {
+    std::string out;
+    for (size_t pos = 0; pos < utf8.size();) {
+        const std::optional<char32_t> ch = nextUtf8(utf8, pos);
+        const std::optional<uint8_t> code = ch ? unicodeToCp437(*ch) : std::nullopt;
+        if (code) out += static_cast<char>(*code);
+    }
+    return out;
+}
+
+std::string copyBaseName(std::string_view masterStem, const std::string* nameValue, size_t number,
+                         size_t total) {
+    if (nameValue != nullptr) return baseNameFrom(nameText(*nameValue));
+    return numberedBaseName(nameText(masterStem), number, total);
 }
 
 }  // namespace kestra

@@ -19,6 +19,17 @@ std::string baseNameFrom(std::string_view value);
 // the digits of `total`, fits into 8 characters ("INVO0001").
 std::string numberedBaseName(const std::string& masterBaseName, size_t number, size_t total);
 
+// The code page 437 text of a UTF-8 value that names a copy: the
+// characters code page 437 has, the others left out.
+std::string nameText(std::string_view utf8);
+
+// The base name of the copy of record `number` (from 1, after a header) of
+// the `total` records of the whole data: made from `nameValue` (the UTF-8
+// value of the name column) where there is one, else numbered after the
+// master's base name `masterStem`. Empty when the value gives no name.
+std::string copyBaseName(std::string_view masterStem, const std::string* nameValue, size_t number,
+                         size_t total);
+
 // The most records a numbered batch can name: eight digits.
 inline constexpr size_t MaxNumberedCopies = 99999999;
 

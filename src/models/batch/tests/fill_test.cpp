@@ -9,6 +9,7 @@
 
 #include "models/form/form_file.h"
 #include "models/form/text_import.h"
+#include "models/print/tests/shipped_files.h"
 
 namespace kestra {
 namespace {
@@ -57,6 +58,61 @@ TEST(BatchMaster, FieldNamesAreUniqueAsTheyAreMatched) {
     EXPECT_TRUE(namesMatch(" QTY ", "Qty:"));
     EXPECT_TRUE(namesMatch("field 3", "Field 3"));
     EXPECT_FALSE(namesMatch("Qty 2", "qty (2)"));
+}
+
+// A field of a table takes the heading above its columns, numbered by its
+// line, in each sample; a field under a labelled one, or with a field of
+// another shape above it, has none.
+TEST(BatchMaster, TableFieldsAreNamedByTheirHeadings) {
+    struct Case {
+        const char* master;
+        std::vector<std::pair<size_t, std::string>> names;  // field number from 1, name
+    } cases[] = {
+        {"INVOICE.FM_",
+         {{4, "Address:"},
+          {5, "Field 5"},
+          {6, "Description 1"},
+          {7, "Qty 1"},
+          {9, "Amount 1"},
+          {10, "Description 2"},
+          {17, "Amount 3"},
+          {18, "Total:"}}},
+        {"ORDER.FM_",
+         {{4, "No. 1"},
+          {5, "Description 1"},
+          {6, "Qty 1"},
+          {7, "Price 1"},
+          {12, "No. 3"},
+          {16, "Total:"}}},
+        {"TIMESHT.FM_", {{3, "Monday"}, {4, "End 1"}, {5, "Hours 1"}, {8, "Hours 2"}}},
+        {"DELIVERY.FM_",
+         {{7, "in:"},
+          {8, "No. 1"},
+          {10, "Delivery address 1"},
+          {18, "Checked 1"},
+          {19, "No. 2"},
+          {96, "Totals"},
+          {97, "Tue 9"},
+          {103, "Driver's signature:"}}},
+    };
+    for (const Case& c : cases) {
+        const BatchMaster m = masterFromFile(
+            test::readBytes(test::sourceDir() / "data" / "samples" / c.master), c.master);
+        for (const auto& [field, name] : c.names) {
+            ASSERT_LE(field, m.names.size()) << c.master;
+            EXPECT_EQ(m.names[field - 1], name) << c.master << " field " << field;
+        }
+    }
+    // Rulings and blank rows are passed; another field's shape ends the
+    // search; the group of words that reaches into the columns is taken.
+    const BatchMaster m = masterFromFile(masterFile("Unit price  Qty   Note\r\n"
+                                                    "\r\n"
+                                                    "__________  ___   ____\r\n"
+                                                    "__________  ___   __\r\n"
+                                                    "                  ____\r\n"),
+                                         "X.FM_");
+    EXPECT_EQ(m.names, (std::vector<std::string>{"Unit price 1", "Qty 1", "Note 1", "Unit price 2",
+                                                 "Qty 2", "Field 6", "Field 7"}));
 }
 
 TEST(FieldValues, WhatAFieldTakesAndWhatItRefuses) {

@@ -1,5 +1,5 @@
 // The command line of kestra-fill.
-#include "models/batch/fill_command.h"
+#include "app/fill_command.h"
 
 #include <algorithm>
 #include <cctype>
@@ -348,95 +348,8 @@ class Progress {
 
 // ---- the records ----
 
-// Which column fills which field, and which column names the copies.
-struct ColumnPlan {
-    size_t columns = 0;            // values each record must have
-    bool byName = false;           // columns matched to fields by the header's names
-    std::vector<int> fieldColumn;  // per field: its column, or -1 (left empty)
-    int nameColumn = -1;
-};
-
-bool allDigits(const std::string& s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
-}
-
-ColumnPlan planColumns(const BatchMaster& m, const std::vector<std::string>* header,
-                       const Options& o) {
-    ColumnPlan plan;
-    const size_t fields = m.fields.size();
-    plan.columns = header ? header->size() : fields;
-    plan.fieldColumn.assign(fields, -1);
-    if (o.nameColumn) {
-        const std::string& col = *o.nameColumn;
-        if (allDigits(col)) {
-            const unsigned long n = std::stoul(col.substr(0, 9));
-            if (n < 1 || n > plan.columns)
-                throw InputError("--name " + col + ": the records have " +
-                                 std::to_string(plan.columns) + " columns");
-            plan.nameColumn = static_cast<int>(n - 1);
-        } else if (header) {
-            for (size_t c = 0; c < header->size() && plan.nameColumn < 0; ++c)
-                if (namesMatch((*header)[c], col)) plan.nameColumn = static_cast<int>(c);
-            if (plan.nameColumn < 0) throw InputError("--name: no column " + quoted(col));
-        } else {
-            throw InputError("--name " + col +
-                             ": without --header a column is named by its "
-                             "number");
-        }
-    }
-    const auto fieldNamed = [&m](const std::string& name) {
-        for (size_t f = 0; f < m.names.size(); ++f)
-            if (namesMatch(m.names[f], name)) return static_cast<int>(f);
-        return -1;
-    };
-    if (header) {
-        for (size_t c = 0; c < header->size(); ++c)
-            if (fieldNamed((*header)[c]) >= 0) plan.byName = true;
-    }
-    if (!plan.byName) {
-        if (header && header->size() != fields)
-            throw InputError("the header has " + std::to_string(header->size()) +
-                             " columns and names no field; the master has " +
-                             std::to_string(fields) + " fields");
-        for (size_t f = 0; f < fields; ++f) plan.fieldColumn[f] = static_cast<int>(f);
-        return plan;
-    }
-    std::vector<std::string> unknown;
-    for (size_t c = 0; c < header->size(); ++c) {
-        const int f = fieldNamed((*header)[c]);
-        if (f < 0) {
-            if (static_cast<int>(c) != plan.nameColumn) unknown.push_back(quoted((*header)[c]));
-            continue;
-        }
-        if (plan.fieldColumn[f] >= 0)
-            throw InputError("the header names the field " + quoted(m.names[f]) + " twice");
-        plan.fieldColumn[f] = static_cast<int>(c);
-    }
-    if (!unknown.empty()) {
-        std::string list, fieldList;
-        for (const std::string& u : unknown) list += (list.empty() ? "" : ", ") + u;
-        for (const std::string& n : m.names)
-            fieldList += (fieldList.empty() ? "" : ", ") + quoted(n);
-        throw InputError("the header names no field " + list + " (the fields: " + fieldList + ")");
-    }
-    return plan;
-}
-
-// The code page 437 text of a value that names a copy: what code page 437
-// has of it.
-std::string nameText(const std::string& utf8) {
-    std::string out;
-    for (size_t pos = 0; pos < utf8.size();) {
-        const std::optional<char32_t> ch = nextUtf8(utf8, pos);
-        const std::optional<uint8_t> code = ch ? unicodeToCp437(*ch) : std::nullopt;
-        if (code) out += static_cast<char>(*code);
-    }
-    return out;
 }
 
 // One copy to make: its record and its name.
@@ -456,32 +369,21 @@ class Batch {
     // Fills `copy` (a copy of the master) from `record`; false, with the
     // problems added, when the record cannot be filled in.
     bool fill(const CsvRecord& record, FormDocument& copy, Problems& problems) {
-        copy = master_.doc;
+        const RecordFill r = fillRecord(master_, plan_, record.values, cut_, copy);
         const std::string at = csvName_ + " line " + std::to_string(record.line);
-        if (record.values.size() != plan_.columns) {
+        if (r.wrongCount) {
             problems.add(at + ": " + std::to_string(record.values.size()) + " values, " +
                          (plan_.byName
                               ? "the header has " + std::to_string(plan_.columns) + " columns"
                               : "the master has " + std::to_string(plan_.columns) + " fields"));
             return false;
         }
-        bool ok = true;
-        for (size_t f = 0; f < master_.fields.size(); ++f) {
-            const int c = plan_.fieldColumn[f];
-            if (c < 0) continue;
-            const FormField& field = master_.fields[f];
-            const FieldValue v = fieldValue(record.values[c], field, cut_);
-            std::string problem = v.problem;
-            if (problem.empty()) problem = typeIntoField(copy, field, v.text);
-            if (!problem.empty()) {
-                problems.add(csvName_ + " line " + std::to_string(record.valueLines[c]) +
-                             ", field " + std::to_string(f + 1) + " " + quoted(master_.names[f]) +
-                             ": " + problem);
-                ok = false;
-            }
-            cutValues_ += v.cut ? 1 : 0;
-        }
-        return ok;
+        for (const FieldRefusal& refusal : r.refused)
+            problems.add(csvName_ + " line " + std::to_string(record.valueLines[refusal.column]) +
+                         ", field " + std::to_string(refusal.field + 1) + " " +
+                         quoted(master_.names[refusal.field]) + ": " + refusal.reason);
+        cutValues_ += r.cutValues;
+        return r.filled();
     }
     size_t cutValues() const { return cutValues_; }
 
@@ -505,9 +407,9 @@ std::vector<Copy> nameCopies(const std::vector<CsvRecord>& records, size_t first
         const CsvRecord& r = records[i];
         Copy copy{&r, {}};
         if (plan.nameColumn < 0) {
-            copy.baseName = numberedBaseName(nameText(master), i - first + 1, total);
+            copy.baseName = copyBaseName(master, nullptr, i - first + 1, total);
         } else if (static_cast<size_t>(plan.nameColumn) < r.values.size()) {
-            copy.baseName = baseNameFrom(nameText(r.values[plan.nameColumn]));
+            copy.baseName = copyBaseName(master, &r.values[plan.nameColumn], i - first + 1, total);
             if (copy.baseName.empty())
                 problems.add(o.files[1] + " line " + std::to_string(r.line) + ": the value " +
                              quoted(r.values[plan.nameColumn]) + " gives no file name");
@@ -724,7 +626,13 @@ int runFill(const Options& o, std::ostream& err, const FillEnvironment& env) {
         }
     }
     const size_t first = o.header && !records.empty() ? 1 : 0;
-    const ColumnPlan plan = planColumns(master, first == 1 ? &records[0].values : nullptr, o);
+    ColumnPlan plan;
+    try {
+        plan = planColumns(master, first == 1 ? &records[0].values : nullptr,
+                           o.nameColumn.value_or(""));
+    } catch (const PlanError& e) {
+        throw InputError(e.what());
+    }
 
     Problems problems;
     const std::vector<Copy> copies = nameCopies(records, first, plan, o, problems);

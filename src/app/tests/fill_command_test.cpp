@@ -1,7 +1,7 @@
 // kestra-fill's command line on real files in a scratch directory: the
 // copies saved, printed (one job each, the engine's bytes) and exported
 // again; bad input named with its line and field, with nothing written.
-#include "models/batch/fill_command.h"
+#include "app/fill_command.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 
 // The values demo/INVOICE.FMS holds, as --export writes them.
 const std::string InvoiceHeader =
-    "Invoice No.,Date:,Customer:,Address:,Field 5,Field 6,Field 7,Field 8,Field 9,Field 10,"
-    "Field 11,Field 12,Field 13,Field 14,Field 15,Field 16,Field 17,Total:\r\n";
+    "Invoice No.,Date:,Customer:,Address:,Field 5,Description 1,Qty 1,Price 1,Amount 1,"
+    "Description 2,Qty 2,Price 2,Amount 2,Description 3,Qty 3,Price 3,Amount 3,Total:\r\n";
 const std::string InvoiceRecord =
     "1042,2026-12-18,Harbour Supplies Ltd,12 Quay Street,Port Ellen,\"Printed forms, 500 "
     "sheets\",2,14.50,29.00,Ruled ledger paper,1,22.00,22.00,,,,,51.00\r\n";
