@@ -11,9 +11,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/fill_command.h"
 #include "models/batch/csv.h"
 #include "models/batch/fill.h"
-#include "app/fill_command.h"
 #include "models/form/form_file.h"
 #include "models/form/text_import.h"
 #include "tests/support/test_program.h"
