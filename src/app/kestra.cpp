@@ -183,12 +183,15 @@ int main(int argc, char** argv) {
     kestra::Program program(*console, *dos, *port);
     running = &program;
     program.installedDataDir = kestra::findDataDir(KESTRA_DATA_FROM_BIN);
-    kestra::CrashRecovery crashRecovery(program);
+    // Recovery copies go into the forms directory, else the state directory.
+    const std::string stateDir =
+        kestra::recoveryStateDirectory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    kestra::CrashRecovery crashRecovery(program, stateDir);
     console->setCrashSaver(
         {kestra::CrashRecovery::prepare, kestra::CrashRecovery::save, &crashRecovery});
     int code = 0;
     int endSignal = 0;
-    std::optional<std::string> recovered;
+    kestra::RecoveryOutcome recovered;
     try {
         kestra::startup(program);
     } catch (const kestra::ProgramExit& e) {
@@ -196,13 +199,13 @@ int main(int argc, char** argv) {
         endSignal = e.signal;
         // Any end but Exit from the menu keeps an open form with changes:
         // a signal (the terminal closed, a kill) or the final error screen.
-        if (code != 0) recovered = kestra::saveOpenFormForRecovery(program);
+        if (code != 0) recovered = kestra::saveOpenFormForRecovery(program, stateDir);
     } catch (const std::exception& e) {
-        recovered = kestra::saveOpenFormForRecovery(program);
+        recovered = kestra::saveOpenFormForRecovery(program, stateDir);
         console->shutdown();
         std::cerr << "kestra: internal error: " << e.what() << "\n";
-        if (recovered) std::cerr << kestra::recoveryNotice(program, *recovered) << "\n";
-        return 70;
+        if (recovered.needed) std::cerr << recovered.notice << "\n";
+        return recovered.needed && !recovered.kept ? kestra::ExitFormNotKept : 70;
     }
     kestra::ScreenView last;
     last.cells = program.screen.pageBytes(program.screen.visiblePage());
@@ -210,7 +213,9 @@ int main(int argc, char** argv) {
     // The refusal of a terminal without colours, said once more in words a
     // Linux user can act on.
     if (console->monochrome()) std::cerr << kestra::monochromeAdvice(std::getenv("TERM"));
-    if (recovered) std::cerr << kestra::recoveryNotice(program, *recovered) << "\n";
+    if (recovered.needed) std::cerr << recovered.notice << "\n";
+    // Changes that could not be kept are said by the exit status too.
+    if (recovered.needed && !recovered.kept) return kestra::ExitFormNotKept;
     if (endSignal != 0) kestra::endBySignal(endSignal);
     return code;
 }

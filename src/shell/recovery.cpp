@@ -1,13 +1,17 @@
-// Writing the open form to a recovery file.
+// Writing the open form to a recovery file, from the normal course of the
+// program and from a crash's signal handler: one plan, one writer, one
+// message for both.
 #include "shell/recovery.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "models/form/form_file.h"
 #include "models/form/form_mode.h"
+#include "platform/dos/keep_file.h"
 
 namespace kestra {
 
@@ -15,125 +19,227 @@ namespace {
 
 constexpr char RecoveryMark = '~';
 constexpr const char* UnnamedForm = "NEWFORM";
+constexpr size_t MaxNumberDigits = dosname::MaxBaseLength - 1;  // after the mark
+constexpr unsigned UnknownFileMode = 0600;  // a form file that cannot be examined
+
+// recoveryFileName into a fixed buffer, as a signal handler may build it.
+bool recoveryNameInto(const char* base, const char* extension, long n, char (&out)[16]) {
+    if (*base == '\0') base = UnnamedForm;
+    char digits[24];
+    size_t count = 0;
+    for (long rest = n; rest > 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
+    if (count > MaxNumberDigits) return false;
+    const size_t keep = std::min(std::strlen(base), MaxNumberDigits - count);
+    size_t at = 0;
+    out[at++] = RecoveryMark;
+    std::memcpy(out + at, base, keep);
+    at += keep;
+    while (count > 0) out[at++] = digits[--count];
+    const size_t extensionLength = std::min<size_t>(std::strlen(extension), 4);
+    std::memcpy(out + at, extension, extensionLength);
+    out[at + extensionLength] = '\0';
+    return true;
+}
+
+// The naming rule for keepWholeFile, over the plan's base and extension.
+bool planName(const void* context, long n, char (&out)[16]) {
+    const RecoveryPlan& plan = *static_cast<const RecoveryPlan*>(context);
+    return recoveryNameInto(plan.base.data(), plan.extension.data(), n, out);
+}
+
+// Appends `text` to the message being built in out[0..room).
+struct NoticeWriter {
+    char* out;
+    size_t room;
+    size_t at = 0;
+    void put(const char* text) {
+        for (; *text && at + 1 < room; ++text) out[at++] = *text;
+        out[at] = '\0';
+    }
+};
+
+template <size_t N>
+bool copyInto(std::array<char, N>& to, const std::string& from) {
+    if (from.size() >= N) return false;
+    std::memcpy(to.data(), from.c_str(), from.size() + 1);
+    return true;
+}
 
 }  // namespace
 
 std::string recoveryFileName(const std::string& baseName, const std::string& extension, int n) {
-    const std::string base = baseName.empty() ? UnnamedForm : baseName;
-    const std::string number = n == 0 ? "" : std::to_string(n);
-    const size_t room = dosname::MaxBaseLength - 1;  // after the mark
-    if (number.size() > room) return {};
-    return RecoveryMark + base.substr(0, room - number.size()) + number + extension;
+    char name[16];
+    if (baseName.size() > dosname::MaxBaseLength || extension.size() > 4) return {};
+    if (!recoveryNameInto(baseName.c_str(), extension.c_str(), n, name)) return {};
+    return name;
 }
 
-std::optional<std::string> saveOpenFormForRecovery(Program& p) {
-    if (!p.formOpen || !p.doc.modified) return std::nullopt;
+std::string recoveryStateDirectory(const char* xdgStateHome, const char* home) {
+    // The base directory specification ignores a relative XDG_STATE_HOME.
+    if (xdgStateHome != nullptr && xdgStateHome[0] == '/')
+        return std::string(xdgStateHome) + "/kestra";
+    if (home != nullptr && home[0] == '/') {
+        std::string h = home;
+        if (h.back() != '/') h += '/';
+        return h + ".local/state/kestra";
+    }
+    return {};
+}
+
+unsigned recoveryFileMode(const std::string& lastFileName, const std::string& formFile) {
+    // A new form's copy is as private as any new file of the user's; the
+    // copy of a form from a file is as private as that file (and private
+    // when the file cannot be examined).
+    if (lastFileName.empty()) return newFileMode();
+    return formFile.empty() ? UnknownFileMode : hostFileMode(formFile.c_str(), UnknownFileMode);
+}
+
+bool planRecovery(const Program& p, const std::string& stateDirectory, RecoveryPlan& plan,
+                  std::string* formFileOut) {
+    if (!p.formOpen || !p.doc.modified) return false;
+    const std::string base = p.doc.baseName.empty() ? UnnamedForm : p.doc.baseName;
+    // A forms directory that the drives cannot name any more (it is gone) is
+    // shown by its DOS path, and the copy goes to the state directory.
+    std::string dir = p.paths.currentPath;
+    plan.formsDirectoryMapped = false;
+    std::string formFile;
+    try {
+        dir = p.dos.toHost(p.paths.file(recoveryFileName(base, ".FM_", 0))).parent_path().string();
+        plan.formsDirectoryMapped = true;
+        if (!p.doc.lastFileName.empty())
+            formFile = p.dos.toHost(p.paths.file(p.doc.lastFileName)).string();
+    } catch (const DosError&) {
+        // What could be mapped stands.
+    }
+    if (!copyInto(plan.formsDirectory, dir) || !copyInto(plan.stateDirectory, stateDirectory) ||
+        !copyInto(plan.base, base) || !copyInto(plan.extension, formFileExtension(p.formMode)))
+        return false;
+    plan.mode = recoveryFileMode(p.doc.lastFileName, formFile);
+    if (formFileOut != nullptr) *formFileOut = formFile;
+    return true;
+}
+
+void keepRecoveryCopy(const RecoveryPlan& plan, const uint8_t* bytes, size_t length,
+                      RecoveryResult& result) {
+    result.keptIn[0] = '\0';
+    result.formsError =
+        plan.formsDirectoryMapped
+            ? keepWholeFile(plan.formsDirectory.data(), KeepDirectory::AsItIs, bytes, length,
+                            plan.mode, planName, &plan, result.keptIn.data(), result.keptIn.size())
+            : ENOENT;
+    result.stateError = 0;
+    if (result.formsError == 0) return;
+    result.keptIn[0] = '\0';
+    if (plan.stateDirectory[0] == '\0') {
+        result.stateError = NoStateDirectory;
+        return;
+    }
+    result.stateError =
+        keepWholeFile(plan.stateDirectory.data(), KeepDirectory::Private, bytes, length, plan.mode,
+                      planName, &plan, result.keptIn.data(), result.keptIn.size());
+    if (result.stateError != 0) result.keptIn[0] = '\0';
+}
+
+void recoveryNoticeInto(const RecoveryPlan& plan, const RecoveryResult& result, bool crashed,
+                        char* out, size_t room) {
+    NoticeWriter w{out, room};
+    w.put(crashed ? "kestra: the program failed; the open form had unsaved changes; "
+                  : "kestra: the open form had unsaved changes; ");
+    if (result.kept() && result.formsError == 0) {
+        w.put("they are kept in ");
+        w.put(result.keptIn.data());
+        return;
+    }
+    if (result.kept()) {
+        w.put("the forms directory ");
+        w.put(plan.formsDirectory.data());
+        w.put(" could not take them (");
+        w.put(keepErrorText(result.formsError));
+        w.put("), so they are kept in ");
+        w.put(result.keptIn.data());
+        return;
+    }
+    w.put("they could not be kept: ");
+    w.put(plan.formsDirectory.data());
+    w.put(": ");
+    w.put(keepErrorText(result.formsError));
+    w.put("; ");
+    if (result.stateError == NoStateDirectory) {
+        w.put(keepErrorText(result.stateError));
+        return;
+    }
+    w.put(plan.stateDirectory.data());
+    w.put(": ");
+    w.put(keepErrorText(result.stateError));
+}
+
+RecoveryOutcome saveOpenFormForRecovery(Program& p, const std::string& stateDirectory) {
+    RecoveryOutcome outcome;
+    // About 16 kB of paths: on the heap, not on the stack of a program that
+    // is ending.
+    auto plan = std::make_unique<RecoveryPlan>();
+    if (!planRecovery(p, stateDirectory, *plan)) {
+        // A form with changes whose names do not fit the plan's buffers.
+        if (p.formOpen && p.doc.modified) {
+            outcome.needed = true;
+            outcome.notice =
+                "kestra: the open form had unsaved changes; they could not be kept: the path of "
+                "its directory is too long";
+        }
+        return outcome;
+    }
+    outcome.needed = true;
     std::vector<uint8_t> bytes(MaxFormFileBytes);
     bytes.resize(encodeStorableForm(p.doc, bytes));
-    const std::string extension = formFileExtension(p.formMode);
-    // Every number the seven characters after the mark can hold, until one
-    // names a file that does not exist yet.
-    for (int n = 0;; ++n) {
-        const std::string name = recoveryFileName(p.doc.baseName, extension, n);
-        if (name.empty()) break;
-        const std::string path = p.paths.file(name);
-        try {
-            p.dos.writeNewFile(path, bytes);
-            return path;
-        } catch (const DosError& e) {
-            if (e.code != ErrorCodes::FileAlreadyExists) return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string recoveryNotice(const Program& p, const std::string& dosPath) {
-    std::string where = dosPath;
-    try {
-        where = p.dos.toHost(dosPath).string();
-    } catch (const DosError&) {
-        // The DOS path names it well enough.
-    }
-    return "kestra: the open form had unsaved changes; they are kept in " + where;
+    auto result = std::make_unique<RecoveryResult>();
+    keepRecoveryCopy(*plan, bytes.data(), bytes.size(), *result);
+    std::vector<char> notice(3 * RecoveryPlan::MaxPath);
+    recoveryNoticeInto(*plan, *result, false, notice.data(), notice.size());
+    outcome.kept = result->kept();
+    if (outcome.kept) outcome.keptIn = result->keptIn.data();
+    outcome.notice = notice.data();
+    return outcome;
 }
 
 void CrashRecovery::prepare(void* self) {
     CrashRecovery& c = *static_cast<CrashRecovery*>(self);
     const Program& p = c.program_;
-    if (!p.formOpen || !p.doc.modified) {
-        c.armed_ = false;
-        return;
+    // Unarmed while the plan changes, so a crash meanwhile writes nothing
+    // half-planned.
+    c.armed_ = 0;
+    if (!p.formOpen || !p.doc.modified) return;
+    const bool same = c.planned_ && c.plannedPath_ == p.paths.currentPath &&
+                      c.plannedBase_ == p.doc.baseName && c.plannedFile_ == p.doc.lastFileName &&
+                      c.plannedMode_ == p.formMode;
+    if (same) {
+        // The paths stand; the form file's mode is read again, since it may
+        // have changed since.
+        c.plan_.mode = recoveryFileMode(c.plannedFile_, c.formFile_);
+    } else {
+        c.planned_ = planRecovery(p, c.stateDirectory_, c.plan_, &c.formFile_);
+        c.plannedPath_ = p.paths.currentPath;
+        c.plannedBase_ = p.doc.baseName;
+        c.plannedFile_ = p.doc.lastFileName;
+        c.plannedMode_ = p.formMode;
     }
-    if (c.armed_ && c.preparedPath_ == p.paths.currentPath && c.preparedBase_ == p.doc.baseName &&
-        c.preparedMode_ == p.formMode)
-        return;
-    c.armed_ = false;
-    std::string dir;
-    try {
-        dir = p.dos.toHost(p.paths.file(recoveryFileName(p.doc.baseName, ".FM_", 0)))
-                  .parent_path()
-                  .string();
-    } catch (const DosError&) {
-        return;  // a forms directory that does not map: nothing to prepare
-    }
-    dir += '/';
-    const std::string base = p.doc.baseName.empty() ? UnnamedForm : p.doc.baseName;
-    const char* extension = formFileExtension(p.formMode);
-    if (dir.size() + dosname::MaxBaseLength + 4 >= MaxPath || base.size() > dosname::MaxBaseLength)
-        return;
-    std::memcpy(c.directory_.data(), dir.c_str(), dir.size() + 1);
-    std::memcpy(c.base_.data(), base.c_str(), base.size() + 1);
-    std::memcpy(c.extension_.data(), extension, std::strlen(extension) + 1);
-    c.preparedPath_ = p.paths.currentPath;
-    c.preparedBase_ = p.doc.baseName;
-    c.preparedMode_ = p.formMode;
-    c.armed_ = true;
+    c.armed_ = c.planned_ ? 1 : 0;
 }
 
-void CrashRecovery::save(void* self) {
+int CrashRecovery::save(void* self) {
     CrashRecovery& c = *static_cast<CrashRecovery*>(self);
-    if (!c.armed_) return;
+    if (!c.armed_) return 0;
     const size_t length = encodeStorableForm(c.program_.doc, c.bytes_);
-    if (length == 0) return;
-    const size_t dirLength = std::strlen(c.directory_.data());
-    const size_t baseLength = std::strlen(c.base_.data());
-    // The names of recoveryFileName, built in place: "~", the base name cut
-    // to make room for the number, the number, the extension.
-    char path[MaxPath + 16];
-    for (int n = 0; n < 100; ++n) {
-        char number[3] = {0, 0, 0};
-        size_t digits = 0;
-        if (n >= 10) number[digits++] = static_cast<char>('0' + n / 10);
-        if (n >= 1) number[digits++] = static_cast<char>('0' + n % 10);
-        const size_t keep = std::min(baseLength, dosname::MaxBaseLength - 1 - digits);
-        size_t at = 0;
-        std::memcpy(path, c.directory_.data(), dirLength);
-        at += dirLength;
-        path[at++] = RecoveryMark;
-        std::memcpy(path + at, c.base_.data(), keep);
-        at += keep;
-        std::memcpy(path + at, number, digits);
-        at += digits;
-        std::memcpy(path + at, c.extension_.data(), 5);  // with its terminating NUL
-        const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return;
-        }
-        size_t written = 0;
-        while (written < length) {
-            const ssize_t w = ::write(fd, c.bytes_.data() + written, length - written);
-            if (w <= 0) break;
-            written += static_cast<size_t>(w);
-        }
-        ::fsync(fd);
-        ::close(fd);
-        static constexpr char Notice[] = "kestra: the program failed; the open form is kept in ";
-        [[maybe_unused]] ssize_t w = ::write(STDERR_FILENO, Notice, sizeof Notice - 1);
-        w = ::write(STDERR_FILENO, path, std::strlen(path));
-        w = ::write(STDERR_FILENO, "\n", 1);
-        return;
+    if (length == 0) {
+        writeStandardError(
+            "kestra: the program failed; the open form had unsaved changes; they could not be "
+            "kept: the form could not be encoded\n");
+        return ExitFormNotKept;
     }
+    keepRecoveryCopy(c.plan_, c.bytes_.data(), length, c.result_);
+    recoveryNoticeInto(c.plan_, c.result_, true, c.notice_.data(), c.notice_.size());
+    writeStandardError(c.notice_.data());
+    writeStandardError("\n");
+    return c.result_.kept() ? 0 : ExitFormNotKept;
 }
 
 }  // namespace kestra

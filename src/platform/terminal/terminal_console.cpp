@@ -110,7 +110,10 @@ void onCrashSignal(int sig) {
     SignalLink& shared = signalLink();
     int saved = errno;
     giveTerminalBack();
-    if (shared.crashSaver.save) shared.crashSaver.save(shared.crashSaver.context);
+    const int status =
+        shared.crashSaver.save ? shared.crashSaver.save(shared.crashSaver.context) : 0;
+    // Work that could not be kept is said by the exit status.
+    if (status != 0) _exit(status);
     errno = saved;
     // The handler was installed with SA_RESETHAND: the signal, blocked while
     // this runs, takes its default action as soon as the handler returns.

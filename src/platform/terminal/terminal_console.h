@@ -78,10 +78,12 @@ bool mouseWanted(const char* setting);
 // SIGABRT, SIGBUS, SIGFPE, SIGILL): `prepare` runs in the program's normal
 // course before every key wait, so that `save` finds everything it needs
 // ready; `save` runs in the crash's signal handler, after the terminal has
-// been given back, and may use only async-signal-safe calls.
+// been given back, and may use only async-signal-safe calls. It returns the
+// exit status the process ends with instead of the signal (when the work
+// could not be kept), or 0 to end by the signal.
 struct CrashSaver {
     void (*prepare)(void* context) = nullptr;
-    void (*save)(void* context) = nullptr;
+    int (*save)(void* context) = nullptr;
     void* context = nullptr;
 };
 
