@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> stream(data + 1, data + size);
     const PrintedJob job = interpretStream(stream, Languages[data[0] % 5], options);
 
-    check(job.pages.size() <= MaxPreviewPages, "page limit");
+    check(job.pageCount == job.pages.size(), "every page counted");
     check(job.skippedCommands >= 0 && static_cast<size_t>(job.skippedCommands) <= stream.size(),
           "a skipped command takes a byte");
     for (const PrintedPage& page : job.pages) {

@@ -563,30 +563,33 @@ int printCopies(const BatchMaster& master, const std::vector<Copy>& copies, Batc
     return FillExit::Incomplete;
 }
 
-// Every job laid out as the printer would print it, its pages added to one
-// PDF as they come, which is written at the end in one step.
+// Every job laid out as the printer would print it, its pages written to
+// the PDF page by page as they come (one page in memory at a time); the
+// file is put in place whole at the end.
 int previewCopies(const BatchMaster& master, const std::vector<Copy>& copies, Batch& batch,
                   const PrinterProfile& profile, const PreviewFonts& fonts, const std::string& path,
                   const Options& o, std::ostream& err, const FillEnvironment& env) {
     PreviewOptions options;
     options.paper = o.paper.value_or(systemPaper());
-    PdfWriter pdf(fonts);
     Progress progress(err, env.progress, copies.size(), "copies laid out");
     size_t longer = 0;
-    forEachJob(master, copies, batch, o,
-               [&](FormDocument& doc, const std::string& title, size_t done) {
-                   MemoryPrinterPort job;
-                   printCopy(doc, profile, job, title);
-                   const PrintedJob laidOut = previewJob(job.bytes, profile, options);
-                   for (const PrintedPage& page : laidOut.pages) pdf.addPage(page);
-                   longer += laidOut.pages.size() > 1 ? 1 : 0;
-                   progress.step(done);
-                   return true;
-               });
     try {
-        writePdfFile(path, pdf.finish(paperSize(options.paper)));
+        PdfWriter pdf(fonts, path);
+        forEachJob(master, copies, batch, o,
+                   [&](FormDocument& doc, const std::string& title, size_t done) {
+                       MemoryPrinterPort job;
+                       printCopy(doc, profile, job, title);
+                       SpanSource stream(job.bytes);
+                       longer += previewJobInto(stream, profile, options, pdf).pageCount > 1;
+                       progress.step(done);
+                       return true;
+                   });
+        pdf.finish(paperSize(options.paper));
     } catch (const PreviewError& e) {
         err << Program << ": " << path << ": " << e.what() << "\n";
+        return FillExit::Incomplete;
+    } catch (const std::bad_alloc&) {
+        err << Program << ": " << path << ": out of memory; the PDF was not written\n";
         return FillExit::Incomplete;
     }
     if (longer > 0)

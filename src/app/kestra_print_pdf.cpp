@@ -18,8 +18,9 @@ namespace {
 using namespace kestra;
 
 constexpr int ExitFailure = 1;
-// A job of a form is a few kilobytes.
-constexpr size_t MaxStreamBytes = size_t{64} << 20;
+// A job of a form is a few kilobytes; the stream is laid out page by page,
+// so this bounds the time a runaway stream takes, not the memory.
+constexpr size_t MaxStreamBytes = size_t{1} << 30;
 
 const cli::ProgramText Text{
     "kestra-print-pdf",
@@ -120,13 +121,12 @@ int main(int argc, char** argv) {
     } else {
         options.guessFromStream = true;
     }
-    auto stream = readInput(files[0], MaxStreamBytes, error);
-    if (!stream) return fail(error);
-
     try {
+        FileSource stream(files[0], MaxStreamBytes);
         const auto fonts = PreviewFonts::load();
-        const PrintedJob job = previewJob(*stream, profile, options);
-        writePdfFile(files[1], renderPdf(job.pages, *fonts, paperSize(options.paper)));
+        PdfWriter pdf(*fonts, files[1]);
+        const PrintedJob job = previewJobInto(stream, profile, options, pdf);
+        pdf.finish(paperSize(options.paper));
         if (job.skippedCommands > 0) {
             std::cerr << "kestra-print-pdf: skipped " << job.skippedCommands
                       << " command(s) the preview does not carry out:";
@@ -138,12 +138,10 @@ int main(int argc, char** argv) {
             std::cerr << "kestra-print-pdf: a line is wider than the paper; the job went on "
                          "wide-carriage fanfold\n";
         }
-        if (job.pageLimitReached) {
-            std::cerr << "kestra-print-pdf: only the first " << MaxPreviewPages
-                      << " pages were laid out\n";
-        }
     } catch (const PreviewError& e) {
         return fail(e.what());
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory; " + files[1] + " was not written");
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "models/preview/interpreter.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "models/print/control_codes.h"
 
@@ -42,8 +43,12 @@ std::string describe(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-PrinterInterpreter::PrinterInterpreter(PrinterLanguage language, InterpreterOptions options)
-    : language_(language), options_(std::move(options)), paper_(options_.paper) {
+PrinterInterpreter::PrinterInterpreter(PrinterLanguage language, InterpreterOptions options,
+                                       PageSink sink)
+    : language_(language),
+      options_(std::move(options)),
+      sink_(std::move(sink)),
+      paper_(options_.paper) {
     page_.paper = paper_;
     if (language_ == PrinterLanguage::Pcl) {
         resetPcl();
@@ -53,10 +58,22 @@ PrinterInterpreter::PrinterInterpreter(PrinterLanguage language, InterpreterOpti
     }
 }
 
+void PrinterInterpreter::feed(std::span<const uint8_t> bytes) {
+    window_.insert(window_.end(), bytes.begin(), bytes.end());
+    interpret(false);
+}
+
 void PrinterInterpreter::run(std::span<const uint8_t> bytes) {
-    in_ = bytes;
+    window_.insert(window_.end(), bytes.begin(), bytes.end());
+    interpret(true);
+}
+
+// Reads the window's commands: each one whole, so while the stream goes on
+// only those with MaxCommandBytes of the stream after their start.
+void PrinterInterpreter::interpret(bool toTheEnd) {
+    in_ = std::span<const uint8_t>(window_).subspan(windowStart_);
     size_t pos = 0;
-    while (pos < in_.size()) {
+    while (pos < in_.size() && (toTheEnd || in_.size() - pos >= MaxCommandBytes)) {
         switch (language_) {
             case PrinterLanguage::Plain:
                 pos = stepPlain(pos);
@@ -69,8 +86,16 @@ void PrinterInterpreter::run(std::span<const uint8_t> bytes) {
                 break;
         }
     }
-    streamOffset_ += in_.size();
+    pos = std::min(pos, in_.size());
+    streamOffset_ += pos;
+    windowStart_ += pos;
     in_ = {};
+    // What is read goes once it is as long as what is left, so the window
+    // stays within twice MaxCommandBytes and each byte moves once at most.
+    if (windowStart_ >= window_.size() - windowStart_) {
+        window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(windowStart_));
+        windowStart_ = 0;
+    }
 }
 
 HeadState PrinterInterpreter::state() const {
@@ -84,33 +109,19 @@ HeadState PrinterInterpreter::state() const {
     s.condensed = type_.condensed;
     s.doubleWide = type_.doubleWide || type_.doubleWideLine;
     s.attrs = type_.attrs;
-    s.pagesEnded = pages_.size();
+    s.pagesEnded = pagesEnded_;
     s.paper = paper_;
     return s;
 }
 
 PrintedJob PrinterInterpreter::finish() {
+    interpret(true);
     if (marked_) endPage(false);
     PrintedJob job = std::move(report_);
     job.pages = std::move(pages_);
+    job.pageCount = pagesEnded_;
     report_ = {};
     pages_.clear();
-
-    // A line wider than its sheet is never cut: the sheets grow to take the
-    // widest line (interpretStream lays such a job out again on fanfold).
-    int32_t widest = 0;
-    for (const PrintedPage& page : job.pages) {
-        for (const PrintedChar& c : page.chars) {
-            widest = std::max(widest, c.x + c.width);
-            if (c.x + c.width > page.paper.width) job.widerThanPaper = true;
-        }
-    }
-    if (job.widerThanPaper) {
-        for (PrintedPage& page : job.pages) {
-            page.paper.width =
-                std::max({page.paper.width, WideFanfold.width, widest + LeftEdgeOffset});
-        }
-    }
     return job;
 }
 
@@ -263,15 +274,19 @@ void PrinterInterpreter::formFeed() {
 }
 
 void PrinterInterpreter::endPage(bool sheetFed) {
+    // The next page most likely holds about as many characters.
+    const size_t characters = page_.chars.size();
     if (marked_ || sheetFed) {
-        if (pages_.size() < MaxPreviewPages) {
-            pages_.push_back(std::move(page_));
+        ++pagesEnded_;
+        if (sink_) {
+            sink_(std::move(page_));
         } else {
-            report_.pageLimitReached = true;
+            pages_.push_back(std::move(page_));
         }
     }
     page_ = PrintedPage{};
     page_.paper = paper_;
+    page_.chars.reserve(characters);
     marked_ = false;
 }
 
@@ -330,22 +345,90 @@ size_t PrinterInterpreter::stepPlain(size_t pos) {
     }
 }
 
+size_t SpanSource::read(std::span<uint8_t> buffer) {
+    const size_t n = std::min(buffer.size(), bytes_.size() - done_);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(done_), n, buffer.begin());
+    done_ += n;
+    return n;
+}
+
+namespace {
+
+constexpr size_t ReadPiece = size_t{1} << 20;
+
+PrintedJob readJob(JobSource& source, PrinterLanguage language, const InterpreterOptions& options,
+                   PageSink sink) {
+    source.rewind();
+    PrinterInterpreter interpreter(language, options, std::move(sink));
+    std::vector<uint8_t> piece(ReadPiece);
+    while (const size_t n = source.read(piece)) {
+        interpreter.feed(std::span<const uint8_t>(piece).first(n));
+    }
+    return interpreter.finish();
+}
+
+// What the measuring reading finds out: the widest line, whether a line
+// is wider than its sheet.
+struct Extent {
+    int32_t widest = 0;
+    bool widerThanPaper = false;
+    void take(const PrintedPage& page) {
+        for (const PrintedChar& c : page.chars) {
+            widest = std::max(widest, c.x + c.width);
+            if (c.x + c.width > page.paper.width) widerThanPaper = true;
+        }
+    }
+};
+
+PrintedJob measure(JobSource& source, PrinterLanguage language, const InterpreterOptions& options,
+                   size_t maxPages, Extent& extent) {
+    PrintedJob report =
+        readJob(source, language, options, [&](PrintedPage&& page) { extent.take(page); });
+    if (report.pageCount > maxPages) {
+        throw PreviewError("the job has " + std::to_string(report.pageCount) +
+                           " pages, more than the " + std::to_string(maxPages) +
+                           " a preview lays out; nothing was laid out");
+    }
+    return report;
+}
+
+}  // namespace
+
+PrintedJob layOutJob(JobSource& source, PrinterLanguage language, const InterpreterOptions& options,
+                     const PageSink& sink, size_t maxPages) {
+    Extent extent;
+    measure(source, language, options, maxPages, extent);
+    if (!extent.widerThanPaper) return readJob(source, language, options, sink);
+    // A job wider than its paper is printed on the fanfold of a
+    // wide-carriage printer, whose sheets are also of another length.
+    InterpreterOptions wide = options;
+    wide.paper = WideFanfold;
+    Extent onFanfold = extent;
+    if (options.paper != WideFanfold) {
+        onFanfold = {};
+        measure(source, language, wide, maxPages, onFanfold);
+    }
+    // A line is never cut: when one is wider than fanfold too, the sheets
+    // grow to take the widest.
+    const int32_t width = onFanfold.widerThanPaper
+                              ? std::max(WideFanfold.width, onFanfold.widest + LeftEdgeOffset)
+                              : 0;
+    PrintedJob job = readJob(source, language, wide, [&](PrintedPage&& page) {
+        page.paper.width = std::max(page.paper.width, width);
+        sink(std::move(page));
+    });
+    job.widerThanPaper = true;
+    return job;
+}
+
 PrintedJob interpretStream(std::span<const uint8_t> bytes, PrinterLanguage language,
                            const InterpreterOptions& options) {
-    auto once = [&](const InterpreterOptions& o) {
-        PrinterInterpreter interpreter(language, o);
-        interpreter.run(bytes);
-        return interpreter.finish();
-    };
-    PrintedJob job = once(options);
-    if (job.widerThanPaper && options.paper != WideFanfold) {
-        // A job wider than its paper was printed on the fanfold of a
-        // wide-carriage printer, whose sheets are also of another length.
-        InterpreterOptions wide = options;
-        wide.paper = WideFanfold;
-        job = once(wide);
-        job.widerThanPaper = true;
-    }
+    SpanSource source(bytes);
+    std::vector<PrintedPage> pages;
+    PrintedJob job = layOutJob(
+        source, language, options, [&](PrintedPage&& page) { pages.push_back(std::move(page)); },
+        std::numeric_limits<size_t>::max());
+    job.pages = std::move(pages);
     return job;
 }
 

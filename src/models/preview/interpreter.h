@@ -7,10 +7,15 @@
 // A command the interpreter does not carry out is skipped by its documented
 // length and counted; an undefined escape sequence is skipped as ESC and
 // one byte. A stream that ends inside a command is laid out up to it.
+//
+// The stream is read as it comes and each page is handed on as it ends, so
+// the interpreter holds one page and a window of the stream, never more,
+// whatever the length of the job.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +26,9 @@
 #include "models/preview/printer_language.h"
 
 namespace kestra {
+
+// Receives each page as the interpreter ends it.
+using PageSink = std::function<void(PrintedPage&&)>;
 
 struct InterpreterOptions {
     // The paper loaded; a stream may set another page length (or, in PCL,
@@ -70,17 +78,26 @@ inline constexpr int32_t BaselineOffset = inches(1, 8);
 inline constexpr int32_t NominalPoints = 12;
 inline constexpr int32_t NominalEm = NominalPoints * UnitsPerPoint;
 
+// The most of a stream one command takes, its data included (a raster band
+// of 255 rows of 65,535 dots is 2,088,968 bytes): the interpreter reads a
+// command only when this much of the stream (or its end) is at hand.
+inline constexpr size_t MaxCommandBytes = (size_t{2} << 20) + 64;
+
 class PrinterInterpreter {
   public:
-    explicit PrinterInterpreter(PrinterLanguage language, InterpreterOptions options = {});
+    // Without a sink the pages are kept and finish() returns them.
+    explicit PrinterInterpreter(PrinterLanguage language, InterpreterOptions options = {},
+                                PageSink sink = {});
 
-    // Interprets bytes; a stream may come in pieces as long as no command
-    // is split between two of them.
+    // Interprets a piece of the stream, split anywhere: a command that may
+    // go on in the next piece waits for it (or for finish()).
+    void feed(std::span<const uint8_t> bytes);
+    // Interprets bytes at once; no command may be split between two pieces.
     void run(std::span<const uint8_t> bytes);
     HeadState state() const;
-    // The pages: every page a form feed ended (a blank sheet too) and the
-    // last one if anything was printed on it. When a line is wider than
-    // its sheet, the sheets are made wide enough for the widest.
+    // Ends the job: every page a form feed ended (a blank sheet too) and
+    // the last one if anything was printed on it, handed to the sink or
+    // (without one) in the job returned. The job's report either way.
     PrintedJob finish();
 
   private:
@@ -108,6 +125,7 @@ class PrinterInterpreter {
     };
 
     // Stream access.
+    void interpret(bool toTheEnd);
     bool need(size_t pos, size_t count);
     uint8_t at(size_t pos) const { return in_[pos]; }
     size_t end() const { return in_.size(); }
@@ -174,8 +192,12 @@ class PrinterInterpreter {
 
     PrinterLanguage language_;
     InterpreterOptions options_;
-    std::span<const uint8_t> in_;
-    size_t streamOffset_ = 0;  // of in_ within the whole stream
+    PageSink sink_;
+    std::vector<uint8_t> window_;  // the stream not read yet, from windowStart_ on
+    size_t windowStart_ = 0;
+    std::span<const uint8_t> in_;  // the window being read
+    size_t streamOffset_ = 0;      // of in_ within the whole stream
+    size_t pagesEnded_ = 0;
 
     PaperSize paper_;
     int32_t x_ = 0;
@@ -213,9 +235,38 @@ class PrinterInterpreter {
     bool inHpgl_ = false;
 };
 
-// Interprets a whole job. A job with a line wider than its paper is laid
-// out again on wide-carriage fanfold (14 7/8 x 11 inches), wider still if
-// it must be.
+// A job's bytes as the layout reads them: in pieces, and from the start
+// again when the job is read once more.
+class JobSource {
+  public:
+    virtual ~JobSource() = default;
+    // Up to `buffer.size()` bytes; 0 at the end. May throw PreviewError.
+    virtual size_t read(std::span<uint8_t> buffer) = 0;
+    virtual void rewind() = 0;
+};
+
+// The bytes of a job in memory.
+class SpanSource : public JobSource {
+  public:
+    explicit SpanSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    size_t read(std::span<uint8_t> buffer) override;
+    void rewind() override { done_ = 0; }
+
+  private:
+    std::span<const uint8_t> bytes_;
+    size_t done_ = 0;
+};
+
+// Lays out a whole job page by page, handing each page to `sink`. The job
+// is read once to measure it first: a job of more than `maxPages` pages is
+// refused (PreviewError) before any page is handed on, and a job with a
+// line wider than its paper goes on wide-carriage fanfold (14 7/8 x 11
+// inches), its sheets wider still if its widest line needs it. The report
+// has no pages, only their number.
+PrintedJob layOutJob(JobSource& source, PrinterLanguage language, const InterpreterOptions& options,
+                     const PageSink& sink, size_t maxPages = MaxPreviewPages);
+
+// Interprets a whole job in memory, its pages in the result.
 PrintedJob interpretStream(std::span<const uint8_t> bytes, PrinterLanguage language,
                            const InterpreterOptions& options = {});
 

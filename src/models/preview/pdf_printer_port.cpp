@@ -42,14 +42,18 @@ class PdfPrinterPort : public PrinterPort {
         std::vector<uint8_t> job;
         job.swap(job_);
         if (job.empty()) return;
-        PrintedJob laidOut = previewJob(job, profile_(), options_);
-        for (PrintedPage& page : laidOut.pages) {
-            if (pages_.size() < MaxPreviewPages) pages_.push_back(std::move(page));
-        }
         try {
-            writePdfFile(path_, renderPdf(pages_, *fonts_, paperSize(options_.paper)));
+            PrintedJob laidOut = previewJob(job, profile_(), options_);
+            pages_.reserve(pages_.size() + laidOut.pages.size());
+            for (PrintedPage& page : laidOut.pages) pages_.push_back(std::move(page));
+            PdfWriter pdf(*fonts_, path_);
+            for (const PrintedPage& page : pages_) pdf.addPage(page);
+            pdf.finish(paperSize(options_.paper));
         } catch (const PreviewError& e) {
             throw DosError(ErrorCodes::DeviceFault, printerDetail("PDF not written: " + e.reason));
+        } catch (const std::bad_alloc&) {
+            throw DosError(ErrorCodes::DeviceFault,
+                           printerDetail("PDF not written: out of memory"));
         }
     }
 

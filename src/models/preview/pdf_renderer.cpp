@@ -7,8 +7,11 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cerrno>
+
 #include "models/preview/cell_geometry.h"
 #include "models/preview/interpreter.h"
+#include "models/preview/part_file.h"
 #include "platform/terminal/cp437.h"
 
 namespace kestra {
@@ -106,7 +109,11 @@ bool describeFace(PreviewFonts::Face& f) {
 
 cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -238,13 +245,32 @@ PreviewFonts::~PreviewFonts() {
 }
 
 PdfWriter::PdfWriter(const PreviewFonts& fonts) : fonts_(fonts) {
-    // Every page sets its own size before it is drawn; this one is only
-    // the surface's first.
     surface_ = cairo_pdf_surface_create_for_stream(appendToVector, &out_, pt(LetterPaper.width),
                                                    pt(LetterPaper.length));
+    open();
+}
+
+PdfWriter::PdfWriter(const PreviewFonts& fonts, const std::string& path)
+    : fonts_(fonts), file_(std::make_unique<PartFile>(path)) {
+    auto toFile = [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* self = static_cast<PdfWriter*>(closure);
+        if (self->writeError_ != 0) return CAIRO_STATUS_WRITE_ERROR;
+        if (self->file_->write(data, length)) return CAIRO_STATUS_SUCCESS;
+        self->writeError_ = errno;
+        return CAIRO_STATUS_WRITE_ERROR;
+    };
+    surface_ = cairo_pdf_surface_create_for_stream(toFile, this, pt(LetterPaper.width),
+                                                   pt(LetterPaper.length));
+    open();
+}
+
+// Every page sets its own size before it is drawn; the surface's first one
+// is only a start.
+void PdfWriter::open() {
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Print preview");
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Kestra");
     cr_ = cairo_create(surface_);
+    check();
 }
 
 PdfWriter::~PdfWriter() {
@@ -252,29 +278,53 @@ PdfWriter::~PdfWriter() {
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
 }
 
+// Stops at the first failure of cairo or of the file.
+void PdfWriter::check() {
+    cairo_status_t status = cairo_status(cr_);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface_);
+    if (status == CAIRO_STATUS_SUCCESS && writeError_ == 0) return;
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    if (file_ && writeError_ != 0) file_->fail(writeError_);
+    file_.reset();
+    throw PreviewError(std::string("the PDF could not be made: ") + cairo_status_to_string(status),
+                       cairo_status_to_string(status));
+}
+
 void PdfWriter::addPage(const PrintedPage& page) {
+    if (cr_ == nullptr) throw PreviewError("the PDF is finished");
     cairo_pdf_surface_set_size(surface_, pt(page.paper.width), pt(page.paper.length));
     PageDrawer(cr_, fonts_).draw(page);
     cairo_show_page(cr_);
+    check();
     ++pages_;
 }
 
 std::vector<uint8_t> PdfWriter::finish(PaperSize blankPaper) {
+    if (cr_ == nullptr) throw PreviewError("the PDF is finished");
     if (pages_ == 0) {
         cairo_pdf_surface_set_size(surface_, pt(blankPaper.width), pt(blankPaper.length));
         cairo_show_page(cr_);
     }
-    const cairo_status_t drawn = cairo_status(cr_);
+    check();
     cairo_destroy(cr_);
     cr_ = nullptr;
     cairo_surface_finish(surface_);
     const cairo_status_t finished = cairo_surface_status(surface_);
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
-    if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
+    if (file_ && writeError_ != 0) file_->fail(writeError_);
+    if (finished != CAIRO_STATUS_SUCCESS) {
+        file_.reset();
         throw PreviewError(
-            std::string("the PDF could not be made: ") +
-            cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : finished));
+            std::string("the PDF could not be made: ") + cairo_status_to_string(finished),
+            cairo_status_to_string(finished));
+    }
+    if (file_) {
+        file_->commit();
+        file_.reset();
     }
     return std::move(out_);
 }

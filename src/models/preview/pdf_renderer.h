@@ -20,15 +20,6 @@ typedef struct _cairo cairo_t;
 
 namespace kestra {
 
-// The preview cannot be made: the font is missing, the PDF cannot be
-// written.
-struct PreviewError : std::runtime_error {
-    explicit PreviewError(const std::string& what, std::string shortReason = {})
-        : std::runtime_error(what), reason(shortReason.empty() ? what : std::move(shortReason)) {}
-    // The cause alone, without file names ("Permission denied").
-    std::string reason;
-};
-
 inline constexpr const char* PreviewFontFamily = "DejaVu Sans Mono";
 
 // The two faces the preview prints with, found through fontconfig. Italic
@@ -58,26 +49,41 @@ class PreviewFonts {
     Face bold_;
 };
 
+class PartFile;
+
 // A PDF made page by page: each page is drawn as it is added and only the
-// PDF's bytes are kept, so a document of many pages (a batch of forms) never
-// holds more than one laid-out page.
+// PDF's bytes are kept (in memory, or written to the file as they come),
+// so a document of many pages (a batch of forms, a long job) never holds
+// more than one laid-out page.
 class PdfWriter {
   public:
+    // Into memory: finish() returns the PDF.
     explicit PdfWriter(const PreviewFonts& fonts);
+    // Into the file `path`, through a temporary file beside it (part_file.h)
+    // that finish() puts in place; the file stays as it was until then, and
+    // when the writer is dropped unfinished. Throws PreviewError when the
+    // temporary file cannot be made.
+    PdfWriter(const PreviewFonts& fonts, const std::string& path);
     ~PdfWriter();
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
 
+    // Throws PreviewError once the PDF cannot be made or written (so a
+    // full disk stops a long job at its first page that fails).
     void addPage(const PrintedPage& page);
     size_t pages() const { return pages_; }
     // The PDF (one blank sheet of `blankPaper` when no page was added,
-    // since a PDF needs a page). Throws PreviewError. Nothing can be added
-    // afterwards.
+    // since a PDF needs a page); for a file, nothing: the file is in place.
+    // Throws PreviewError. Nothing can be added afterwards.
     std::vector<uint8_t> finish(PaperSize blankPaper = LetterPaper);
 
   private:
+    void open();
+    void check();
     const PreviewFonts& fonts_;
     std::vector<uint8_t> out_;
+    std::unique_ptr<PartFile> file_;
+    int writeError_ = 0;  // errno of the first write to the file that failed
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     size_t pages_ = 0;

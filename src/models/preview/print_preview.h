@@ -26,16 +26,44 @@ struct PreviewOptions {
     bool guessFromStream = false;
 };
 
-// The laid-out pages of a job.
+// The laid-out pages of a job, all in memory (a job of a form; the tests).
 PrintedJob previewJob(std::span<const uint8_t> stream, const PrinterProfile& profile,
                       const PreviewOptions& options);
+
+// Lays out a job page by page into `pdf`, one page in memory at a time
+// (layOutJob). The report has the number of pages, not the pages. Throws
+// PreviewError: a job of more than MaxPreviewPages pages before any page
+// is added.
+PrintedJob previewJobInto(JobSource& stream, const PrinterProfile& profile,
+                          const PreviewOptions& options, PdfWriter& pdf);
 
 // The PDF of a job.
 std::vector<uint8_t> printToPdf(std::span<const uint8_t> stream, const PrinterProfile& profile,
                                 const PreviewOptions& options, const PreviewFonts& fonts);
 
-// Writes `pdf` to `path` through a temporary file beside it, so a viewer
-// watching the file never reads half of one. Throws PreviewError.
+// Writes `pdf` to `path` through a temporary file beside it (part_file.h),
+// so a viewer watching the file never reads half of one. Throws
+// PreviewError.
 void writePdfFile(const std::string& path, const std::vector<uint8_t>& pdf);
+
+// A job read from a file, or from standard input ("-"); standard input that
+// cannot be read twice (a pipe, a terminal) is first copied to an unnamed
+// temporary file. Throws PreviewError when the input cannot be read or is
+// longer than `limit` bytes, before any of it is laid out.
+class FileSource : public JobSource {
+  public:
+    FileSource(const std::string& name, size_t limit);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    size_t read(std::span<uint8_t> buffer) override;
+    void rewind() override;
+
+  private:
+    void open(size_t limit);
+    std::string name_;
+    int fd_ = -1;
+    bool owned_ = false;
+};
 
 }  // namespace kestra

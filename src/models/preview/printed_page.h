@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestra {
@@ -94,12 +96,22 @@ struct PrintedJob {
     bool endedInCommand = false;
     // A line was wider than the paper: the job went on wider sheets.
     bool widerThanPaper = false;
-    // The stream asked for more pages than a preview makes; the rest was
-    // not laid out.
-    bool pageLimitReached = false;
+    // The pages laid out (those in `pages`, or those handed on one by one).
+    size_t pageCount = 0;
 };
 
-// The most pages one job is laid out on.
-inline constexpr size_t MaxPreviewPages = 2000;
+// The preview cannot be made: the font is missing, the PDF cannot be
+// written.
+struct PreviewError : std::runtime_error {
+    explicit PreviewError(const std::string& what, std::string shortReason = {})
+        : std::runtime_error(what), reason(shortReason.empty() ? what : std::move(shortReason)) {}
+    // The cause alone, without file names ("Permission denied").
+    std::string reason;
+};
+
+// The most pages one job is laid out on: far more than any form makes,
+// bounding what a stream of nothing but line feeds costs. A job of more is
+// refused whole, never cut.
+inline constexpr size_t MaxPreviewPages = 1000000;
 
 }  // namespace kestra

@@ -45,7 +45,7 @@ TEST(RandomStreams, LaidOutOnTheirSheetsInEveryLanguage) {
             const PrintedJob job = interpretStream(stream, language);
             const std::string where =
                 std::string(languageName(language)) + " stream " + std::to_string(i);
-            ASSERT_LE(job.pages.size(), MaxPreviewPages) << where;
+            ASSERT_EQ(job.pageCount, job.pages.size()) << where;
             EXPECT_LE(job.skippedCommands, static_cast<int>(stream.size())) << where;
             for (const PrintedPage& page : job.pages) {
                 ASSERT_GT(page.paper.width, 0) << where;
