@@ -18,6 +18,7 @@
 #include "platform/printer/printer_port.h"
 #include "platform/terminal/terminal_advice.h"
 #include "platform/terminal/terminal_console.h"
+#include "screen/input_loop.h"
 #include "shell/program.h"
 #include "shell/recovery.h"
 #include "shell/startup.h"
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
     int endSignal = 0;
     kestra::RecoveryOutcome recovered;
     try {
-        kestra::startup(program);
+        kestra::runScreens(program.screen, kestra::startup(program));
     } catch (const kestra::ProgramExit& e) {
         code = e.code;
         endSignal = e.signal;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/terminal/paste_text.h"
 
@@ -254,6 +255,21 @@ KeyCode Screen::waitKey() {
         if (h)
             if (std::optional<KeyCode> k = translate(*h)) return *k;
     }
+}
+
+void Screen::deliverNextEvent() {
+    present();
+    // As in waitKey: the keys of a paste first, then the next event; a
+    // resize is shown by the next present, a mouse report has no use in a
+    // key wait.
+    std::optional<HostKey> h = nextPastedKey();
+    if (!h) h = keyOf(console_.readEvent());
+    if (!h) return;
+    std::optional<KeyCode> k = translate(*h);
+    if (!k) return;
+    Waiter w = std::exchange(waiter_, {});
+    *w.key = *k;
+    w.handle.resume();
 }
 
 std::optional<KeyCode> Screen::checkKey() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <coroutine>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/terminal/console.h"
+#include "platform/terminal/input_event.h"
 #include "platform/terminal/keys.h"
 
 namespace kestra {
@@ -141,8 +143,35 @@ class Screen {
     void pickupTone();
     void alertBeep();
 
-    // The key wait: shows the screen, waits for a key, applies the function
-    // key assignments, stores and returns the key. Keys with no PC meaning
+    // The key wait of a screen that is a coroutine: `co_await s.nextKey()`
+    // suspends the screen until the input loop (screen/input_loop.h) reads
+    // a key for it. The key is the one waitKey would give: function key
+    // assignments applied, stored as the last key; keys with no PC meaning
+    // and events that are not keys do not wake the screen.
+    class KeyWait {
+      public:
+        explicit KeyWait(Screen& s) : s_(s) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { s_.waiter_ = {h, &key_}; }
+        KeyCode await_resume() const { return key_; }
+
+      private:
+        Screen& s_;
+        KeyCode key_{};
+    };
+    KeyWait nextKey() { return KeyWait(*this); }
+
+    // For the input loop: true while a screen waits for input; then shows
+    // the screen, reads one event from the console and hands it to the
+    // waiting screen (which runs until it waits again or is done).
+    bool screenWaiting() const { return static_cast<bool>(waiter_.handle); }
+    void deliverNextEvent();
+    // Forgets the waiting screen (the loop ends with its task).
+    void dropWaiter() { waiter_ = {}; }
+
+    // The key wait of a screen that is not a coroutine: shows the screen,
+    // reads events until a key arrives, applies the function key
+    // assignments, stores and returns the key. Keys with no PC meaning
     // are dropped.
     KeyCode waitKey();
     // A key already waiting, without blocking (the print engine's Esc check,
@@ -195,6 +224,12 @@ class Screen {
     int bg_ = 0;
     // Something may look different from what present() last showed.
     bool changed_ = true;
+    // The screen suspended in nextKey, and where its key goes.
+    struct Waiter {
+        std::coroutine_handle<> handle;
+        KeyCode* key = nullptr;
+    };
+    Waiter waiter_{};
     KeyCode lastKey_{};
     ShiftState lastShift_{};
     std::array<std::optional<uint8_t>, 10> functionKeys_{};

@@ -20,12 +20,12 @@ namespace {
 constexpr int MenuItemCount = static_cast<int>(std::size(MenuTexts));
 
 // The dispatch step, entered after every mode.
-void dispatchMenuChoice(Program& p) {
+Task<void> dispatchMenuChoice(Program& p) {
     Screen& s = p.screen;
     p.workPage = ScreenPage::Shell;
     s.setPages(ScreenPage::Shell, ScreenPage::Shell);
     p.doc.width = FormWidths[0];
-    menuKeyLoop(p);
+    co_await menuKeyLoop(p);
     p.editor.style.fg = 2;
     p.editor.style.bg = 0;
     // The modes that need a listed form refuse while the last listing found
@@ -37,20 +37,20 @@ void dispatchMenuChoice(Program& p) {
     };
     switch (p.menuChoice) {
         case MenuChoice::FillIn:
-            if (refused()) return;
+            if (refused()) co_return;
             fillInForm(p);
             break;
         case MenuChoice::NewMaster:
             newMasterForm(p);
             break;
         case MenuChoice::EditMaster:
-            if (refused()) return;
+            if (refused()) co_return;
             editMasterForm(p);
             break;
         case MenuChoice::DeleteForm:
-            if (refused()) return;
+            if (refused()) co_return;
             deleteForm(p);
-            return;  // Delete redraws the Alt-key bar itself
+            co_return;  // Delete redraws the Alt-key bar itself
         case MenuChoice::Exit:
             endAtUsersRequest(p);
     }
@@ -81,11 +81,11 @@ void drawMainMenu(Program& p) {
         drawMenuItem(p, static_cast<MenuChoice>(n), static_cast<MenuChoice>(n) == p.menuChoice);
 }
 
-void menuKeyLoop(Program& p) {
+Task<void> menuKeyLoop(Program& p) {
     Screen& s = p.screen;
     for (;;) {
-        KeyCode k = s.waitKey();
-        if (k.isPlain(Ascii::Enter)) return;
+        KeyCode k = co_await s.nextKey();
+        if (k.isPlain(Ascii::Enter)) co_return;
         if (!k.extended()) continue;
         switch (k.code) {
             case Scan::AltH:
@@ -122,11 +122,11 @@ void menuKeyLoop(Program& p) {
     }
 }
 
-void runMainMenu(Program& p) {
+Task<void> runMainMenu(Program& p) {
     drawMainMenu(p);
     drawAltBar(p);
     listFiles(p, ListingKind::Initial);
-    for (;;) dispatchMenuChoice(p);
+    for (;;) co_await dispatchMenuChoice(p);
 }
 
 }  // namespace kestra

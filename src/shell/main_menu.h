@@ -2,6 +2,7 @@
 // Alt-key bar; the outermost key loop of the program.
 #pragma once
 
+#include "screen/task.h"
 #include "shell/program.h"
 
 namespace kestra {
@@ -10,10 +11,10 @@ inline constexpr const char* MenuTexts[5] = {" Fill in a Form", " New Master For
                                              " Edit Master Form", " Delete a Form", " Exit"};
 
 // Entry from start-up: draws the whole screen once, then dispatches for ever.
-[[noreturn]] void runMainMenu(Program& p);
+Task<void> runMainMenu(Program& p);
 void drawMainMenu(Program& p);
 // Returns when Enter is pressed, with menuChoice holding the item to start.
-void menuKeyLoop(Program& p);
+Task<void> menuKeyLoop(Program& p);
 // Draws a menu item selected or not.
 void drawMenuItem(Program& p, MenuChoice item, bool selected);
 

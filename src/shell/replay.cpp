@@ -7,6 +7,7 @@
 #include "platform/printer/printer_port.h"
 #include "platform/terminal/headless_console.h"
 #include "platform/terminal/key_script.h"
+#include "screen/input_loop.h"
 #include "screens/files/paths.h"
 #include "shell/program.h"
 #include "shell/startup.h"
@@ -189,7 +190,7 @@ int runReplay(const ReplayOptions& options, const std::string& script,
 
     std::string end;
     try {
-        startup(program);
+        runScreens(program.screen, startup(program));
     } catch (const ScriptExhausted&) {
         end = "== end waiting\n";
     } catch (const ProgramExit& e) {

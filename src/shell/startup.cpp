@@ -53,7 +53,7 @@ void initPaths(UiContext& ui) {
     paths.startupSeparator = paths.separator;
 }
 
-void startup(Program& p) {
+Task<void> startup(Program& p) {
     switchToColourText(p.screen);
     // The form width and the program-wide defaults.
     p.doc.width = 80;
@@ -96,7 +96,7 @@ void startup(Program& p) {
         s.clearPage();
     }
     s.setPages(0, 0);
-    runMainMenu(p);
+    co_await runMainMenu(p);
 }
 
 }  // namespace kestra

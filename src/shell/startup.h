@@ -1,13 +1,14 @@
 // Start-up: from the display check to the main menu.
 #pragma once
 
+#include "screen/task.h"
 #include "shell/program.h"
 
 namespace kestra {
 
 // Runs the whole start-up sequence and then the main menu; never returns
 // (the program ends through endProgram).
-[[noreturn]] void startup(Program& p);
+Task<void> startup(Program& p);
 
 // Refuses a monochrome display: the message, then the end of the program.
 void checkDisplay(UiContext& ui);

@@ -10,6 +10,7 @@
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/key_script.h"
+#include "screen/input_loop.h"
 #include "shell/program.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
@@ -110,7 +111,7 @@ RunEnd TestProgram::run(const std::function<void()>& body) {
 }
 
 RunEnd TestProgram::runProgram() {
-    return run([&] { startup(*program_); });
+    return run([&] { runScreens(program_->screen, startup(*program_)); });
 }
 
 std::string TestProgram::row(int r, int page) const {

@@ -14,7 +14,9 @@
 #include "platform/dos/dos.h"
 #include "platform/printer/printer_port.h"
 #include "platform/terminal/headless_console.h"
+#include "screen/input_loop.h"
 #include "screen/screen.h"
+#include "screen/task.h"
 
 namespace kestra {
 struct UiContext;
@@ -58,6 +60,12 @@ class TestProgram {
     RunEnd runProgram();
     // Runs any piece of the program the same way.
     RunEnd run(const std::function<void()>& body);
+    // Runs one screen (a task) through the program's input loop until it is
+    // done and gives its result; inside run(), as the program would.
+    template <class T>
+    T await(Task<T> task) {
+        return runScreens(screen(), std::move(task));
+    }
 
     // Screen readers: row text as UTF-8 through code page 437 (80 characters),
     // raw bytes, attributes. Page -1 means the visible page.
