@@ -18,6 +18,7 @@ top=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 declare -A rank=(
   [platform/terminal]=1 [platform/dos]=1
   [platform/printer]=2
+  [platform/cups]=3
   [screen]=3
   [models/form]=4 [models/help]=4
   [models/print]=5
@@ -38,7 +39,7 @@ if [[ $top == --ranks ]]; then
   exit 0
 fi
 # Model folders: their tests may not use the whole-program harness.
-models=" platform/terminal platform/dos platform/printer screen models/form models/help models/print models/preview models/batch "
+models=" platform/terminal platform/dos platform/printer platform/cups screen models/form models/help models/print models/preview models/batch "
 
 # The folder a path below src/ (or the project's root) belongs to.
 folder_of() {

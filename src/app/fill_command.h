@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cups/cups_job.h"
 #include "platform/printer/printer_port.h"
 
 namespace kestra {
@@ -37,7 +38,9 @@ extern const char* const FillHelp;
 struct FillEnvironment {
     // The port that --print sends its jobs to (kestra's own: the file or
     // device KESTRA_LPT1 names, else CUPS).
-    std::function<std::unique_ptr<PrinterPort>()> printerPort = makeHostPrinterPort;
+    std::function<std::unique_ptr<PrinterPort>()> printerPort = [] {
+        return makeHostPrinterPort(submitCupsJob);
+    };
     // Where KESTRA_LPT1 names a PDF, kestra prints into it as a print
     // preview: --print then lays the copies out into this PDF, as --pdf does.
     std::string printerPdf;

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "models/preview/pdf_printer_port.h"
+#include "models/print/printer_definition.h"
 #include "platform/dos/data_dir.h"
 #include "platform/dos/dos.h"
+#include "platform/printer/print_plugin_loader.h"
 #include "platform/printer/printer_port.h"
 #include "platform/terminal/terminal_advice.h"
 #include "platform/terminal/terminal_console.h"
@@ -123,18 +124,21 @@ int refuseArguments(const std::vector<std::string>& args) {
 }
 
 // The printer port: a print preview into the PDF that KESTRA_LPT1 names,
-// else the host's port. The preview lays out each job with the printer
-// definition active when the job ends, read through `running`.
-std::unique_ptr<kestra::PrinterPort> makePrinterPort(const kestra::Program* const& running) {
+// else the host's port. Both reach the print plug-in only when a job ends:
+// the preview and the CUPS client are loaded when something prints. A job
+// goes with the printer definition active when it ends, read through
+// `running`.
+std::unique_ptr<kestra::PrinterPort> makePrinterPort(const kestra::Program* const& running,
+                                                     std::shared_ptr<kestra::PrintPlugin> plugin) {
+    kestra::DefinitionSource definition = [&running] {
+        return running != nullptr ? kestra::definitionStrings(running->printerProfile)
+                                  : kestra::DefinitionStrings{};
+    };
     const char* lpt = std::getenv("KESTRA_LPT1");
-    if (lpt == nullptr || !kestra::namesPdfFile(lpt)) return kestra::makeHostPrinterPort();
-    auto fonts = kestra::PreviewFonts::load();
-    return kestra::makePdfPrinterPort(
-        lpt,
-        [&running] {
-            return running != nullptr ? running->printerProfile : kestra::PrinterProfile{};
-        },
-        kestra::systemPaper(), std::move(fonts));
+    if (lpt != nullptr && kestra::namesPdfFile(lpt))
+        return kestra::makePluginPdfPrinterPort(lpt, std::move(definition), std::move(plugin));
+    return kestra::makeHostPrinterPort(kestra::pluginCupsSubmit(std::move(plugin)),
+                                       std::move(definition));
 }
 
 }  // namespace
@@ -162,14 +166,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const kestra::Program* running = nullptr;
-    std::unique_ptr<kestra::PrinterPort> port;
-    try {
-        port = makePrinterPort(running);
-    } catch (const kestra::PreviewError& e) {
-        std::cerr << "kestra: cannot print into " << std::getenv("KESTRA_LPT1") << ": " << e.what()
-                  << "\n";
-        return 1;
-    }
+    const std::shared_ptr<kestra::PrintPlugin> plugin =
+        kestra::PrintPlugin::forProgram(KESTRA_PLUGIN_FROM_BIN);
+    std::unique_ptr<kestra::PrinterPort> port = makePrinterPort(running, plugin);
 
     std::unique_ptr<kestra::TerminalConsole> console;
     try {
@@ -214,6 +213,8 @@ int main(int argc, char** argv) {
     // The refusal of a terminal without colours, said once more in words a
     // Linux user can act on.
     if (console->monochrome()) std::cerr << kestra::monochromeAdvice(std::getenv("TERM"));
+    // What the bottom row could only hint at: the printing failure in full.
+    if (plugin->problem()) std::cerr << "kestra: " << *plugin->problem() << "\n";
     if (recovered.needed) std::cerr << recovered.notice << "\n";
     // Changes that could not be kept are said by the exit status too.
     if (recovered.needed && !recovered.kept) return kestra::ExitFormNotKept;

@@ -140,6 +140,7 @@ TEST_F(Installed, EverythingLiesUnderThePrefix) {
                                      "bin/kestra-keys",
                                      "bin/kestra-replay",
                                      "bin/kestra-fill",
+                                     "lib/kestra/libkestra-print.so",
                                      "share/kestra/KSHELP.HLP",
                                      "share/man/man1/kestra.1",
                                      "share/doc/kestra/README.md"};
@@ -225,6 +226,25 @@ TEST_F(Installed, KestraInATerminalOpensTheHelp) {
     EXPECT_TRUE(t.screenHas("Choosing from the menu"));
 }
 
+// The moved install prints through its own plug-in, found from the
+// program's place.
+TEST_F(Installed, KestraPrintsIntoAPdfThroughTheInstalledPlugin) {
+    fs::copy_file(fs::path(KESTRA_SOURCE_DIR) / "data" / "samples" / "INVOICE.FMS",
+                  work / "INVOICE.FMS");
+    Tmux t("env KESTRA_LPT1=out.pdf " + quote(program("kestra").string()), work);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitUntilShown("Defaulting to PLAIN PRINTER"));
+    ASSERT_TRUE(t.sendUntil("Space", "Any Other Key to Continue"));
+    ASSERT_TRUE(t.sendUntil("Space", "Fill in a Form"));
+    ASSERT_TRUE(t.sendUntil("Enter Enter", "Fill In")) << "the form was not opened";
+    ASSERT_TRUE(t.sendUntil("Escape", "S - Save")) << "no command bar";
+    ASSERT_TRUE(t.sendUntil("p", "Cursor Keys Change Mode")) << "no print options";
+    t.send("Enter");
+    EXPECT_TRUE(waitFor([&] { return fs::exists(work / "out.pdf"); }, 10000)) << "no PDF";
+    EXPECT_TRUE(t.waitUntilShown("S - Save")) << "the command bar is not back";
+    EXPECT_FALSE(t.screenHas("PRINTER ERROR"));
+}
+
 // The package: the same files as the install, under /usr, with the shared
 // libraries the programs need as its dependencies; unpacked anywhere, its
 // programs find their data.
@@ -247,11 +267,17 @@ TEST_F(Installed, DebianPackageInstallsTheSameTreeAndNamesItsLibraries) {
     // directly is a dependency.
     const std::string depends = ", " + run("dpkg-deb -f " + quote(deb.string()) + " Depends");
     std::set<std::string> needed;
-    for (const char* name : {"kestra", "kestra-keys", "kestra-replay"})
-        for (const std::string& soname : linkedLibraries(program(name)))
-            needed.insert(packageOf(program(name), soname));
+    const fs::path plugin = prefix / "lib" / "kestra" / "libkestra-print.so";
+    ASSERT_TRUE(fs::exists(plugin)) << plugin;
+    for (const fs::path& file :
+         {program("kestra"), program("kestra-keys"), program("kestra-replay"), plugin})
+        for (const std::string& soname : linkedLibraries(file))
+            needed.insert(packageOf(file, soname));
     EXPECT_TRUE(needed.count("libc6")) << "no C library among the programs' libraries";
-    EXPECT_TRUE(needed.count("libcups2")) << "no libcups among the programs' libraries";
+    // libcups and cairo through the print plug-in, which the program opens
+    // when it first prints.
+    EXPECT_TRUE(needed.count("libcups2")) << "no libcups among the plug-in's libraries";
+    EXPECT_TRUE(needed.count("libcairo2")) << "no cairo among the plug-in's libraries";
     for (const std::string& pkg : needed) {
         EXPECT_FALSE(pkg.empty()) << "a library that no package holds";
         EXPECT_TRUE(has(depends, ", " + pkg + " ") || has(depends, ", " + pkg + ",") ||

@@ -114,13 +114,7 @@ TEST_F(PrintPdf, AMissingFontIsNamed) {
                        "fonts-dejavu-core)"),
               std::string::npos)
         << out;
-    out = run("(cd " + quote(dir_.string()) + " && " + noFonts + "KESTRA_LPT1=out.pdf " +
-                  quote(binary("kestra")) + " 2>&1 < /dev/null)",
-              &status);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(out.find("kestra: cannot print into out.pdf: the font DejaVu Sans Mono"),
-              std::string::npos)
-        << out;
+    // kestra itself looks for the font at its first job (print_plugin_test).
 }
 
 }  // namespace

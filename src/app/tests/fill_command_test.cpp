@@ -410,7 +410,7 @@ TEST_F(FillCommand, PrintsThroughARealCups) {
     ASSERT_EQ(cupsd.addRawQueue("forms", output, true), "");
     const PrinterProfile epson = useEpson();
     test::ScopedEnv noDevice("KESTRA_LPT1", nullptr);
-    env.printerPort = makeHostPrinterPort;
+    env.printerPort = [] { return makeHostPrinterPort(submitCupsJob); };
 
     write("data.csv",
           InvoiceRecord + "1043" + InvoiceRecord.substr(4) + "1044" + InvoiceRecord.substr(4));

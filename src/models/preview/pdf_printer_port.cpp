@@ -71,12 +71,6 @@ class PdfPrinterPort : public PrinterPort {
 
 }  // namespace
 
-bool namesPdfFile(std::string_view path) {
-    constexpr std::string_view Suffix = ".pdf";
-    return path.size() > Suffix.size() &&
-           equalsIgnoringCase(path.substr(path.size() - Suffix.size()), Suffix);
-}
-
 std::optional<PaperKind> paperFromName(std::string_view name) {
     if (equalsIgnoringCase(name, "a4")) return PaperKind::A4;
     if (equalsIgnoringCase(name, "letter")) return PaperKind::Letter;

@@ -18,9 +18,6 @@
 
 namespace kestra {
 
-// True when `path` ends in ".pdf", in any case.
-bool namesPdfFile(std::string_view path);
-
 // "a4" or "letter", in any case.
 std::optional<PaperKind> paperFromName(std::string_view name);
 

@@ -229,7 +229,8 @@ std::shared_ptr<const PreviewFonts> PreviewFonts::load() {
     fonts->regular_.face = matchFace(false);
     if (fonts->regular_.face == nullptr || !describeFace(fonts->regular_)) {
         throw PreviewError(std::string("the font ") + PreviewFontFamily +
-                           " is not installed (Debian package fonts-dejavu-core)");
+                               " is not installed (Debian package fonts-dejavu-core)",
+                           std::string("Font ") + PreviewFontFamily + " missing");
     }
     fonts->bold_.face = matchFace(true);
     if (fonts->bold_.face != nullptr && !describeFace(fonts->bold_)) {

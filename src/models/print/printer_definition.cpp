@@ -153,6 +153,43 @@ PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes) {
     return profile;
 }
 
+DefinitionStrings definitionStrings(const PrinterProfile& profile) {
+    if (profile.isPlain()) return {};
+    DefinitionStrings out;
+    out.reserve(DefinitionItems);
+    out.push_back(profile.name);
+    for (int item = 2; item <= DefinitionItems; ++item) {
+        StringMember member = DefinitionItemMembers[item - 2];
+        if (member == nullptr) {
+            out.push_back(std::to_string(item == 7 ? profile.glyphLow : profile.glyphHigh));
+        } else {
+            out.push_back(profile.*member);
+        }
+    }
+    return out;
+}
+
+PrinterProfile profileFromDefinitionStrings(const DefinitionStrings& strings) {
+    if (strings.size() < DefinitionItems) return plainPrinterProfile();
+    PrinterProfile profile;
+    profile.name = strings[0];
+    for (int item = 2; item <= DefinitionItems; ++item) {
+        const std::string& text = strings[item - 1];
+        StringMember member = DefinitionItemMembers[item - 2];
+        if (member != nullptr) {
+            profile.*member = text;
+            continue;
+        }
+        int16_t value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        (item == 7 ? profile.glyphLow : profile.glyphHigh) = value;
+    }
+    if (!profile.returnMethod.empty())
+        profile.returnCode = static_cast<uint8_t>(profile.returnMethod[0]);
+    profile.pendingPitch = profile.pitch10;
+    return profile;
+}
+
 std::string definitionFileName(const std::string& paddedFileName) {
     std::string name;
     for (char c : paddedFileName)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "models/print/printer_profile.h"
+#include "platform/printer/printer_port.h"
 
 namespace kestra {
 
@@ -105,6 +106,16 @@ PrinterProfile plainPrinterProfile();
 // 4 (no pitch command).
 // Throws DamagedDefinition.
 PrinterProfile parsePrinterDefinition(const std::vector<uint8_t>& bytes);
+
+// A definition as the strings that carry it to a spooler or the print
+// plug-in: its 31 items in file order, items 7 and 8 as decimal text, the
+// bytes as loaded (255 already 0); none for the PLAIN printer.
+DefinitionStrings definitionStrings(const PrinterProfile& profile);
+
+// The definition those strings carry, as parsePrinterDefinition would have
+// made it (pending pitch 10, " Off"); fewer than 31 strings give the PLAIN
+// printer.
+PrinterProfile profileFromDefinitionStrings(const DefinitionStrings& strings);
 
 // A definition is a few hundred bytes; a file is read no further than this,
 // and what was cut off shows as a damaged definition.

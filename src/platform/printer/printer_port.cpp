@@ -1,9 +1,8 @@
 // The first parallel port on the host: a file or device written in blocks
-// (KESTRA_LPT1, and the replay tool's --lpt), or the CUPS spooler, which
-// takes each job whole through libcups once the job is complete.
+// (KESTRA_LPT1, and the replay tool's --lpt), or a spooler, which takes each
+// job whole once the job is complete.
 #include "platform/printer/printer_port.h"
 
-#include <cups/cups.h>
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
@@ -37,9 +36,6 @@ constexpr unsigned UsbPrinterMajor = 180;
 // How long to pause before writing again to a driver that says it is ready
 // but still takes nothing (the parallel port driver cannot be polled).
 constexpr std::chrono::milliseconds RetryPause{10};
-
-// How long libcups may take to reach the server.
-constexpr int CupsConnectTimeoutMs = 30000;
 
 // The title of a job whose caller named none.
 constexpr const char* DefaultJobTitle = "Kestra form";
@@ -215,78 +211,31 @@ class DevicePrinterPort : public PrinterPort {
     bool printerDevice_ = false;
 };
 
-// Owners of libcups objects for one submission.
-struct HttpCloser {
-    void operator()(http_t* http) const { httpClose(http); }
-};
-struct DestFreer {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
-
-// Why CUPS gave no destination, in a few words.
-std::string noDestinationReason(http_t* http) {
-    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) return "CUPS server not running";
-    // The names CUPS itself looks at first ("lp" in PRINTER means no choice).
-    const char* wanted = std::getenv("LPDEST");
-    if (wanted == nullptr || *wanted == '\0') {
-        wanted = std::getenv("PRINTER");
-        if (wanted != nullptr && std::strcmp(wanted, "lp") == 0) wanted = nullptr;
-    }
-    if (wanted != nullptr && *wanted != '\0')
-        return std::string("CUPS printer ") + wanted + " not found";
-    cups_dest_t* dests = nullptr;
-    int count = cupsGetDests2(http, &dests);
-    cupsFreeDests(count, dests);
-    return count == 0 ? "No printer set up in CUPS" : "No default printer in CUPS";
-}
-
-// Hands one complete job to CUPS as a raw job.
-void submitCupsJob(const std::vector<uint8_t>& job, const std::string& title) {
-    // The server named by CUPS_SERVER or client.conf as they are now.
-    cupsSetServer(nullptr);
-    std::unique_ptr<http_t, HttpCloser> http(httpConnect2(cupsServer(), ippPort(), nullptr,
-                                                          AF_UNSPEC, cupsEncryption(), 1,
-                                                          CupsConnectTimeoutMs, nullptr));
-    if (!http) fail(ErrorCodes::DeviceFault, "CUPS server not running");
-    std::unique_ptr<cups_dest_t, DestFreer> dest(cupsGetNamedDest(http.get(), nullptr, nullptr));
-    if (!dest) fail(ErrorCodes::DeviceFault, noDestinationReason(http.get()));
-
-    const std::string name = dest->name;
-    const int id =
-        cupsCreateJob(http.get(), name.c_str(), title.c_str(), dest->num_options, dest->options);
-    if (id == 0) fail(ErrorCodes::DeviceFault, std::string("CUPS: ") + cupsLastErrorString());
-    auto refuse = [&](const std::string& reason) {
-        cupsCancelJob2(http.get(), name.c_str(), id, 0);
-        fail(ErrorCodes::DeviceFault, "CUPS: " + reason);
-    };
-    if (cupsStartDocument(http.get(), name.c_str(), id, title.c_str(), CUPS_FORMAT_RAW, 1) !=
-        HTTP_STATUS_CONTINUE)
-        refuse(cupsLastErrorString());
-    if (cupsWriteRequestData(http.get(), reinterpret_cast<const char*>(job.data()), job.size()) !=
-        HTTP_STATUS_CONTINUE)
-        refuse("the job could not be sent");
-    if (cupsFinishDocument(http.get(), name.c_str()) != IPP_STATUS_OK)
-        refuse(cupsLastErrorString());
-}
-
 // The spooler: a job is collected in memory and handed to CUPS whole when
 // it is complete, so a job stopped by a printer error never reaches the
 // queue.
 class SpoolerPrinterPort : public PrinterPort {
   public:
+    SpoolerPrinterPort(SpoolSubmit submit, DefinitionSource definition)
+        : submit_(std::move(submit)), definition_(std::move(definition)) {}
+
     void send(uint8_t byte) override { job_.push_back(byte); }
 
     void endJob() override {
         std::vector<uint8_t> job;
         job.swap(job_);
         if (job.empty()) return;
-        submitCupsJob(job, title_.empty() ? DefaultJobTitle : title_);
+        SpoolJob spooled{job, title_.empty() ? DefaultJobTitle : title_, {}};
+        if (definition_) spooled.definition = definition_();
+        submit_(spooled);
     }
 
     void abandonJob() override { job_.clear(); }
     void setJobTitle(const std::string& title) override { title_ = title; }
 
   private:
+    SpoolSubmit submit_;
+    DefinitionSource definition_;
     std::vector<uint8_t> job_;
     std::string title_;
 };
@@ -353,14 +302,26 @@ std::unique_ptr<PrinterPort> makeDevicePrinterPort(std::string device, int timeo
     return std::make_unique<DevicePrinterPort>(std::move(device), timeoutMs);
 }
 
-std::unique_ptr<PrinterPort> makeSpoolerPrinterPort() {
-    return std::make_unique<SpoolerPrinterPort>();
+std::unique_ptr<PrinterPort> makeSpoolerPrinterPort(SpoolSubmit submit,
+                                                    DefinitionSource definition) {
+    return std::make_unique<SpoolerPrinterPort>(std::move(submit), std::move(definition));
 }
 
-std::unique_ptr<PrinterPort> makeHostPrinterPort() {
+std::unique_ptr<PrinterPort> makeHostPrinterPort(SpoolSubmit spooler, DefinitionSource definition) {
     const char* device = std::getenv("KESTRA_LPT1");
     if (device != nullptr && *device != '\0') return makeDevicePrinterPort(device);
-    return makeSpoolerPrinterPort();
+    return makeSpoolerPrinterPort(std::move(spooler), std::move(definition));
+}
+
+bool namesPdfFile(std::string_view path) {
+    constexpr std::string_view Suffix = ".pdf";
+    if (path.size() <= Suffix.size()) return false;
+    const std::string_view tail = path.substr(path.size() - Suffix.size());
+    for (size_t i = 0; i < Suffix.size(); ++i) {
+        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] + 32) : tail[i];
+        if (c != Suffix[i]) return false;
+    }
+    return true;
 }
 
 std::unique_ptr<PrinterPort> makeFilePrinterPort(std::string file, long failAtByte, int errorCode) {

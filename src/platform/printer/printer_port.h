@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestra {
@@ -34,9 +37,32 @@ class PrinterPort {
     virtual void setJobTitle(const std::string& /*title*/) {}
 };
 
+// A printer definition as the 31 items of its file in file order (the
+// numbers as decimal text), or no items for the built-in PLAIN printer: the
+// form in which a definition crosses to a spooler or the print plug-in.
+using DefinitionStrings = std::vector<std::string>;
+// The definition in use when a job ends.
+using DefinitionSource = std::function<DefinitionStrings()>;
+
+// One complete job for a spooler: its bytes, the title it is shown under in
+// a queue, and the definition it was made with (a queue that takes pages
+// instead of control codes gets the pages that printer would print).
+struct SpoolJob {
+    std::span<const uint8_t> bytes;
+    std::string title;
+    DefinitionStrings definition;
+};
+
+// Hands a complete job to the spooler and follows it; throws DosError (25
+// with the reason as its detail) when the spooler does not take it. The
+// CUPS client is one (platform/cups/cups_job.h, linked directly or reached through
+// the print plug-in).
+using SpoolSubmit = std::function<void(const SpoolJob&)>;
+
 // The port of `kestra`: the file or device named by KESTRA_LPT1, else the
-// CUPS spooler through libcups.
-std::unique_ptr<PrinterPort> makeHostPrinterPort();
+// spooler, through `spooler`.
+std::unique_ptr<PrinterPort> makeHostPrinterPort(SpoolSubmit spooler,
+                                                 DefinitionSource definition = {});
 
 // A file or device, written in blocks of DeviceBlockBytes as the job fills
 // them and the rest at its end; each block is checked as it is written, and
@@ -49,12 +75,16 @@ std::unique_ptr<PrinterPort> makeHostPrinterPort();
 inline constexpr size_t DeviceBlockBytes = 4096;
 std::unique_ptr<PrinterPort> makeDevicePrinterPort(std::string device, int timeoutMs = 10000);
 
-// The CUPS spooler: the job's bytes are collected and, at endJob, sent as
-// one raw job (application/vnd.cups-raw, so CUPS changes nothing) to the
-// destination CUPS chooses (LPDEST, PRINTER, lpoptions, the server's
-// default). No server, no destination or a refused job is a device fault
-// (25) whose detail names the cause.
-std::unique_ptr<PrinterPort> makeSpoolerPrinterPort();
+// The spooler: the job's bytes are collected and, at endJob, handed whole
+// to `submit` with the job's title and the definition `definition` gives
+// then; a job that ended in a printer error is dropped, so it never reaches
+// the queue. An empty job is not handed over.
+std::unique_ptr<PrinterPort> makeSpoolerPrinterPort(SpoolSubmit submit,
+                                                    DefinitionSource definition = {});
+
+// True when `path` ends in ".pdf", in any case: KESTRA_LPT1 naming a PDF
+// asks for a print preview instead of a printer.
+bool namesPdfFile(std::string_view path);
 
 // The replay tool's port: appends every byte to `file`; with failAtByte >= 0
 // the port fails with `errorCode` when byte failAtByte + 1 would be sent,

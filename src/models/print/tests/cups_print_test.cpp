@@ -12,6 +12,7 @@
 
 #include "models/print/tests/cupsd/private_cupsd.h"
 #include "models/print/tests/shipped_files.h"
+#include "platform/cups/cups_job.h"
 
 namespace kestra {
 namespace {
@@ -35,7 +36,7 @@ class RealCups : public ::testing::Test {
     // The port `kestra` makes when KESTRA_LPT1 is not set.
     std::unique_ptr<PrinterPort> hostPort() {
         ScopedEnv noDevice("KESTRA_LPT1", nullptr);
-        return makeHostPrinterPort();
+        return makeHostPrinterPort(submitCupsJob);
     }
 
     std::string outputOf(const std::string& queue) const {

@@ -296,5 +296,34 @@ TEST(ShippedDefinitions, KeyCommandsOfEachCommandSet) {
     EXPECT_EQ(hp.condensedOff, hp.pitch10);
 }
 
+// The strings a definition crosses to a spooler or the print plug-in in
+// bring back the same definition, NUL bytes and the printable range too.
+TEST(DefinitionStrings, CarryEveryItemAcross) {
+    const char* names[] = {"EPSONFX.PRT", "EPSONLQ.PRT", "IBMPRO.PRT", "HPPCL5.PRT"};
+    for (const char* name : names) {
+        PrinterProfile p = parsePrinterDefinition(shippedFile(name));
+        p.glyphLow = -3;  // any number of the file's range
+        p.initCodes += std::string(1, '\0') + ",\"";
+        const DefinitionStrings strings = definitionStrings(p);
+        ASSERT_EQ(strings.size(), static_cast<size_t>(DefinitionItems)) << name;
+        const PrinterProfile back = profileFromDefinitionStrings(strings);
+        EXPECT_EQ(back.name, p.name) << name;
+        for (StringMember member : DefinitionItemMembers) {
+            if (member != nullptr) {
+                EXPECT_EQ(back.*member, p.*member) << name;
+            }
+        }
+        EXPECT_EQ(back.glyphLow, -3) << name;
+        EXPECT_EQ(back.glyphHigh, p.glyphHigh) << name;
+        EXPECT_EQ(back.returnCode, p.returnCode) << name;
+        EXPECT_EQ(back.pendingPitch, p.pitch10) << name;
+    }
+    // PLAIN travels as no strings, and anything short of a whole
+    // definition is PLAIN.
+    EXPECT_TRUE(definitionStrings(plainPrinterProfile()).empty());
+    EXPECT_TRUE(profileFromDefinitionStrings({}).isPlain());
+    EXPECT_TRUE(profileFromDefinitionStrings(DefinitionStrings(30, "x")).isPlain());
+}
+
 }  // namespace
 }  // namespace kestra

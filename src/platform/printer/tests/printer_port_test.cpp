@@ -1,7 +1,7 @@
 // The printer ports: the replay tool's file port with its injected failure,
 // the device port (file, paper out, full disk, time-out, no device), the
-// printer status lines and the spooler port without a server. The spooler
-// against a real CUPS is tested with the print engine, on a private cupsd.
+// printer status lines and the spooler port. The CUPS client is tested in
+// platform/cups/, and against a real CUPS with the print engine.
 #include "platform/printer/printer_port.h"
 
 #include <fcntl.h>
@@ -107,7 +107,8 @@ TEST_F(PrinterPortTest, FilePortThatCannotBeOpenedIsADeviceFault) {
 TEST_F(PrinterPortTest, HostPortWritesToKestraLpt1) {
     fs::path out = dir / "device.out";
     EnvOverride env("KESTRA_LPT1", out.string());
-    auto port = makeHostPrinterPort();
+    auto port = makeHostPrinterPort(
+        [](const SpoolJob&) { ADD_FAILURE() << "a device job went to the spooler"; });
     sendAll(*port, "HELLO\f");
     port->endJob();
     EXPECT_EQ(get(out), "HELLO\f");
@@ -271,24 +272,54 @@ TEST(PrinterStatus, DetailsFitTheBottomRow) {
     EXPECT_EQ(printerDetail("Drucker \xc3\xbc\tfehlt"), "Drucker ???fehlt");
 }
 
-// The spooler port with no CUPS server to talk to.
-TEST_F(PrinterPortTest, SpoolerWithoutAServerSaysSo) {
-    EnvOverride server("CUPS_SERVER", (dir / "no-cupsd.sock").string());
+// The spooler port hands each complete job over whole, with its title and
+// the definition in use at its end; a job ended by a printer error, and an
+// empty one, are never handed over; the spooler's refusal is the job's.
+TEST_F(PrinterPortTest, SpoolerHandsOverCompleteJobsOnly) {
     EnvOverride noDevice("KESTRA_LPT1", "");
-    auto port = makeHostPrinterPort();  // no KESTRA_LPT1: CUPS
-    sendAll(*port, "JOB\f");
+    struct Handed {
+        std::string bytes, title;
+        DefinitionStrings definition;
+    };
+    std::vector<Handed> handed;
+    std::string refusal;
+    int definitionAsked = 0;
+    auto port = makeHostPrinterPort(
+        [&](const SpoolJob& job) {
+            if (!refusal.empty()) throw DosError(ErrorCodes::DeviceFault, refusal);
+            handed.push_back({std::string(job.bytes.begin(), job.bytes.end()), job.title,
+                              job.definition});
+        },
+        [&] { return DefinitionStrings(31, std::to_string(++definitionAsked)); });
+    sendAll(*port, "ONE\f");
+    port->endJob();
+    port->setJobTitle("INVOICE.FMS");
+    sendAll(*port, "BROKEN");
+    port->abandonJob();
+    port->endJob();  // empty: nothing handed over
+    sendAll(*port, "TWO\f");
+    port->endJob();
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0].bytes, "ONE\f");
+    EXPECT_EQ(handed[0].title, "Kestra form");
+    EXPECT_EQ(handed[1].bytes, "TWO\f");
+    EXPECT_EQ(handed[1].title, "INVOICE.FMS");
+    EXPECT_EQ(handed[1].definition, DefinitionStrings(31, "2"));
+
+    refusal = "CUPS server not running";
+    sendAll(*port, "THREE");
     try {
         port->endJob();
-        ADD_FAILURE() << "a job without a server was taken";
+        ADD_FAILURE() << "a refused job was taken";
     } catch (const DosError& e) {
         EXPECT_EQ(e.code, 25);
         EXPECT_STREQ(e.what(), "CUPS server not running");
     }
-    // A job dropped after a printer error is never handed over, and an
-    // empty job needs no server.
-    sendAll(*port, "BROKEN");
-    port->abandonJob();
-    EXPECT_NO_THROW(port->endJob());
+    // The refused job is not kept for the next one.
+    refusal.clear();
+    sendAll(*port, "FOUR");
+    port->endJob();
+    EXPECT_EQ(handed.back().bytes, "FOUR");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "models/print/tests/cupsd/private_cupsd.h"
 #include "models/print/tests/shipped_files.h"
+#include "platform/cups/cups_job.h"
 #include "platform/terminal/cp437.h"
 #include "tests/support/test_program.h"
 
@@ -38,7 +39,7 @@ class CupsFlow : public ::testing::Test {
         ASSERT_FALSE(cupsd->missing()) << cupsd->failure();
         if (!cupsd->running()) GTEST_SKIP() << "cupsd cannot start here: " << cupsd->failure();
         ScopedEnv noDevice("KESTRA_LPT1", nullptr);
-        port = makeHostPrinterPort();
+        port = makeHostPrinterPort(submitCupsJob);
     }
 
     // A fresh program printing to the one port, in a forms directory that
