@@ -11,8 +11,8 @@
 
 #include "models/preview/pdf_printer_port.h"
 #include "models/print/printer_definition.h"
-#include "platform/dos/dos.h"
 #include "platform/cups/cups_job.h"
+#include "platform/dos/dos.h"
 #include "platform/printer/print_plugin.h"
 
 struct kestra_pdf_document {

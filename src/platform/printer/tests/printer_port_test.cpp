@@ -287,8 +287,8 @@ TEST_F(PrinterPortTest, SpoolerHandsOverCompleteJobsOnly) {
     auto port = makeHostPrinterPort(
         [&](const SpoolJob& job) {
             if (!refusal.empty()) throw DosError(ErrorCodes::DeviceFault, refusal);
-            handed.push_back({std::string(job.bytes.begin(), job.bytes.end()), job.title,
-                              job.definition});
+            handed.push_back(
+                {std::string(job.bytes.begin(), job.bytes.end()), job.title, job.definition});
         },
         [&] { return DefinitionStrings(31, std::to_string(++definitionAsked)); });
     sendAll(*port, "ONE\f");
