@@ -1,6 +1,9 @@
-// Feeds arbitrary text to the key-script parser: it returns keys or throws
-// ScriptError naming a line of the text.
+// Feeds arbitrary text to the key-script parser: it returns events (a few
+// per byte at most: a drag across the screen gives 81 from 13 bytes) or
+// throws ScriptError naming a line of the text, and the streaming reader's
+// check counts the same events.
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 #include "check.h"
@@ -16,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         const auto keys = kestra::parseKeyScript(text);
-        check(keys.size() <= size, "at most one key per byte");
+        check(keys.size() <= 7 * size, "at most a few events per byte");
+        std::istringstream in(text);
+        check(kestra::KeyScriptReader(in).validate() == keys.size(), "the check counts them");
     } catch (const kestra::ScriptError& e) {
         long lines = 1;
         for (char c : text) lines += c == '\n';

@@ -1,11 +1,12 @@
 // kestra-replay: runs the program with the keyboard fed from a key script
 // and prints the screen, cursor, tones and how the run ended.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 
 #include "app/command_line.h"
 #include "platform/dos/data_dir.h"
@@ -47,9 +48,31 @@ const kestra::cli::ProgramText Text{
     "names as tmux send-keys takes them: Enter Escape Tab BTab BSpace Space Up\n"
     "Down Left Right Home End PPage NPage IC DC F1 ... F10, or one letter, digit,\n"
     "- or =; prefixes C- (Ctrl), M- (Alt) and S- (Shift), e.g. C-F5 M-h S-Enter.\n"
+    "The mouse and pasting: Click:R,C, WheelUp:R,C and WheelDown:R,C on screen\n"
+    "row R, column C (from 1), Drag:R1,C1-R2,C2, Paste:\"text\" (\\n a line end).\n"
     "A leading ! types a key ahead, for a check that does not wait (!Escape\n"
     "stops printing). The README's section \"Testing with key scripts\" tells\n"
-    "more.\n"};
+    "more. The script is read as it goes, after a first reading that checks it.\n"};
+
+// Standard input into a temporary file that has no name (removed as soon
+// as it is open), opened in `file` for reading from its start.
+bool spoolStandardInput(std::fstream& file) {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    std::string name = (ec ? std::filesystem::path("/tmp") : dir) / "kestra-replay-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    file.open(name, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+    ::unlink(name.c_str());
+    if (!file) return false;
+    char block[1 << 16];
+    while (std::cin.read(block, sizeof block) || std::cin.gcount() > 0)
+        file.write(block, std::cin.gcount());
+    file.flush();
+    file.seekg(0);
+    return static_cast<bool>(file);
+}
 
 }  // namespace
 
@@ -62,21 +85,26 @@ int main(int argc, char** argv) {
     } catch (const kestra::UsageError& e) {
         return kestra::cli::refuse(Text, e.what());
     }
-    std::string script;
+    // The script is read as it goes, twice (see runReplay): a file is read
+    // where it is; standard input is copied into an unnamed temporary file
+    // first, in blocks, so that it too can be read again.
+    std::fstream in;
     if (options.scriptPath == "-") {
-        script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (!spoolStandardInput(in)) {
+            std::cerr << "kestra-replay: cannot keep standard input in a temporary file\n";
+            return kestra::cli::ExitUsage;
+        }
     } else {
-        std::ifstream in(options.scriptPath, std::ios::binary);
+        in.open(options.scriptPath, std::ios::in | std::ios::binary);
         if (!in) {
             std::cerr << "kestra-replay: cannot read " << options.scriptPath << "\n";
             return kestra::cli::ExitUsage;
         }
-        script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::error_code ec;
     std::filesystem::path cwd = std::filesystem::current_path(ec);
     try {
-        return kestra::runReplay(options, script, cwd, kestra::findDataDir(KESTRA_DATA_FROM_BIN),
+        return kestra::runReplay(options, in, cwd, kestra::findDataDir(KESTRA_DATA_FROM_BIN),
                                  std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "kestra-replay: the program failed: " << e.what() << "\n";

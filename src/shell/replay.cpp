@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 #include "platform/printer/printer_port.h"
 #include "platform/terminal/headless_console.h"
@@ -135,11 +136,27 @@ ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
 int runReplay(const ReplayOptions& options, const std::string& script,
               const std::filesystem::path& hostCwd, const std::string& dataDir, std::ostream& out,
               std::ostream& err) {
-    std::vector<ScriptKey> keys;
+    std::istringstream in(script);
+    return runReplay(options, in, hostCwd, dataDir, out, err);
+}
+
+int runReplay(const ReplayOptions& options, std::istream& script,
+              const std::filesystem::path& hostCwd, const std::string& dataDir, std::ostream& out,
+              std::ostream& err) {
+    // The script is read twice, as it goes each time: once to the end to
+    // find any bad token before anything runs, then as the program reads
+    // its keys. Memory stays that of one token however long the script.
+    size_t events = 0;
     try {
-        keys = parseKeyScript(script);
+        events = KeyScriptReader(script).validate();
     } catch (const ScriptError& e) {
         err << "kestra-replay: " << e.what() << '\n';
+        return 2;
+    }
+    script.clear();
+    script.seekg(0);
+    if (!script) {
+        err << "kestra-replay: cannot read the script a second time\n";
         return 2;
     }
     DriveMap drives = options.drives.empty() ? DriveMap::hostDefault() : options.drives;
@@ -184,7 +201,8 @@ int runReplay(const ReplayOptions& options, const std::string& script,
         }
     }
     HeadlessConsole console(options.mono);
-    console.queue(keys);
+    KeyScriptReader reader(script);
+    console.stream([&reader] { return reader.next(); }, events);
     Program program(console, *dos, *port);
     program.installedDataDir = dataDir;
 

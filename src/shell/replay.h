@@ -39,5 +39,10 @@ ReplayOptions parseReplayArgs(const std::vector<std::string>& args);
 int runReplay(const ReplayOptions& options, const std::string& script,
               const std::filesystem::path& hostCwd, const std::string& dataDir, std::ostream& out,
               std::ostream& err);
+// The same with the script in a stream that can be read again from its
+// start (a file): it is checked to its end first, then read as it goes.
+int runReplay(const ReplayOptions& options, std::istream& script,
+              const std::filesystem::path& hostCwd, const std::string& dataDir, std::ostream& out,
+              std::ostream& err);
 
 }  // namespace kestra

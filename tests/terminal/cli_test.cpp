@@ -52,6 +52,37 @@ TEST(CommandLine, ReplayHelpExplainsPagesAttrsAndKeyScripts) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
+// The replay tool reads its script as it goes, after a first reading that
+// checks it to the end: a bad token on the last line (from a file or from
+// standard input) is named with its line, and nothing runs.
+TEST(CommandLine, ReplayRunsNothingOfAScriptWithABadTokenAtItsEnd) {
+    const std::filesystem::path dir = scratchDirectory("kestra-replay-bad-");
+    std::ofstream(dir / "KS.INI", std::ios::binary) << "PLAIN   .PRT\r\n\x1A";
+    {
+        std::ofstream keys(dir / "bad.keys");
+        keys << "Enter\n";
+        for (int i = 0; i < 20000; ++i) keys << "Down Up\n";
+        keys << "Click:3,4 Bogus\n";
+    }
+    const std::string tool =
+        quote(binary("kestra-replay")) + " --drive C=" + quote(dir.string()) + " --cd 'C:\\' ";
+    for (const std::string& from : {std::string("bad.keys"), std::string("- < bad.keys")}) {
+        SCOPED_TRACE(from);
+        int status = 0;
+        const std::string out =
+            run("(cd " + quote(dir.string()) + " && " + tool + from + " 2>&1)", &status);
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(out, "kestra-replay: line 20002: unknown token: Bogus\n") << "nothing ran";
+    }
+    int status = 0;
+    const std::string good =
+        run("cd " + quote(dir.string()) + " && head -n 20001 bad.keys | " + tool + "-", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(good.find("== end waiting"), std::string::npos) << good;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 // A terminal type without colours: the program's own refusal stays on the
 // screen, and standard error says which TERM it saw and what to use.
 TEST(CommandLine, MonochromeRefusalNamesTheTermAndWhatToUse) {

@@ -3,16 +3,29 @@
 namespace kestra {
 
 void HeadlessConsole::runDueAction() {
-    if (action_ && keys_.size() == actionKeysLeft_) {
+    if (action_ && unread() == actionKeysLeft_) {
         std::function<void()> action = std::move(action_);
         action_ = nullptr;
         action();
     }
 }
 
+bool HeadlessConsole::fill() {
+    if (!keys_.empty()) return true;
+    if (!source_ || sourceLeft_ == 0) return false;
+    std::optional<ScriptKey> k = source_();
+    if (!k) {
+        sourceLeft_ = 0;
+        return false;
+    }
+    --sourceLeft_;
+    keys_.push_back(std::move(*k));
+    return true;
+}
+
 InputEvent HeadlessConsole::readEvent() {
     runDueAction();
-    if (keys_.empty()) throw ScriptExhausted{};
+    if (!fill()) throw ScriptExhausted{};
     InputEvent e = std::move(keys_.front().event);
     keys_.pop_front();
     return e;
@@ -21,7 +34,7 @@ InputEvent HeadlessConsole::readEvent() {
 std::optional<InputEvent> HeadlessConsole::pollEvent() {
     runDueAction();
     // A check without waiting sees only events typed ahead.
-    if (keys_.empty() || !keys_.front().typedAhead) return std::nullopt;
+    if (!fill() || !keys_.front().typedAhead) return std::nullopt;
     InputEvent e = std::move(keys_.front().event);
     keys_.pop_front();
     return e;

@@ -28,7 +28,13 @@ class HeadlessConsole : public Console {
         keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
     void queue(const ScriptKey& key) { keys_.push_back(key); }
-    size_t unread() const { return keys_.size(); }
+    // Events taken from `source` as the program reads them, after the queued
+    // ones: a script read as it goes. `total` is how many it will give.
+    void stream(std::function<std::optional<ScriptKey>()> source, size_t total) {
+        source_ = std::move(source);
+        sourceLeft_ = total;
+    }
+    size_t unread() const { return keys_.size() + sourceLeft_; }
     // Runs `action` once, when the program next reads a key while exactly
     // `keysLeft` keys are still unread: a test changes the world (removes a
     // directory, damages a file) at that point of a script.
@@ -48,6 +54,10 @@ class HeadlessConsole : public Console {
 
   private:
     void runDueAction();
+    // The next event is at the front of keys_, unless there is none.
+    bool fill();
+    std::function<std::optional<ScriptKey>()> source_;
+    size_t sourceLeft_ = 0;
     bool mono_;
     size_t actionKeysLeft_ = 0;
     std::function<void()> action_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace kestra {
 namespace {
 
@@ -82,6 +84,18 @@ TEST(KeyScript, ErrorsNameTheTokenAndItsLine) {
         {"Enter\n\"open", 2, "\""},
         {"F11", 1, "F11"},
         {"M-!", 1, "M-!"},
+        {"Enter\nClick:0,5", 2, "Click:0,5"},
+        {"Click:26,1", 1, "Click:26,1"},
+        {"Click:1,81", 1, "Click:1,81"},
+        {"Click:1", 1, "Click:1"},
+        {"Click:1,2,3", 1, "Click:1,2,3"},
+        {"!WheelUp:x,1", 1, "!WheelUp:x,1"},
+        {"Drag:1,1", 1, "Drag:1,1"},
+        {"Drag:1,1-2", 1, "Drag:1,1-2"},
+        {"Tap:1,1", 1, "Tap:1,1"},
+        {"Paste:\"a\nb\xE2\x82\xAC\"", 2, "\xE2\x82\xAC"},
+        {"Enter\nPaste:\"open\n", 2, "\""},
+        {"Paste:text", 1, "Paste:text"},
     };
     for (const Case& c : cases) {
         try {
@@ -92,6 +106,63 @@ TEST(KeyScript, ErrorsNameTheTokenAndItsLine) {
             EXPECT_EQ(e.token, c.token) << c.script;
         }
     }
+}
+
+using Kind = MouseEvent::Kind;
+
+std::vector<InputEvent> eventsOf(const std::string& script) {
+    std::vector<InputEvent> out;
+    for (const ScriptKey& k : parseKeyScript(script)) out.push_back(k.event);
+    return out;
+}
+MouseEvent at(Kind kind, int row, int col) {
+    return MouseEvent{kind, row, col, {}};
+}
+
+TEST(KeyScript, MouseTokens) {
+    EXPECT_EQ(eventsOf("Click:3,10 WheelUp:25,80 WheelDown:1,1"),
+              (std::vector<InputEvent>{at(Kind::Press, 3, 10), at(Kind::Release, 3, 10),
+                                       at(Kind::WheelUp, 25, 80), at(Kind::WheelDown, 1, 1)}));
+    // A drag passes through every cell along its longer side.
+    EXPECT_EQ(eventsOf("Drag:2,5-4,9"),
+              (std::vector<InputEvent>{at(Kind::Press, 2, 5), at(Kind::Drag, 3, 6),
+                                       at(Kind::Drag, 3, 7), at(Kind::Drag, 4, 8),
+                                       at(Kind::Drag, 4, 9), at(Kind::Release, 4, 9)}));
+    EXPECT_EQ(eventsOf("Drag:9,9-7,9"),
+              (std::vector<InputEvent>{at(Kind::Press, 9, 9), at(Kind::Drag, 8, 9),
+                                       at(Kind::Drag, 7, 9), at(Kind::Release, 7, 9)}));
+    EXPECT_EQ(eventsOf("Drag:5,5-5,5"),
+              (std::vector<InputEvent>{at(Kind::Press, 5, 5), at(Kind::Release, 5, 5)}));
+    // "!" types every event of the token ahead.
+    std::vector<ScriptKey> ahead = parseKeyScript("!Click:1,1 Enter");
+    ASSERT_EQ(ahead.size(), 3u);
+    EXPECT_TRUE(ahead[0].typedAhead && ahead[1].typedAhead);
+    EXPECT_FALSE(ahead[2].typedAhead);
+}
+
+TEST(KeyScript, PasteTokens) {
+    EXPECT_EQ(
+        eventsOf(R"(Paste:"two words\nand \"more\" \\ é─" Enter)"),
+        (std::vector<InputEvent>{PasteEvent{"two words\nand \"more\" \\ \xC3\xA9\xE2\x94\x80"},
+                                 namedKey(Key::Enter)}));
+    EXPECT_EQ(eventsOf("Paste:\"\" Paste:\"a\nb\""),
+              (std::vector<InputEvent>{PasteEvent{""}, PasteEvent{"a\nb"}}));
+    std::vector<ScriptKey> ahead = parseKeyScript("!Paste:\"x\"");
+    ASSERT_EQ(ahead.size(), 1u);
+    EXPECT_TRUE(ahead[0].typedAhead);
+}
+
+// The reader gives the events one at a time, the same as the whole parse,
+// and its check counts them.
+TEST(KeyScript, ReadAsItGoes) {
+    const std::string script = "Enter \"ab\"\n# note\nClick:1,2 Paste:\"p q\" !Escape Drag:1,1-1,3";
+    std::istringstream in(script);
+    KeyScriptReader reader(in);
+    std::vector<InputEvent> streamed;
+    while (std::optional<ScriptKey> k = reader.next()) streamed.push_back(k->event);
+    EXPECT_EQ(streamed, eventsOf(script));
+    std::istringstream again(script);
+    EXPECT_EQ(KeyScriptReader(again).validate(), streamed.size());
 }
 
 }  // namespace
