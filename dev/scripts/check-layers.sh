@@ -24,7 +24,7 @@ declare -A rank=(
   [models/print]=5
   [models/preview]=6
   [models/batch]=7
-  [screens/dialogs]=8
+  [screens/dialogs]=8 [serve]=8
   [screens/files]=9
   [screens/printing]=10
   [screens/editor]=11

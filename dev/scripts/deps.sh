@@ -8,10 +8,14 @@ set -euo pipefail
 # CPack work out the Debian package's run-time dependencies, which the
 # install test checks with binutils' readelf. The print preview draws with
 # cairo in DejaVu Sans Mono; its tests read the PDFs with poppler's tools.
+# kestra-serve is built on libmicrohttpd with nlohmann's JSON; its browser
+# test drives Debian's Chromium through chromium-driver and Selenium.
 packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux clang libclang-rt-dev
           groff-base dpkg-dev file binutils
-          pkg-config libcairo2-dev fonts-dejavu-core poppler-utils)
+          pkg-config libcairo2-dev fonts-dejavu-core poppler-utils
+          libmicrohttpd-dev nlohmann-json3-dev)
 cups_packages=(libcups2-dev cups-daemon cups-client)
+browser_packages=(chromium chromium-driver python3-selenium)
 missing() {
     for pkg in "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || echo "$pkg"
@@ -19,15 +23,16 @@ missing() {
 }
 mapfile -t need < <(missing "${packages[@]}")
 mapfile -t need_cups < <(missing "${cups_packages[@]}")
-[ ${#need[@]} -eq 0 ] && [ ${#need_cups[@]} -eq 0 ] && exit 0
-echo "Installing Debian packages: ${need[*]} ${need_cups[*]}"
+mapfile -t need_browser < <(missing "${browser_packages[@]}")
+[ ${#need[@]} -eq 0 ] && [ ${#need_cups[@]} -eq 0 ] && [ ${#need_browser[@]} -eq 0 ] && exit 0
+echo "Installing Debian packages: ${need[*]} ${need_cups[*]} ${need_browser[*]}"
 if [ "$(id -u)" -eq 0 ]; then
     sudo=()
 elif command -v sudo >/dev/null 2>&1; then
     echo "(not root: asking sudo)"
     sudo=(sudo)
 else
-    echo "Not root and no sudo: please install these packages first: ${need[*]} ${need_cups[*]}" >&2
+    echo "Not root and no sudo: please install these packages first: ${need[*]} ${need_cups[*]} ${need_browser[*]}" >&2
     exit 1
 fi
 "${sudo[@]}" apt-get update -qq
@@ -36,4 +41,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 if [ ${#need_cups[@]} -gt 0 ]; then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need_cups[@]}"
+fi
+if [ ${#need_browser[@]} -gt 0 ]; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need_browser[@]}"
 fi
