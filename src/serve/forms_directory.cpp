@@ -70,7 +70,7 @@ size_t numberOf(const std::string& copyName, const std::string& masterBase) {
     const size_t digits = base.find_last_not_of("0123456789") + 1;
     if (digits >= base.size() || base.size() - digits > 9) return 0;
     const size_t n = std::stoul(base.substr(digits));
-    return n > 0 && numberedBaseName(masterBase, n, n) == base ? n : 0;
+    return n > 0 && copyBaseName(masterBase, nullptr, n, n) == base ? n : 0;
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ std::string FormsDirectory::saveCopy(const std::string& masterName, FormDocument
         }
         if (number > MaxNumberedCopies)
             throw FormsError(HostFailure, "no number is left for another copy of " + masterName);
-        const std::string name = numberedBaseName(base, number, number) + CopyExtension;
+        const std::string name = copyBaseName(base, nullptr, number, number) + CopyExtension;
         try {
             dos.writeNewFile(DriveRoot + name, bytes);
             return name;

@@ -519,7 +519,6 @@ HttpResponse FormsSite::apiSave(const std::string& name, const HttpRequest& requ
     if (body.is_discarded() || !body.is_object())
         return jsonError(Status::BadRequest, "the body is a JSON object");
     const BatchMaster m = dir_.master(name);
-    std::vector<std::string> values(m.fields.size());
     const auto refuse = [&m](size_t f, const std::string& why) {
         return json(Status::Unprocessable,
                     Json{{"error", why}, {"field", f + 1}, {"label", m.names[f]}});
@@ -527,6 +526,8 @@ HttpResponse FormsSite::apiSave(const std::string& name, const HttpRequest& requ
     if (body.contains("values") == body.contains("fields"))
         return jsonError(Status::BadRequest,
                          "give \"values\" (an array) or \"fields\" (an object)");
+    FormDocument copy;
+    std::optional<FillRefusal> refused;
     if (body.contains("values")) {
         const Json& list = body["values"];
         if (!list.is_array()) return jsonError(Status::BadRequest, "\"values\" is an array");
@@ -534,30 +535,30 @@ HttpResponse FormsSite::apiSave(const std::string& name, const HttpRequest& requ
             return jsonError(Status::Unprocessable,
                              std::to_string(list.size()) + " values, the master has " +
                                  std::to_string(m.fields.size()) + " fields");
+        std::vector<std::string> values;
         for (size_t f = 0; f < list.size(); ++f) {
             if (!list[f].is_string()) return refuse(f, "the value is not a string");
-            values[f] = list[f].get<std::string>();
+            values.push_back(list[f].get<std::string>());
         }
+        refused = fillCopy(m, values, copy);
     } else {
         const Json& named = body["fields"];
         if (!named.is_object()) return jsonError(Status::BadRequest, "\"fields\" is an object");
-        std::vector<bool> given(m.fields.size(), false);
+        std::vector<std::string> names, values;
         for (const auto& [label, value] : named.items()) {
-            size_t f = 0;
-            while (f < m.names.size() && !namesMatch(m.names[f], label)) ++f;
-            if (f == m.names.size())
-                return json(Status::Unprocessable,
-                            Json{{"error", "the master has no field named \"" + label + "\""},
-                                 {"field", nullptr}});
-            if (given[f]) return refuse(f, "the field is named twice");
-            if (!value.is_string()) return refuse(f, "the value is not a string");
-            given[f] = true;
-            values[f] = value.get<std::string>();
+            if (!value.is_string())
+                return jsonError(Status::Unprocessable,
+                                 "the value of \"" + label + "\" is not a string");
+            names.push_back(label);
+            values.push_back(value.get<std::string>());
+        }
+        try {
+            refused = fillCopyByName(m, names, values, copy);
+        } catch (const PlanError& e) {
+            return json(Status::Unprocessable, Json{{"error", e.what()}, {"field", nullptr}});
         }
     }
-    FormDocument copy;
-    if (const std::optional<FillRefusal> refused = fillCopy(m, values, copy))
-        return refuse(refused->field, refused->reason);
+    if (refused) return refuse(refused->field, refused->reason);
     const std::string saved = dir_.saveCopy(name, copy);
     Json answer{{"name", saved}};
     int status = Status::Created;
