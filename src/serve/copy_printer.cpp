@@ -4,6 +4,8 @@
 #include "models/batch/copies.h"
 #include "models/preview/pdf_printer_port.h"
 #include "models/preview/print_preview.h"
+#include "models/print/printer_definition.h"
+#include "platform/cups/cups_job.h"
 
 namespace kestra {
 
@@ -16,8 +18,14 @@ CopyPrinter::CopyPrinter(std::string lpt, std::shared_ptr<const PreviewFonts> fo
 
 PrintResult CopyPrinter::print(FormDocument& copy, const PrinterProfile& profile,
                                const std::string& title) {
+    // The program's own port: KESTRA_LPT1's file or device, else CUPS,
+    // which gets the definition along for a queue that takes pages.
+    const auto hostPort = [&profile] {
+        return makeHostPrinterPort(submitCupsJob,
+                                   [&profile] { return definitionStrings(profile); });
+    };
     if (lpt_.empty()) {
-        std::unique_ptr<PrinterPort> port = makeHostPrinterPort();
+        std::unique_ptr<PrinterPort> port = hostPort();
         return printCopy(copy, profile, *port, title);
     }
     std::lock_guard lock(portMutex_);
@@ -26,7 +34,7 @@ PrintResult CopyPrinter::print(FormDocument& copy, const PrinterProfile& profile
         pdfProfile_ = profile;
         return printCopy(copy, profile, *pdfPort_, title);
     }
-    std::unique_ptr<PrinterPort> port = makeHostPrinterPort();
+    std::unique_ptr<PrinterPort> port = hostPort();
     return printCopy(copy, profile, *port, title);
 }
 

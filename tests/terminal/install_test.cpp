@@ -140,11 +140,8 @@ TEST_F(Installed, EverythingLiesUnderThePrefix) {
                                      "bin/kestra-keys",
                                      "bin/kestra-replay",
                                      "bin/kestra-fill",
-<<<<<<< HEAD
                                      "lib/kestra/libkestra-print.so",
-=======
                                      "bin/kestra-serve",
->>>>>>> 0d0e83c (kestra-serve: a forms directory in a web browser, over libmicrohttpd: the masters as the pages they are with an input over each field, copies saved (numbered as kestra-fill numbers them, never replacing a file), printed and previewed, a JSON API, the token, CSRF and size limits; its manual page, systemd unit and README section)
                                      "share/kestra/KSHELP.HLP",
                                      "share/man/man1/kestra.1",
                                      "share/man/man1/kestra-serve.1",
