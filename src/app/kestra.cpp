@@ -1,10 +1,11 @@
 // kestra: the program on a real terminal. It works on the directory it is
 // started in (seen through drive C, the host root) and takes no arguments;
-// its options only print (--help, --version) or prepare the directory
-// (--init) and exit.
+// its options only print (--help, --version), prepare the directory
+// (--init) or export a form as a Linux text file (--export-text) and exit.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "models/form/form_document.h"
+#include "models/form/form_file.h"
 #include "models/print/printer_definition.h"
 #include "platform/dos/data_dir.h"
 #include "platform/dos/dos.h"
@@ -28,7 +31,7 @@ namespace {
 
 // The help is the manual in brief; the README and `man kestra` say more.
 const kestra::cli::ProgramText Text{
-    "kestra", "kestra [--init | --help | --version]\n",
+    "kestra", "kestra [--init | --export-text FORM [OUT] | --help | --version]\n",
     "Design, fill in and print paper forms in the current directory.\n"
     "\n"
     "Start kestra in the directory of your forms (*.FM_ masters, *.FMS filled\n"
@@ -39,6 +42,9 @@ const kestra::cli::ProgramText Text{
     "\n"
     "  --init     copy the installed printer definitions into the current\n"
     "             directory (a file already there is never replaced), then exit\n"
+    "  --export-text FORM [OUT]\n"
+    "             write the form FORM (.FM_ or .FMS) as a Linux text file,\n"
+    "             UTF-8 with LF line ends, into OUT or onto standard output\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -51,8 +57,8 @@ const kestra::cli::ProgramText Text{
     "text in the terminal); KESTRA_MOUSE=off leaves the mouse to the terminal.\n"
     "\n"
     "Names: drive C: is the root /, file names are DOS 8.3 names shown in\n"
-    "capitals (longer names are not listed). A text file opened as a form needs\n"
-    "CR LF line ends: unix2dos converts it.\n"
+    "capitals (longer names are not listed). A text file opened as a form may\n"
+    "have LF or CR LF line ends, and UTF-8 text comes in as its DOS characters.\n"
     "\n"
     "Printing sends the control codes of the chosen printer definition raw to\n"
     "the file or device named by KESTRA_LPT1, or else to CUPS as a raw job (to\n"
@@ -114,6 +120,65 @@ int initFormsDirectory() {
     return failed > 0 ? 1 : 0;
 }
 
+// kestra --export-text FORM [OUT]: the form (a .FM_ or .FMS file) as a
+// Linux text file, UTF-8 with LF line ends, into OUT or onto standard
+// output. OUT is written whole or not at all, and never over FORM itself.
+int exportTextFile(const std::vector<std::string>& args) {
+    namespace fs = std::filesystem;
+    if (args.size() < 2 || args.size() > 3)
+        return kestra::cli::refuse(Text,
+                                   "--export-text takes a form file and, optionally, "
+                                   "the text file to write");
+    const fs::path form = args[1];
+    std::ifstream in(form, std::ios::binary);
+    if (!in) {
+        std::cerr << "kestra: cannot read " << form.string() << "\n";
+        return 1;
+    }
+    std::vector<uint8_t> bytes(kestra::MaxFormFileBytes + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    kestra::FormDocument doc;
+    const kestra::FormDamage damage = kestra::decodeForm(doc, bytes);
+    if (bytes.size() > kestra::MaxFormFileBytes || damage != kestra::FormDamage::None) {
+        std::cerr << "kestra: " << form.string() << " is no form file"
+                  << (damage != kestra::FormDamage::None ? ": " + kestra::formDamageText(damage)
+                                                         : std::string())
+                  << "\n";
+        return 1;
+    }
+    const std::string text = kestra::encodeUtf8Export(doc);
+    if (args.size() == 2) {
+        std::cout << text << std::flush;
+        return std::cout ? 0 : 1;
+    }
+    const fs::path out = args[2];
+    std::error_code ec;
+    if (fs::equivalent(form, out, ec)) {
+        std::cerr << "kestra: " << out.string() << " is the form itself; name another file\n";
+        return 1;
+    }
+    // Written beside OUT under another name, then put in its place.
+    const fs::path partial = out.string() + ".part";
+    {
+        std::ofstream o(partial, std::ios::binary | std::ios::trunc);
+        o << text;
+        o.close();
+        if (!o) {
+            fs::remove(partial, ec);
+            std::cerr << "kestra: cannot write " << out.string() << "\n";
+            return 1;
+        }
+    }
+    fs::rename(partial, out, ec);
+    if (ec) {
+        fs::remove(partial, ec);
+        std::cerr << "kestra: cannot write " << out.string() << ": " << ec.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 // The arguments kestra takes: none, or one option.
 int refuseArguments(const std::vector<std::string>& args) {
     if (args.size() > 1) return kestra::cli::refuse(Text, "one option at a time, please");
@@ -147,6 +212,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (std::optional<int> code = kestra::cli::sharedOptions(Text, args)) return *code;
     if (args.size() == 1 && args[0] == "--init") return initFormsDirectory();
+    if (!args.empty() && args[0] == "--export-text") return exportTextFile(args);
     if (!args.empty()) return refuseArguments(args);
 
     std::error_code ec;

@@ -52,6 +52,36 @@ TEST(CommandLine, ReplayHelpExplainsPagesAttrsAndKeyScripts) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
+// kestra --export-text: a sample master as UTF-8 text with LF line ends,
+// onto standard output or into a file, and the refusals.
+TEST(CommandLine, ExportTextWritesUtf8WithLinuxLineEnds) {
+    const std::filesystem::path dir = scratchDirectory("kestra-export-");
+    const std::string form =
+        (std::filesystem::path(KESTRA_SOURCE_DIR) / "data" / "samples" / "DELIVERY.FM_").string();
+    const std::string kestra = quote(binary("kestra"));
+    int status = -1;
+    const std::string shown = run(kestra + " --export-text " + quote(form), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(shown.find("\u250C\u2500\u2500\u2500\u2500\u252C"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\r'), std::string::npos) << "LF line ends";
+    EXPECT_EQ(shown.back(), '\n');
+    const std::filesystem::path out = dir / "delivery.txt";
+    run(kestra + " --export-text " + quote(form) + " " + quote(out.string()), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(slurp(out), shown);
+    std::ofstream(dir / "NOTES.TXT") << "not a form\n";
+    for (const std::string& bad :
+         {quote((dir / "NOTES.TXT").string()), quote((dir / "MISSING.FM_").string()),
+          quote(form) + " " + quote(form)}) {
+        run(kestra + " --export-text " + bad, &status);
+        EXPECT_EQ(status, 1) << bad;
+    }
+    run(kestra + " --export-text", &status);
+    EXPECT_EQ(status, 2);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 // The replay tool reads its script as it goes, after a first reading that
 // checks it to the end: a bad token on the last line (from a file or from
 // standard input) is named with its line, and nothing runs.

@@ -2,6 +2,7 @@
 #include "models/form/form_file.h"
 
 #include "models/form/cells.h"
+#include "platform/terminal/cp437.h"
 
 namespace kestra {
 namespace {
@@ -188,6 +189,21 @@ std::vector<uint8_t> encodeExport(const FormDocument& doc) {
         }
         out.push_back(13);
         out.push_back(10);
+    }
+    return out;
+}
+
+std::string encodeUtf8Export(const FormDocument& doc) {
+    int lastRow = 0;
+    for (int row = 1; row <= FormRows; ++row)
+        if (doc.rowLength[row] > 0) lastRow = row;
+    std::string out;
+    for (int row = 1; row <= lastRow; ++row) {
+        for (int col = 1; col <= doc.rowLength[row]; ++col) {
+            const uint16_t c = doc.ch(row, col);
+            appendUtf8(out, c == BoldBlank ? U' ' : cp437ToUnicode(static_cast<uint8_t>(c)));
+        }
+        out += '\n';
     }
     return out;
 }

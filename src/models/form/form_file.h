@@ -65,6 +65,13 @@ FormDamage decodeForm(FormDocument& doc, std::span<const uint8_t> bytes);
 // to the row length (BoldBlank as 32), then CR LF; always 63 lines.
 std::vector<uint8_t> encodeExport(const FormDocument& doc);
 
+// The form as a Linux text file: per row the characters of columns 1 to the
+// row length (BoldBlank as a blank) in UTF-8, then LF; the rows after the
+// last one with text are left out. Every character is the one the screen
+// shows for its code page 437 code, so importing the text gives the same
+// characters back.
+std::string encodeUtf8Export(const FormDocument& doc);
+
 // The result of a save: 0, or the error code of the failure (70 for a
 // write-protected disk or a read-only file, 61 disk full, 57 an I/O error, ...). A failed save
 // leaves the form in memory open and modified; the save flow shows the

@@ -1,6 +1,7 @@
 // The three main-menu entries that put a form into the editor.
 #include "screens/session/open_form.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,13 @@ void showOpenFailure(EditorContext& ec, const std::string& text) {
     s.writeText(AnyKey);
     s.waitKey();
     drawAltBar(ec);
+}
+
+// "U+20AC": a character by its Unicode code.
+std::string unicodeName(char32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
 }
 
 std::string readFailureCause(int code) {
@@ -111,7 +119,8 @@ bool loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText, bool m
     std::string failure;
     try {
         if (asText) {
-            switch (importText(ec.dos, ec.doc, path, masterEditing)) {
+            ImportProblem problem;
+            switch (importText(ec.dos, ec.doc, path, masterEditing, &problem)) {
                 case ImportResult::Ok:
                     return true;
                 case ImportResult::LineTooLong:
@@ -130,7 +139,17 @@ bool loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText, bool m
                     noticeFileLength(ec, MaxTextFileBytes + 1);
                     drawAltBar(ec);
                     return false;
+                case ImportResult::NotInCodePage:
+                    // UTF-8 text with a character no DOS character shows:
+                    // named by its code, since the screen cannot show it.
+                    failure = "Line " + std::to_string(problem.line) + ": " +
+                              unicodeName(problem.character) + " is no DOS character";
+                    break;
             }
+            ec.doc.reset();
+            showMenuPage(ec);
+            showOpenFailure(ec, chosen.fileName + "  -  " + failure + "   ");
+            return false;
         }
         const FormDamage damage = loadForm(ec.dos, ec.doc, path);
         if (damage == FormDamage::None) return true;

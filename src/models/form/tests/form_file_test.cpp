@@ -287,6 +287,32 @@ TEST(FormFile, ExportBytes) {
     EXPECT_EQ(text, want);
 }
 
+// The Linux text export: UTF-8, LF line ends, up to the last row with text;
+// read back by the text import it gives the same characters.
+TEST(FormFile, Utf8ExportAndBack) {
+    FormDocument doc;
+    const uint8_t top[] = {0xDA, 0xC4, 0xC4, 0xBF};
+    for (int c = 0; c < 4; ++c) doc.ch(1, c + 1) = top[c];
+    doc.ch(2, 1) = 0xB3;
+    doc.ch(2, 2) = 0x82;  // é
+    doc.ch(2, 3) = 0xAB;  // ½
+    doc.ch(2, 4) = BoldBlank;
+    doc.ch(2, 5) = 0x9C;  // £
+    doc.ch(4, 1) = '_';
+    doc.recomputeRowLengths();
+    const std::string text = encodeUtf8Export(doc);
+    EXPECT_EQ(text, "\u250C\u2500\u2500\u2510\n\u2502\u00E9\u00BD \u00A3\n\n_\n");
+    FormDocument back;
+    ASSERT_EQ(importTextBytes(back, Bytes(text.begin(), text.end()), true), ImportResult::Ok);
+    for (int r = 1; r <= 4; ++r) {
+        ASSERT_EQ(back.rowLength[r], doc.rowLength[r]) << "row " << r;
+        for (int c = 1; c <= doc.rowLength[r]; ++c)
+            EXPECT_EQ(back.ch(r, c), doc.ch(r, c) == BoldBlank ? BlankChar : doc.ch(r, c))
+                << r << "," << c;
+    }
+    EXPECT_EQ(encodeUtf8Export(FormDocument{}), "") << "an empty form is an empty file";
+}
+
 TEST(FormFile, FileNameSplitting) {
     std::string base, ext;
     splitFileName("C:\\HOME\\FORMS\\FORM1.FM_", base, ext);

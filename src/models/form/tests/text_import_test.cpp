@@ -98,17 +98,79 @@ TEST(TextImport, LongLinesFail) {
             EXPECT_EQ(doc.width, 80);
         }
     }
-    // LF-only line ends make one long line that fails once it passes 136.
+}
+
+// Linux text files: LF line ends beside CR LF, UTF-8 text in code page 437,
+// and a file that is not UTF-8 read byte for byte.
+TEST(TextImport, LinuxTextFiles) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        ImportResult result;
+        std::vector<std::string> rows;  // code page 437 bytes of rows 1, 2, ...
+        int width = 80;
+        ImportProblem problem{};
+    };
+    const std::string wide(81, 'w');
+    const Case cases[] = {
+        {"LF", "ab\ncd\n", ImportResult::Ok, {"ab", "cd"}},
+        {"CR LF", "ab\r\ncd\r\n", ImportResult::Ok, {"ab", "cd"}},
+        {"mixed", "ab\r\ncd\nef\r\n\ngh", ImportResult::Ok, {"ab", "cd", "ef", "", "gh"}},
+        {"an LF line widens", "x\n" + wide + "\n", ImportResult::Ok, {"x", wide}, 110},
+        {"box drawing and accents",
+         "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\n\xe2\x94\x82\xc3\xa9\xc2\xbd\xc2\xa3\xe2\x94\x82\n",
+         ImportResult::Ok,
+         {"\xda\xc4\xbf", "\xb3\x82\xab\x9c\xb3"}},
+        {"a byte-order mark and CR LF",
+         "\xef\xbb\xbf\xc3\xa7" "a\r\nb\r\n",
+         ImportResult::Ok,
+         {"\x87"
+          "a",
+          "b"}},
+        {"not UTF-8: byte for byte",
+         "caf\xe9\r\n\xc4\xc4\n",
+         ImportResult::Ok,
+         {"caf\xe9", "\xc4\xc4"}},
+        {"a character outside code page 437",
+         "ok\r\nstill \xc3\xa9\nthe \xe2\x82\xac here\n",
+         ImportResult::NotInCodePage,
+         {},
+         80,
+         ImportProblem{0x20AC, 3}},
+        {"an emoji on line 1",
+         "\xf0\x9f\x98\x80",
+         ImportResult::NotInCodePage,
+         {},
+         80,
+         ImportProblem{0x1F600, 1}},
+        {"an LF line too long", std::string(137, 'x') + "\n", ImportResult::LineTooLong, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormDocument doc;
+        ImportProblem problem;
+        ASSERT_EQ(importTextBytes(doc, text(c.bytes), true, &problem), c.result);
+        EXPECT_EQ(problem.line, c.problem.line);
+        EXPECT_EQ(problem.character, c.problem.character);
+        if (c.result != ImportResult::Ok) {
+            EXPECT_EQ(doc.rowLength[1], 0) << "left reset";
+            continue;
+        }
+        EXPECT_EQ(doc.width, c.width);
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            const int row = static_cast<int>(r) + 1;
+            std::string got;
+            for (int col = 1; col <= doc.rowLength[row]; ++col)
+                got += static_cast<char>(doc.ch(row, col));
+            EXPECT_EQ(got, c.rows[r]) << "row " << row;
+        }
+        EXPECT_EQ(doc.rowLength[static_cast<int>(c.rows.size()) + 1], 0);
+    }
+    // Box characters read from UTF-8 take the line style as their bytes do.
     FormDocument doc;
-    std::string lf;
-    for (int i = 0; i < 30; ++i) lf += "line\n";
-    EXPECT_EQ(importTextBytes(doc, text(lf), true), ImportResult::LineTooLong);
-    lf = "ab\ncd\n";
-    ASSERT_EQ(importTextBytes(doc, text(lf), true), ImportResult::Ok);
-    EXPECT_EQ(doc.ch(1, 3), 10);
-    EXPECT_EQ(doc.ch(1, 6), 10);
-    EXPECT_EQ(doc.rowLength[1], 6);
-    EXPECT_EQ(doc.kind(1, 3), FieldKind::MasterText);
+    ASSERT_EQ(importTextBytes(doc, text("\xe2\x94\x80_"), false), ImportResult::Ok);
+    EXPECT_EQ(doc.style(1, 1), 3);
+    EXPECT_EQ(doc.kind(1, 2), FieldKind::FieldPosition);
 }
 
 TEST(TextImport, LastLineWithoutCarriageReturn) {

@@ -126,6 +126,15 @@ TEST_F(OpenForm, ATextFileIsImportedAfterTheQuestion) {
     EXPECT_TRUE(p.browser.forceForms);
 }
 
+TEST_F(OpenForm, ALinuxTextFileIsImported) {
+    tp.writeFile("CAFE.TXT", "Caf\xc3\xa9 \xc2\xbd\n\xe2\x94\x80\xe2\x94\x80 ____\n");
+    session("M-f " + std::string(EditMaster) + "y");
+    ASSERT_TRUE(editing());
+    EXPECT_EQ(tp.text(1, 1, 6, 1), "Caf\x82 \xab");
+    EXPECT_EQ(tp.text(2, 1, 7, 1), "\xc4\xc4 ____");
+    EXPECT_EQ(doc.kind(2, 4), FieldKind::FieldPosition);
+}
+
 TEST_F(OpenForm, RefusedFilesLeadBackToTheList) {
     struct Case {
         const char* name;
@@ -137,6 +146,8 @@ TEST_F(OpenForm, RefusedFilesLeadBackToTheList) {
         {"BIG.TXT", std::string(17393, 'x'), "File Too Big         Any Key to Continue"},
         {"JOTTINGS.TXT", std::string(137, 'x') + "\r\n",
          "Not an Ascii File  or  Lines Longer than 136 Characters     Any Key to Continue"},
+        {"EURO.TXT", "Caf\xc3\xa9\nTea\n\xe2\x82\xac 3\n",
+         "EURO.TXT  -  Line 3: U+20AC is no DOS character              Any Key to Continue"},
     };
     // Each file is listed first among all files (before KS.INI).
     for (const Case& c : cases) {
