@@ -122,7 +122,8 @@ TEST(TextImport, LinuxTextFiles) {
          ImportResult::Ok,
          {"\xda\xc4\xbf", "\xb3\x82\xab\x9c\xb3"}},
         {"a byte-order mark and CR LF",
-         "\xef\xbb\xbf\xc3\xa7" "a\r\nb\r\n",
+         "\xef\xbb\xbf\xc3\xa7"
+         "a\r\nb\r\n",
          ImportResult::Ok,
          {"\x87"
           "a",
