@@ -10,10 +10,13 @@ set -euo pipefail
 # cairo in DejaVu Sans Mono; its tests read the PDFs with poppler's tools.
 # kestra-serve is built on libmicrohttpd with nlohmann's JSON; its browser
 # test drives Debian's Chromium through chromium-driver and Selenium.
+# lintian checks the package; desktop-file-utils, shared-mime-info and
+# xdg-utils check the desktop entry and the forms' file type.
 packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux clang libclang-rt-dev
           groff-base dpkg-dev file binutils
           pkg-config libcairo2-dev fonts-dejavu-core poppler-utils
-          libmicrohttpd-dev nlohmann-json3-dev)
+          libmicrohttpd-dev nlohmann-json3-dev
+          lintian desktop-file-utils shared-mime-info xdg-utils)
 cups_packages=(libcups2-dev cups-daemon cups-client)
 browser_packages=(chromium chromium-driver python3-selenium)
 missing() {

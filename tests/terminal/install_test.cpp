@@ -119,7 +119,27 @@ class Installed : public ::testing::Test {
                    status);
     }
 
-    static inline fs::path base, staged, prefix;
+    // The Debian package of the build, made once for the suite; empty when
+    // CPack failed (packageLog says why).
+    static fs::path package() {
+        if (!packaged) {
+            packaged = true;
+            const fs::path out = base / "package";
+            int status = -1;
+            packageLog =
+                run("(cd " + quote(buildDir().string()) + " && " + quote(KESTRA_CPACK_COMMAND) +
+                        " -G DEB -B " + quote(out.string()) + " 2>&1)",
+                    &status);
+            if (status == 0)
+                for (const auto& e : fs::directory_iterator(out))
+                    if (e.path().extension() == ".deb") deb = e.path();
+        }
+        return deb;
+    }
+
+    static inline fs::path base, staged, prefix, deb;
+    static inline bool packaged = false;
+    static inline std::string packageLog;
     static inline std::string installLog;
     static inline int installStatus = -1;
     fs::path work;
@@ -140,13 +160,22 @@ TEST_F(Installed, EverythingLiesUnderThePrefix) {
                                      "bin/kestra-keys",
                                      "bin/kestra-replay",
                                      "bin/kestra-fill",
-                                     "lib/kestra/libkestra-print.so",
+                                     "bin/kestra-print-pdf",
+                                     "lib/kestra/plugins/libkestra-print.so",
                                      "bin/kestra-serve",
-                                     "share/kestra/KSHELP.HLP",
-                                     "share/man/man1/kestra.1",
-                                     "share/man/man1/kestra-serve.1",
                                      "lib/systemd/system/kestra-serve.service",
-                                     "share/doc/kestra/README.md"};
+                                     "share/kestra/KSHELP.HLP",
+                                     "share/doc/kestra/README.md",
+                                     "share/doc/kestra/copyright",
+                                     "share/doc/kestra/changelog.gz"};
+    // A page for every program, compressed.
+    for (const char* name : {"kestra", "kestra-keys", "kestra-replay", "kestra-print-pdf",
+                             "kestra-fill", "kestra-serve"}) {
+        want.push_back(std::string("share/man/man1/") + name + ".1.gz");
+        EXPECT_EQ(run("gzip -dc " + quote((prefix / "share/man/man1" / name).string() + ".1.gz")),
+                  slurp(fs::path(KESTRA_SOURCE_DIR) / "doc" / (std::string(name) + ".1")))
+            << name;
+    }
     for (const std::string& prt : shippedDefinitions()) {
         want.push_back("share/kestra/" + prt);
         EXPECT_EQ(slurp(prefix / "share/kestra" / prt),
@@ -252,17 +281,9 @@ TEST_F(Installed, KestraPrintsIntoAPdfThroughTheInstalledPlugin) {
 // libraries the programs need as its dependencies; unpacked anywhere, its
 // programs find their data.
 TEST_F(Installed, DebianPackageInstallsTheSameTreeAndNamesItsLibraries) {
-    const fs::path out = base / "package";
+    const fs::path deb = package();
+    ASSERT_FALSE(deb.empty()) << packageLog;
     int status = -1;
-    std::string log =
-        run("(cd " + quote(buildDir().string()) + " && " + quote(KESTRA_CPACK_COMMAND) +
-                " -G DEB -B " + quote(out.string()) + " 2>&1)",
-            &status);
-    ASSERT_EQ(status, 0) << log;
-    fs::path deb;
-    for (const auto& e : fs::directory_iterator(out))
-        if (e.path().extension() == ".deb") deb = e.path();
-    ASSERT_FALSE(deb.empty()) << log;
 
     const std::string control = run("dpkg-deb -f " + quote(deb.string()));
     EXPECT_TRUE(has(control, "Package: kestra\n")) << control;
@@ -270,7 +291,7 @@ TEST_F(Installed, DebianPackageInstallsTheSameTreeAndNamesItsLibraries) {
     // directly is a dependency.
     const std::string depends = ", " + run("dpkg-deb -f " + quote(deb.string()) + " Depends");
     std::set<std::string> needed;
-    const fs::path plugin = prefix / "lib" / "kestra" / "libkestra-print.so";
+    const fs::path plugin = prefix / "lib" / "kestra" / "plugins" / "libkestra-print.so";
     ASSERT_TRUE(fs::exists(plugin)) << plugin;
     for (const fs::path& file :
          {program("kestra"), program("kestra-keys"), program("kestra-replay"), plugin})
@@ -304,6 +325,39 @@ TEST_F(Installed, DebianPackageInstallsTheSameTreeAndNamesItsLibraries) {
                                  &status);
     EXPECT_EQ(status, 0) << said;
     EXPECT_TRUE(has(said, "copied from " + (unpacked / "usr/share/kestra").string())) << said;
+}
+
+// lintian, Debian's package checker, finds nothing to warn about: a
+// copyright file, a changelog, a compressed page for every program, and
+// every program hardened (fortified calls, stack protector, PIE, read-only
+// relocations resolved at start). Its informational hardening tags count
+// too.
+TEST_F(Installed, LintianAcceptsThePackage) {
+    if (run("command -v lintian").empty())
+        GTEST_SKIP() << "lintian is not installed (dev/scripts/deps.sh installs it): the package "
+                        "is not checked";
+    const fs::path deb = package();
+    ASSERT_FALSE(deb.empty()) << packageLog;
+    int status = -1;
+    const std::string said =
+        run("lintian --info --display-info --tag-display-limit 0 " + quote(deb.string()) + " 2>&1",
+            &status);
+    std::vector<std::string> complaints;
+    for (const std::string& line : linesOf(said))
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0 ||
+            (line.rfind("I: ", 0) == 0 && has(line, "hardening")))
+            complaints.push_back(line);
+    EXPECT_EQ(complaints, std::vector<std::string>{}) << said;
+    EXPECT_NE(status, -1) << said;
+    // The hardening as the programs have it.
+    for (const char* name : {"kestra", "kestra-keys", "kestra-replay", "kestra-print-pdf",
+                             "kestra-fill", "kestra-serve"}) {
+        const std::string dynamic = run("readelf -d " + quote(program(name).string()));
+        EXPECT_TRUE(has(dynamic, "BIND_NOW")) << name;
+        EXPECT_TRUE(has(dynamic, "PIE")) << name;
+        EXPECT_TRUE(has(run("readelf -lW " + quote(program(name).string())), "GNU_RELRO")) << name;
+        EXPECT_TRUE(has(run("nm -D " + quote(program(name).string())), "__stack_chk_fail")) << name;
+    }
 }
 
 }  // namespace

@@ -774,8 +774,9 @@ DosFileSystem::StagedFile DosFileSystem::stage(const fs::path& dir,
             // Only a privileged user may give a file away; a group the user
             // is in will do for everyone else, and otherwise the new file is
             // the user's own.
-            if (::fchown(staged.fd.fd, old.uid, old.gid) != 0) {
-                (void)::fchown(staged.fd.fd, static_cast<uid_t>(-1), old.gid);
+            if (::fchown(staged.fd.fd, old.uid, old.gid) != 0 &&
+                ::fchown(staged.fd.fd, static_cast<uid_t>(-1), old.gid) != 0) {
+                // Not even the group: the new file stays the user's own.
             }
             if (::fchmod(staged.fd.fd, old.mode) != 0) throwErrno(errno, "chmod", dir);
         }

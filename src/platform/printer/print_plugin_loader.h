@@ -18,7 +18,7 @@ namespace kestra {
 
 // Where the plug-in may be for the executable `exe`, best first: the
 // install location (the executable's directory + `relativeToBin`, e.g.
-// "../lib/kestra"), then beside the executable (the build tree's build/app).
+// "../lib/kestra/plugins"), then beside the executable (the build tree's build/app).
 // Pure: nothing is looked at on disk.
 std::vector<std::filesystem::path> printPluginCandidates(const std::filesystem::path& exe,
                                                          const std::string& relativeToBin);
