@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "screen/input_loop.h"
 #include "screens/editor/view.h"
 #include "screens/session/editor_loop.h"
 #include "shell/program.h"
@@ -32,7 +33,7 @@ double keysPerSecond(const Workload& w) {
     for (int i = 0; i < w.rounds; ++i) script += w.unit + " ";
     tp.keys(script);
     const auto start = std::chrono::steady_clock::now();
-    tp.run([&] { kestra::enterEditor(p); });
+    tp.run([&] { kestra::runScreens(p.screen, kestra::enterEditor(p)); });
     const auto end = std::chrono::steady_clock::now();
     if (tp.unreadKeys() != 0) std::printf("  (%zu keys left unread)\n", tp.unreadKeys());
     const double seconds = std::chrono::duration<double>(end - start).count();

@@ -35,6 +35,7 @@
 #include "platform/printer/printer_port.h"
 #include "platform/terminal/headless_console.h"
 #include "platform/terminal/terminal_console.h"
+#include "screen/input_loop.h"
 #include "screen/screen.h"
 #include "screens/printing/print_job.h"
 
@@ -137,7 +138,7 @@ Figures measureProgramJob(Console& console, const FormDocument& form,
     return measureJob([&](PrinterPort& port) {
         slot.target = &port;
         pc.screen.writeAt(25, 15, "            PRINTING             ", 27, 5);
-        printOpenForm(pc, doc);
+        runScreens(pc.screen, printOpenForm(pc, doc));
     });
 }
 

@@ -48,6 +48,7 @@
 #include "platform/dos/dos.h"
 #include "platform/printer/printer_port.h"
 #include "platform/terminal/terminal_console.h"
+#include "screen/input_loop.h"
 #include "screens/editor/view.h"
 #include "screens/session/editor_loop.h"
 #include "shell/program.h"
@@ -336,7 +337,7 @@ Result kestraSession(int master, int slave, const TempDir& dir, const Work& w) {
     std::thread editor([&] {
         try {
             kestra::redrawView(p);
-            kestra::enterEditor(p);
+            kestra::runScreens(p.screen, kestra::enterEditor(p));
         } catch (const std::exception& e) {
             failure = e.what();
         } catch (...) {

@@ -19,6 +19,7 @@
 #include "platform/dos/dos.h"
 #include "platform/printer/printer_port.h"
 #include "platform/terminal/terminal_console.h"
+#include "screen/input_loop.h"
 #include "screens/editor/view.h"
 #include "screens/session/editor_loop.h"
 #include "shell/program.h"
@@ -151,7 +152,7 @@ inline std::thread editorThread(kestra::Program& p) {
     return std::thread([&p] {
         try {
             kestra::redrawView(p);
-            kestra::enterEditor(p);
+            kestra::runScreens(p.screen, kestra::enterEditor(p));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "editor ended: %s\n", e.what());
         } catch (...) {
@@ -168,7 +169,7 @@ inline double headlessEditorSeconds(kestra::test::TestProgram& tp) {
     const auto start = std::chrono::steady_clock::now();
     tp.run([&p] {
         kestra::redrawView(p);
-        kestra::enterEditor(p);
+        kestra::runScreens(p.screen, kestra::enterEditor(p));
     });
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

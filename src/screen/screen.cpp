@@ -247,21 +247,10 @@ std::optional<HostKey> Screen::nextPastedKey() {
     return k;
 }
 
-KeyCode Screen::waitKey() {
-    for (;;) {
-        present();
-        std::optional<HostKey> h = nextPastedKey();
-        if (!h) h = keyOf(console_.readEvent());
-        if (h)
-            if (std::optional<KeyCode> k = translate(*h)) return *k;
-    }
-}
-
 void Screen::deliverNextEvent() {
     present();
-    // As in waitKey: the keys of a paste first, then the next event; a
-    // resize is shown by the next present, a mouse report has no use in a
-    // key wait.
+    // The keys of a paste first, then the next event; a resize is shown by
+    // the next present, a mouse report has no use in a key wait.
     std::optional<HostKey> h = nextPastedKey();
     if (!h) h = keyOf(console_.readEvent());
     if (!h) return;

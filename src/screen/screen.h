@@ -143,11 +143,12 @@ class Screen {
     void pickupTone();
     void alertBeep();
 
-    // The key wait of a screen that is a coroutine: `co_await s.nextKey()`
-    // suspends the screen until the input loop (screen/input_loop.h) reads
-    // a key for it. The key is the one waitKey would give: function key
-    // assignments applied, stored as the last key; keys with no PC meaning
-    // and events that are not keys do not wake the screen.
+    // The key wait: `co_await s.nextKey()` suspends the screen (a
+    // coroutine) until the input loop (screen/input_loop.h) has shown the
+    // screen and read a key for it. The function key assignments are
+    // applied and the key stored as the last key; keys with no PC meaning
+    // and events that are not keys (a mouse report, a resize) do not wake
+    // the screen; a paste is typed key by key.
     class KeyWait {
       public:
         explicit KeyWait(Screen& s) : s_(s) {}
@@ -169,11 +170,6 @@ class Screen {
     // Forgets the waiting screen (the loop ends with its task).
     void dropWaiter() { waiter_ = {}; }
 
-    // The key wait of a screen that is not a coroutine: shows the screen,
-    // reads events until a key arrives, applies the function key
-    // assignments, stores and returns the key. Keys with no PC meaning
-    // are dropped.
-    KeyCode waitKey();
     // A key already waiting, without blocking (the print engine's Esc check,
     // made before every cell). The screen is shown first only when something
     // was drawn, or a page or the cursor changed, since it was last shown: a

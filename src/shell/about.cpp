@@ -45,7 +45,7 @@ std::vector<int> decodeLogoList(const std::vector<int>& list, bool strokes) {
     return cells;
 }
 
-void showAbout(UiContext& ui) {
+Task<void> showAbout(UiContext& ui) {
     Screen& s = ui.screen;
     s.setPages(1, 0);
     s.clearPage();
@@ -81,7 +81,7 @@ void showAbout(UiContext& ui) {
     s.setPages(0);
     s.clearPage();
     s.setPages(1, 1);
-    s.waitKey();
+    co_await s.nextKey();
 }
 
 }  // namespace kestra

@@ -38,18 +38,18 @@ Task<void> dispatchMenuChoice(Program& p) {
     switch (p.menuChoice) {
         case MenuChoice::FillIn:
             if (refused()) co_return;
-            fillInForm(p);
+            co_await fillInForm(p);
             break;
         case MenuChoice::NewMaster:
-            newMasterForm(p);
+            co_await newMasterForm(p);
             break;
         case MenuChoice::EditMaster:
             if (refused()) co_return;
-            editMasterForm(p);
+            co_await editMasterForm(p);
             break;
         case MenuChoice::DeleteForm:
             if (refused()) co_return;
-            deleteForm(p);
+            co_await deleteForm(p);
             co_return;  // Delete redraws the Alt-key bar itself
         case MenuChoice::Exit:
             endAtUsersRequest(p);
@@ -89,7 +89,7 @@ Task<void> menuKeyLoop(Program& p) {
         if (!k.extended()) continue;
         switch (k.code) {
             case Scan::AltH:
-                showHelp(p, HelpTopics::MainMenu);
+                co_await showHelp(p, HelpTopics::MainMenu);
                 break;
             case Scan::PgUp:
             case Scan::PgDn:
@@ -101,11 +101,11 @@ Task<void> menuKeyLoop(Program& p) {
                 break;
             case Scan::AltC:
                 changePathDialog(p);
-                editPath(p, PathPlace::MainMenu);
+                co_await editPath(p, PathPlace::MainMenu);
                 drawAltBar(p);
                 break;
             case Scan::AltP:
-                selectPrinter(p);
+                co_await selectPrinter(p);
                 break;
             case Scan::Up:
             case Scan::Down: {

@@ -63,33 +63,49 @@ Task<void> startup(Program& p) {
     initPaths(p);
     assignCharacterSet(p.screen, 1);
 
+    // The failures are handled after their catch, where the notices can
+    // wait for their keys.
     bool rewrite = false;
+    int failedCode = 0;
     try {
         p.settings.printerFile = readSettingsFile(p.dos, p.paths.startupFile(SettingsFileName));
     } catch (const DosError& e) {
-        handleError(p, e.code, FailedOp::ReadSettings);  // the settings file is missing
+        failedCode = e.code;
+    }
+    if (failedCode != 0) {
+        co_await handleError(p, failedCode,
+                             FailedOp::ReadSettings);  // the settings file is missing
         rewrite = true;
     }
     if (!rewrite) {
+        bool damaged = false;
         try {
             loadPrinterDefinition(p);
         } catch (const DosError& e) {
-            handleError(p, e.code, FailedOp::OpenPrinterDefinition);  // the definition is missing
-            rewrite = true;
+            failedCode = e.code;
         } catch (const DamagedDefinition&) {
-            showDamagedDefinitionNotice(p);
+            damaged = true;
+        }
+        if (failedCode != 0) {
+            // the definition is missing
+            co_await handleError(p, failedCode, FailedOp::OpenPrinterDefinition);
+            rewrite = true;
+        } else if (damaged) {
+            co_await showDamagedDefinitionNotice(p);
             rewrite = true;
         }
     }
     if (rewrite) {
+        failedCode = 0;
         try {
             writeSettings(p);
         } catch (const DosError& e) {
-            handleError(p, e.code, FailedOp::CreateSettings);
+            failedCode = e.code;
         }
+        if (failedCode != 0) co_await handleError(p, failedCode, FailedOp::CreateSettings);
     }
 
-    showAbout(p);
+    co_await showAbout(p);
     Screen& s = p.screen;
     for (int page : {1, 2, 3}) {
         s.setPages(page);

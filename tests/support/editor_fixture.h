@@ -67,7 +67,7 @@ class EditorTest : public ::testing::Test {
     void edit(const std::string& script) {
         redrawView(p);
         tp.keys(script);
-        RunEnd end = tp.run([&] { enterEditor(p); });
+        RunEnd end = tp.run([&] { runScreens(p.screen, enterEditor(p)); });
         ASSERT_TRUE(end.waiting || end.exitCode == -1);
     }
     // Runs the editor loop on the current state (cursor and view as set by
@@ -75,7 +75,7 @@ class EditorTest : public ::testing::Test {
     void resume(const std::string& script) {
         placeAndDraw();
         tp.keys(script);
-        RunEnd end = tp.run([&] { editorLoop(p); });
+        RunEnd end = tp.run([&] { runScreens(p.screen, editorLoop(p)); });
         ASSERT_TRUE(end.waiting || end.exitCode == -1);
     }
     void placeAndDraw() {

@@ -110,6 +110,16 @@ RunEnd TestProgram::run(const std::function<void()>& body) {
     return RunEnd{false, -1};
 }
 
+namespace {
+Task<KeyCode> oneKey(Screen& s) {
+    co_return co_await s.nextKey();
+}
+}  // namespace
+
+KeyCode TestProgram::nextKey() {
+    return await(oneKey(screen()));
+}
+
 RunEnd TestProgram::runProgram() {
     return run([&] { runScreens(program_->screen, startup(*program_)); });
 }

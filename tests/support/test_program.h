@@ -66,6 +66,8 @@ class TestProgram {
     T await(Task<T> task) {
         return runScreens(screen(), std::move(task));
     }
+    // The next key, read through the input loop as a screen reads it.
+    KeyCode nextKey();
 
     // Screen readers: row text as UTF-8 through code page 437 (80 characters),
     // raw bytes, attributes. Page -1 means the visible page.

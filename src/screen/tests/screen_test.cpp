@@ -10,6 +10,7 @@
 
 #include "platform/terminal/headless_console.h"
 #include "platform/terminal/key_script.h"
+#include "screen/input_loop.h"
 
 namespace kestra {
 namespace {
@@ -29,6 +30,9 @@ struct ScreenTest : ::testing::Test {
     RecordingConsole console;
     Screen s{console};
     void keys(const std::string& script) { console.queue(parseKeyScript(script)); }
+    // The next key, read through the input loop as a screen reads it.
+    KeyCode key() { return runScreens(s, oneKey(s)); }
+    static Task<KeyCode> oneKey(Screen& s) { co_return co_await s.nextKey(); }
 };
 
 TEST_F(ScreenTest, WritingPastColumn80WrapsToTheNextRowAndNeverScrolls) {
@@ -130,18 +134,18 @@ TEST_F(ScreenTest, RubOutBlanksTheCellLeftOfTheCursor) {
 
 TEST_F(ScreenTest, KeyWaitTellsPlainFromExtendedKeys) {
     keys("Right \"M\" S-Right C-a F1");
-    KeyCode right = s.waitKey();
+    KeyCode right = key();
     EXPECT_EQ(right.keyString, std::string({'\0', 'M'}));
     EXPECT_EQ(right.code, 77);
-    KeyCode m = s.waitKey();
+    KeyCode m = key();
     EXPECT_EQ(m.keyString, "M");
     EXPECT_EQ(m.code, 77);
-    s.waitKey();
+    key();
     EXPECT_EQ(s.readShiftState(), (ShiftState{0, 1, 0}));
-    KeyCode ctrlA = s.waitKey();
+    KeyCode ctrlA = key();
     EXPECT_TRUE(ctrlA.isPlain(1));
     EXPECT_EQ(s.readShiftState().ctrlHeld, 1);
-    EXPECT_TRUE(s.waitKey().isExtended(59)) << "F1 without an assignment is extended";
+    EXPECT_TRUE(key().isExtended(59)) << "F1 without an assignment is extended";
     EXPECT_EQ(s.lastKey().code, 59);
 }
 
@@ -149,13 +153,13 @@ TEST_F(ScreenTest, ProgrammedFunctionKeysArriveAsPlainCharacters) {
     s.assignFunctionKey(10, std::string(1, '\0'));
     s.assignFunctionKey(5, "\x05");
     keys("F10 F5 C-F5");
-    KeyCode f10 = s.waitKey();
+    KeyCode f10 = key();
     EXPECT_EQ(f10.keyString, std::string(1, '\0'));
     EXPECT_EQ(f10.code, 0);
-    KeyCode f5 = s.waitKey();
+    KeyCode f5 = key();
     EXPECT_TRUE(f5.isPlain(5));
     EXPECT_EQ(s.readShiftState().ctrlHeld, 0) << "F5 giving code 5 is not Ctrl-E";
-    EXPECT_TRUE(s.waitKey().isExtended(98)) << "Ctrl+F5 keeps its own code";
+    EXPECT_TRUE(key().isExtended(98)) << "Ctrl+F5 keeps its own code";
 }
 
 TEST_F(ScreenTest, APasteIsTypedKeyByKeyAndAMouseReportIsNoKey) {
@@ -166,11 +170,11 @@ TEST_F(ScreenTest, APasteIsTypedKeyByKeyAndAMouseReportIsNoKey) {
     paste.event = PasteEvent{"a\r\n\xe2\x82\xac\xc3\xa9"};
     console.queue(paste);
     keys("\"z\"");
-    EXPECT_TRUE(s.waitKey().isPlain('a'));
+    EXPECT_TRUE(key().isPlain('a'));
     EXPECT_EQ(console.tones(), std::vector<Tone>{Tone::Error}) << "the euro sign is refused";
     EXPECT_TRUE(s.checkKey().value_or(KeyCode{}).isPlain(Ascii::Enter)) << "a paste is waiting";
-    EXPECT_TRUE(s.waitKey().isPlain(130));
-    EXPECT_TRUE(s.waitKey().isPlain('z'));
+    EXPECT_TRUE(key().isPlain(130));
+    EXPECT_TRUE(key().isPlain('z'));
     EXPECT_EQ(console.tones().size(), 1u) << "one tone for the paste";
 }
 
@@ -180,8 +184,8 @@ TEST_F(ScreenTest, ACheckWithoutWaitingTakesOnlyKeysTypedAhead) {
     ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(first->isPlain(27));
     EXPECT_FALSE(s.checkKey().has_value());
-    EXPECT_TRUE(s.waitKey().isPlain('x'));
-    EXPECT_THROW(s.waitKey(), ScriptExhausted);
+    EXPECT_TRUE(key().isPlain('x'));
+    EXPECT_THROW(key(), ScriptExhausted);
 }
 
 // The print engine checks the keyboard before every cell: a check shows the
@@ -226,7 +230,7 @@ TEST_F(ScreenTest, ACheckShowsTheScreenOnlyAfterAChange) {
     // A key wait always shows the screen.
     keys("x");
     console.shown.clear();
-    s.waitKey();
+    key();
     EXPECT_FALSE(console.shown.empty());
 }
 

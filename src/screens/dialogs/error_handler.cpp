@@ -35,14 +35,14 @@ bool isSaveOperation(FailedOp op) {
 
 // The two notices of a missing settings file or printer definition share
 // their second line, the key and the effect.
-void settingsNotice(UiContext& ui, const std::string& firstLine, int firstColumn) {
+Task<void> settingsNotice(UiContext& ui, const std::string& firstLine, int firstColumn) {
     Screen& s = ui.screen;
     s.alertBeep();
     s.clearPage();
     s.writeAt(10, firstColumn, firstLine, Colour::Red, Colour::Black);
     s.writeAt(12, 27, "Defaulting to PLAIN PRINTER");
     s.writeAt(24, 31, AnyKey, Colour::DarkGrey, Colour::Black);
-    s.waitKey();
+    co_await s.nextKey();
     ui.settings.printerFile = PlainPrinterFile;
 }
 
@@ -109,7 +109,7 @@ std::string saveFailureCause(int code) {
 // Row 25 from column 23: the cause, "  -  Drive  " and the drive of
 // currentPath in red, then "Any Key to Continue" in cyan from column 62;
 // sounds the error tone and waits for a key.
-void showSaveFailure(UiContext& ui, int code) {
+Task<void> showSaveFailure(UiContext& ui, int code) {
     Screen& s = ui.screen;
     s.errorTone();
     std::string text = saveFailureCause(code) + "  -  Drive  " + driveOf(ui);
@@ -118,7 +118,7 @@ void showSaveFailure(UiContext& ui, int code) {
     s.setColours(Colour::Cyan, Colour::Black);
     s.writeText("      ");
     s.writeText(AnyKey);
-    s.waitKey();
+    co_await s.nextKey();
 }
 
 // The printer error notice: " PRINTER ERROR " on row 25 from column 15 in
@@ -127,7 +127,7 @@ void showSaveFailure(UiContext& ui, int code) {
 // in a field of PrinterCauseWidth characters, a blank and "Any Key to
 // Continue". Alert beep; one key.
 constexpr size_t PrinterCauseWidth = 30;
-void showPrinterError(UiContext& ui, const std::string& cause) {
+Task<void> showPrinterError(UiContext& ui, const std::string& cause) {
     Screen& s = ui.screen;
     s.alertBeep();
     s.writeAt(25, 15, " PRINTER ERROR ", Colour::White, Colour::Red);
@@ -138,7 +138,7 @@ void showPrinterError(UiContext& ui, const std::string& cause) {
         s.writeText(" " + printField(cause, PrinterCauseWidth) + " " + AnyKey);
     }
     s.setColours(s.foreground(), Colour::Black);
-    s.waitKey();
+    co_await s.nextKey();
 }
 
 // The first half of both final screens: the cursor back to its usual
@@ -165,33 +165,33 @@ void clearForTheEnd(Screen& s) {
 
 }  // namespace
 
-ErrorOutcome handleError(UiContext& ui, int code, FailedOp op, const std::string& cause) {
+Task<ErrorOutcome> handleError(UiContext& ui, int code, FailedOp op, const std::string& cause) {
     // A save that fails keeps the form open and modified whatever the cause:
     // the user can free space, change the disk or choose another path.
     if (isSaveOperation(op)) {
         const bool recovers = code == ErrorCodes::FileNotFound &&
                               (op == FailedOp::CheckSaveTarget || op == FailedOp::DeleteBackup);
-        if (recovers) return ErrorOutcome::Resumed;  // no target / no backup: the save goes on
-        showSaveFailure(ui, code);
-        return ErrorOutcome::SaveFailed;
+        if (recovers) co_return ErrorOutcome::Resumed;  // no target / no backup: the save goes on
+        co_await showSaveFailure(ui, code);
+        co_return ErrorOutcome::SaveFailed;
     }
 
     if (code == ErrorCodes::OutOfMemory) notEnoughMemory(ui);
     if (code == ErrorCodes::PermissionDenied && op == FailedOp::CreateSettings)
         settingsWriteProtected(ui);
     if (code == ErrorCodes::FileNotFound && op == FailedOp::ReadSettings)
-        return showNotice(ui, NoticeId::SettingsFileMissing);
+        co_return co_await showNotice(ui, NoticeId::SettingsFileMissing);
     if (code == ErrorCodes::FileNotFound && op == FailedOp::OpenPrinterDefinition)
-        return showNotice(ui, NoticeId::PrinterFileMissing);
+        co_return co_await showNotice(ui, NoticeId::PrinterFileMissing);
     // A probe that fails is the answer to the question it asked.
-    if (op == FailedOp::ProbeDirectory) return ErrorOutcome::Resumed;
+    if (op == FailedOp::ProbeDirectory) co_return ErrorOutcome::Resumed;
     if (code == ErrorCodes::PermissionDenied && op == FailedOp::WriteSettingsAfterChoice)
-        return showNotice(ui, NoticeId::SettingsWriteProtected);
+        co_return co_await showNotice(ui, NoticeId::SettingsWriteProtected);
     if (op == FailedOp::SendToPrinter &&
         (code == ErrorCodes::PrinterTimeout || code == ErrorCodes::DeviceFault ||
          code == ErrorCodes::OutOfPaper)) {
-        showPrinterError(ui, cause);
-        return ErrorOutcome::PrinterFailed;
+        co_await showPrinterError(ui, cause);
+        co_return ErrorOutcome::PrinterFailed;
     }
     showFatalError(ui, code, errorLocation(op));
 }
@@ -201,14 +201,14 @@ void endAtUsersRequest(UiContext& ui) {
     endProgram(0);
 }
 
-ErrorOutcome showNotice(UiContext& ui, NoticeId id) {
+Task<ErrorOutcome> showNotice(UiContext& ui, NoticeId id) {
     Screen& s = ui.screen;
     switch (id) {
         case NoticeId::SettingsFileMissing:
-            settingsNotice(ui, "File  KS.INI  Not Found", 29);
+            co_await settingsNotice(ui, "File  KS.INI  Not Found", 29);
             break;
         case NoticeId::PrinterFileMissing:
-            settingsNotice(ui, "File  " + ui.settings.printerFile + "  Not Found", 26);
+            co_await settingsNotice(ui, "File  " + ui.settings.printerFile + "  Not Found", 26);
             break;
         case NoticeId::SettingsWriteProtected: {
             s.alertBeep();
@@ -217,7 +217,7 @@ ErrorOutcome showNotice(UiContext& ui, NoticeId id) {
                       Colour::Black);
             s.writeAt(24, 51, AnyKey);
             // Esc abandons the printer choice; any other key writes again.
-            if (s.waitKey().isPlain(Ascii::Esc)) return ErrorOutcome::Cancelled;
+            if ((co_await s.nextKey()).isPlain(Ascii::Esc)) co_return ErrorOutcome::Cancelled;
             break;
         }
         case NoticeId::NotAsciiFile:
@@ -226,13 +226,14 @@ ErrorOutcome showNotice(UiContext& ui, NoticeId id) {
             s.writeText("Not an Ascii File  or  Lines Longer than 136 Characters     ");
             s.setColours(Colour::Cyan, Colour::Black);
             s.writeText(AnyKey);
-            while (s.waitKey().isExtended(Scan::AltH)) showHelp(ui, HelpTopics::NotLoadable);
+            while ((co_await s.nextKey()).isExtended(Scan::AltH))
+                co_await showHelp(ui, HelpTopics::NotLoadable);
             break;
     }
-    return ErrorOutcome::Resumed;
+    co_return ErrorOutcome::Resumed;
 }
 
-FileCheck noticeCannotUseFile(UiContext& ui, const std::string& fileName, FileUse use) {
+Task<FileCheck> noticeCannotUseFile(UiContext& ui, const std::string& fileName, FileUse use) {
     FileCheck check;
     const std::string ext = fileName.size() >= 3 ? fileName.substr(fileName.size() - 3) : fileName;
     if (ext != "FM_" && ext != "FMS") check.loadAsText = true;
@@ -245,23 +246,23 @@ FileCheck noticeCannotUseFile(UiContext& ui, const std::string& fileName, FileUs
                     " a  ." + ext + "  File        ");
         s.setColours(Colour::Cyan, Colour::Black);
         s.writeText(AnyKey);
-        s.waitKey();
+        co_await s.nextKey();
     }
-    return check;
+    co_return check;
 }
 
-bool noticeFileLength(UiContext& ui, uint64_t length) {
-    if (length > 0 && length <= MaxTextLength) return false;
+Task<bool> noticeFileLength(UiContext& ui, uint64_t length) {
+    if (length > 0 && length <= MaxTextLength) co_return false;
     Screen& s = ui.screen;
     s.errorTone();
     clearRowInRed(s);
     s.writeText(std::string("File ") + (length == 0 ? " is  0  Length" : "Too Big") + "         " +
                 AnyKey);
-    s.waitKey();
-    return true;
+    co_await s.nextKey();
+    co_return true;
 }
 
-KeyCode askYesNo(UiContext& ui, YesNoKind kind) {
+Task<KeyCode> askYesNo(UiContext& ui, YesNoKind kind) {
     Screen& s = ui.screen;
     const bool showsCursor = kind != YesNoKind::SaveChanges;
     HelpTopic topic = ui.help.lastTopic;
@@ -270,7 +271,7 @@ KeyCode askYesNo(UiContext& ui, YesNoKind kind) {
 
     if (showsCursor) s.setCursorVisible(true);
     for (;;) {
-        KeyCode key = s.waitKey();
+        KeyCode key = co_await s.nextKey();
         if (key.extended()) {
             if (key.code != Scan::AltH) {
                 s.errorTone();
@@ -280,7 +281,7 @@ KeyCode askYesNo(UiContext& ui, YesNoKind kind) {
             // cursor back where it was.
             const int row = s.cursorRow(), col = s.cursorColumn();
             const bool visible = s.cursorVisible();
-            showHelp(ui, topic);
+            co_await showHelp(ui, topic);
             s.moveCursor(row, col);
             s.setCursorVisible(visible || showsCursor);
             continue;
@@ -288,7 +289,7 @@ KeyCode askYesNo(UiContext& ui, YesNoKind kind) {
         const uint8_t c = capitalOf(key.code);
         if (c == Ascii::Esc || c == 'Y' || c == 'N' ||
             (c == Ascii::Enter && kind != YesNoKind::SaveChanges))
-            return KeyCode::plainKey(c);
+            co_return KeyCode::plainKey(c);
         s.errorTone();
     }
 }

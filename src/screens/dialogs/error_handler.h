@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/terminal/keys.h"
+#include "screen/task.h"
 #include "screens/dialogs/ui_context.h"
 
 namespace kestra {
@@ -51,7 +52,7 @@ enum class ErrorOutcome {
 // `cause` is the failing device's own reason (a printer port's DosError
 // detail, e.g. "No default printer in CUPS"); the printer error notice shows
 // it beside " PRINTER ERROR ". Without one the notice is the plain one.
-ErrorOutcome handleError(UiContext& ui, int code, FailedOp op, const std::string& cause = {});
+Task<ErrorOutcome> handleError(UiContext& ui, int code, FailedOp op, const std::string& cause = {});
 
 // Exit from the main menu: the screen cleared in light grey, the program
 // ended with code 0.
@@ -68,7 +69,7 @@ enum class NoticeId {
 // Shows the notice. SettingsWriteProtected gives Cancelled when the user
 // answered with Esc (the printer choice is abandoned), Resumed for any other
 // key (the settings are written again); the others give Resumed.
-ErrorOutcome showNotice(UiContext& ui, NoticeId id);
+Task<ErrorOutcome> showNotice(UiContext& ui, NoticeId id);
 
 // What a chosen file is wanted for: the notices name the action.
 enum class FileUse { Load, Delete };
@@ -81,12 +82,12 @@ struct FileCheck {
     bool refused = false;
     bool loadAsText = false;
 };
-FileCheck noticeCannotUseFile(UiContext& ui, const std::string& fileName, FileUse use);
+Task<FileCheck> noticeCannotUseFile(UiContext& ui, const std::string& fileName, FileUse use);
 
 // The length check of a file about to be loaded as text: true when refused
 // (length 0 or above 17392; the message is shown and a key awaited, the
 // caller puts its screen back).
-bool noticeFileLength(UiContext& ui, uint64_t length);
+Task<bool> noticeFileLength(UiContext& ui, uint64_t length);
 
 // Yes/no question; returns the answer key (letters made upper case).
 enum class YesNoKind {
@@ -94,6 +95,6 @@ enum class YesNoKind {
     Overwrite,    // the same, with the overwrite question's help
     SaveChanges,  // Y, N or Esc (Enter is refused); the save-changes help
 };
-KeyCode askYesNo(UiContext& ui, YesNoKind kind);
+Task<KeyCode> askYesNo(UiContext& ui, YesNoKind kind);
 
 }  // namespace kestra

@@ -49,12 +49,12 @@ void showPage(Screen& s, const std::vector<uint8_t>& file, const HelpTopic& t, i
     for (int i = 0; i < rows; ++i) s.writeAt(3 + i, 1, helpRecord(file, t.pageStart(page) + i));
 }
 
-void diskNotReady(Screen& s, char drive) {
+Task<void> diskNotReady(Screen& s, char drive) {
     s.errorTone();
     s.writeAt(12, 28, std::string("Disk Not Ready     Drive ") + drive + "       ", Colour::Red,
               Colour::Black);
     s.writeAt(14, 31, "Any Key to Continue", Colour::Cyan, Colour::Black);
-    s.waitKey();
+    co_await s.nextKey();
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ bool checkDriveReady(DosFileSystem& dos, char drive) {
     return true;
 }
 
-void showHelp(UiContext& ui, HelpTopic topic) {
+Task<void> showHelp(UiContext& ui, HelpTopic topic) {
     Screen& s = ui.screen;
     topic.pages = std::max(topic.pages, 1);
     ui.help.lastTopic = topic;
@@ -79,9 +79,9 @@ void showHelp(UiContext& ui, HelpTopic topic) {
 
     const char drive = ui.paths.startupDrive;
     if (drive != 'C' && !checkDriveReady(ui.dos, drive)) {
-        diskNotReady(s, drive);
+        co_await diskNotReady(s, drive);
         s.setPages(ui.workPage, ui.workPage);
-        return;
+        co_return;
     }
 
     s.setColours(Colour::LightGrey, Colour::Black);
@@ -97,7 +97,7 @@ void showHelp(UiContext& ui, HelpTopic topic) {
     showPage(s, file, topic, page);
 
     for (;;) {
-        const KeyCode key = s.waitKey();
+        const KeyCode key = co_await s.nextKey();
         if (key.isPlain(Ascii::Esc)) break;
         int next = page;
         if (key.isExtended(Scan::PgDn) && page < topic.pages) next = page + 1;

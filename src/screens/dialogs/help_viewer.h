@@ -5,6 +5,7 @@
 #pragma once
 
 #include "models/help/help_topics.h"
+#include "screen/task.h"
 #include "screens/dialogs/ui_context.h"
 
 namespace kestra {
@@ -12,7 +13,7 @@ namespace kestra {
 // Shows `topic` and returns when the user presses Esc. On return the active
 // and visible page are the context's work page again and the cursor is
 // hidden; the caller restores its cursor.
-void showHelp(UiContext& ui, HelpTopic topic);
+Task<void> showHelp(UiContext& ui, HelpTopic topic);
 
 // True when `drive` (a letter) answers. Only a drive that is mapped but not
 // ready fails; a drive that does not exist counts as answering, as on the

@@ -116,7 +116,7 @@ void followTheCursor(EditorContext& ec) {
 }
 
 // "Too Far" on row 25 until a key is pressed; then the placing prompt again.
-void showTooFar(EditorContext& ec, BlockOutcome outcome) {
+Task<void> showTooFar(EditorContext& ec, BlockOutcome outcome) {
     Screen& s = ec.screen;
     constexpr int MessageColumn = 7, TrailingBlanks = 24;
     s.errorTone();
@@ -125,21 +125,21 @@ void showTooFar(EditorContext& ec, BlockOutcome outcome) {
     s.writeText(tooFarWord(outcome));
     s.setColours(Colour::Cyan, Colour::Black);
     s.writeText("   Any Key to Continue" + std::string(TrailingBlanks, ' '));
-    s.waitKey();
+    co_await s.nextKey();
     showPrompt(ec, PromptId::AreaSelection);
 }
 
 // Insert while placing: the block goes to the cursor cell as its new
 // top-left corner. Each Insert is a step of the edit history of its own,
 // so that undo takes back one copy at a time.
-void placeBlock(EditorContext& ec) {
+Task<void> placeBlock(EditorContext& ec) {
     EditorState& e = ec.editor;
     beginStep(ec, EditKind::Other);
     ec.screen.setCursorVisible(false);
     const BlockOutcome outcome =
         moveBlock(ec.doc, blockOperation(e.area.operation), e.area.rect, cursorCell(e), ec.use());
     if (outcome == BlockOutcome::TooFarDown || outcome == BlockOutcome::TooFarRight)
-        showTooFar(ec, outcome);
+        co_await showTooFar(ec, outcome);
     else if (outcome == BlockOutcome::Done)
         redrawView(ec);
 }
@@ -166,18 +166,18 @@ bool pagingKey(EditorContext& ec, int code) {
 
 // MOVE and COPY after the highlighting: each Insert places the block at
 // the cursor, End finishes, Esc or a tool key stops.
-AreaEnd placeTarget(EditorContext& ec) {
+Task<AreaEnd> placeTarget(EditorContext& ec) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
     for (;;) {
         placeCursor(ec);
         s.setCursorVisible(true);
-        e.key = s.waitKey();
+        e.key = co_await s.nextKey();
         const int code = e.key.code;
         if (!e.key.extended()) {
             if (code == Ascii::Esc) {
                 resetArea(ec);
-                return AreaEnd::Cancelled;
+                co_return AreaEnd::Cancelled;
             }
             if (code == Ascii::Tab) tabRight(ec);
             if (code == Ascii::Enter) enterKey(ec);
@@ -189,12 +189,12 @@ AreaEnd placeTarget(EditorContext& ec) {
         } else if (shiftJump(ec)) {
             // Shift+Home, End, PgUp or PgDn: a jump.
         } else if (code == Scan::Ins) {
-            placeBlock(ec);
+            co_await placeBlock(ec);
         } else if (code == Scan::End) {
             e.area.phase = AreaPhase::None;
             e.area.operation = AreaOperation::None;
             showPrompt(ec, PromptId::CurrentBar);
-            return AreaEnd::Finished;
+            co_return AreaEnd::Finished;
         } else if (code == Scan::ShiftTab) {
             tabLeft(ec);
         } else if (pagingKey(ec, code)) {
@@ -202,9 +202,9 @@ AreaEnd placeTarget(EditorContext& ec) {
         } else if (isToolKey(code)) {
             e.pendingCommand = code;
             resetArea(ec);
-            return AreaEnd::Cancelled;
+            co_return AreaEnd::Cancelled;
         } else if (code == Scan::AltH) {
-            showHelp(ec, helpFor(e.area.operation));
+            co_await showHelp(ec, helpFor(e.area.operation));
         }
     }
 }
@@ -212,37 +212,37 @@ AreaEnd placeTarget(EditorContext& ec) {
 // End of the highlighting: the highlight goes, the view and cursor are
 // back at the anchor. ERASE clears the block, MOVE and COPY go on to
 // placing it, FILL AREA returns to fill it.
-AreaEnd finishHighlighting(EditorContext& ec, const SavedView& saved) {
+Task<AreaEnd> finishHighlighting(EditorContext& ec, const SavedView& saved) {
     EditorState& e = ec.editor;
     releaseRect(ec.doc, e.area.rect);
     restoreView(ec, saved);
     switch (e.area.operation) {
         case AreaOperation::Fill:
             ec.doc.modified = true;
-            return AreaEnd::Finished;
+            co_return AreaEnd::Finished;
         case AreaOperation::Erase:
             ec.screen.setCursorVisible(false);
             eraseBlock(ec.doc, e.area.rect, ec.use());
             redrawView(ec);
             resetArea(ec);
-            return AreaEnd::Finished;
+            co_return AreaEnd::Finished;
         default:
             ec.doc.modified = true;
             e.area.phase = AreaPhase::PlacingTarget;
             showPrompt(ec, PromptId::AreaSelection);
-            return placeTarget(ec);
+            co_return co_await placeTarget(ec);
     }
 }
 
 // The highlighting: the arrow keys grow and shrink the rectangle.
-AreaEnd highlight(EditorContext& ec, const SavedView& saved) {
+Task<AreaEnd> highlight(EditorContext& ec, const SavedView& saved) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
     for (;;) {
-        e.key = s.waitKey();
+        e.key = co_await s.nextKey();
         const int code = e.key.code;
         if (!e.key.extended()) {
-            if (code == Ascii::Esc) return cancelHighlighting(ec, saved);
+            if (code == Ascii::Esc) co_return cancelHighlighting(ec, saved);
             if (code == Ascii::Enter) enterKey(ec);
             continue;
         }
@@ -253,19 +253,19 @@ AreaEnd highlight(EditorContext& ec, const SavedView& saved) {
             followTheCursor(ec);
             showPosition(ec);
         } else if (code == Scan::End) {
-            return finishHighlighting(ec, saved);
+            co_return co_await finishHighlighting(ec, saved);
         } else if (isToolKey(code)) {
             e.pendingCommand = code;
-            return cancelHighlighting(ec, saved);
+            co_return cancelHighlighting(ec, saved);
         } else if (code == Scan::AltH) {
-            showHelp(ec, helpFor(e.area.operation));
+            co_await showHelp(ec, helpFor(e.area.operation));
         }
     }
 }
 
 }  // namespace
 
-AreaEnd runAreaTool(EditorContext& ec, AreaOperation operation) {
+Task<AreaEnd> runAreaTool(EditorContext& ec, AreaOperation operation) {
     EditorState& e = ec.editor;
     const SavedView saved = saveView(e);
     e.area.operation = operation;
@@ -276,7 +276,7 @@ AreaEnd runAreaTool(EditorContext& ec, AreaOperation operation) {
     highlightCell(ec.doc, e.formRow(), e.formCol());
     drawViewRow(ec, e.curRow);
     ec.screen.setCursorVisible(false);
-    return highlight(ec, saved);
+    co_return co_await highlight(ec, saved);
 }
 
 }  // namespace kestra

@@ -11,6 +11,7 @@
 // EditorState::pendingCommand for the editor to run.
 #pragma once
 
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
@@ -22,6 +23,6 @@ enum class AreaEnd { Finished, Cancelled };
 // AREA, which returns once End has ended the highlighting and leaves the
 // rectangle in EditorState::area with the phase still set). Insert mode is
 // off when it is called.
-AreaEnd runAreaTool(EditorContext& ec, AreaOperation operation);
+Task<AreaEnd> runAreaTool(EditorContext& ec, AreaOperation operation);
 
 }  // namespace kestra

@@ -21,18 +21,18 @@ void backToEditor(EditorContext& ec) {
 
 }  // namespace
 
-void runFillArea(EditorContext& ec) {
+Task<void> runFillArea(EditorContext& ec) {
     EditorState& e = ec.editor;
     e.fillActive = true;
     if (e.style.doubleWidthFamily()) {
         // A fill character would need two cells; the refusal waits for a key.
         e.tools.refusalTool = " FILL AREA";
         showToolGreyBar(ec);
-        showPrompt(ec, PromptId::DoubleWidthRefusal);
+        co_await refuseDoubleWidth(ec);
         backToEditor(ec);
-        return;
+        co_return;
     }
-    if (runAreaTool(ec, AreaOperation::Fill) == AreaEnd::Finished) {
+    if (co_await runAreaTool(ec, AreaOperation::Fill) == AreaEnd::Finished) {
         fillArea(ec.doc, e.area.rect, e.currentChar.ch, e.currentChar.style, ec.use());
         redrawView(ec);
         e.area.phase = AreaPhase::None;

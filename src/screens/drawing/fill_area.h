@@ -2,12 +2,13 @@
 // current character in its own style.
 #pragma once
 
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
 
 // Runs FILL AREA. Refused with a message while a double-width style is
 // current. Insert mode is off when it is called.
-void runFillArea(EditorContext& ec);
+Task<void> runFillArea(EditorContext& ec);
 
 }  // namespace kestra

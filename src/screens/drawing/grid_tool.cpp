@@ -29,15 +29,20 @@ class GridToolLoop {
     explicit GridToolLoop(EditorContext& ec)
         : ec_(ec), e_(ec.editor), s_(ec.screen), anchor_{e_.formRow(), e_.formCol()} {}
 
-    void run() {
+    Task<void> run() {
         e_.gridMode = true;
         showPrompt(ec_, PromptId::DrawGrid);
         insertOff(ec_);
         s_.setCursorVisible(true);
         storeAndAdvance(GridMarkerChar);
         for (;;) {
-            waitForToolKey(ec_);
-            if (e_.key.extended() ? extendedKey() : plainKey()) return;
+            co_await waitForToolKey(ec_);
+            bool ends = false;
+            if (e_.key.extended())
+                ends = co_await extendedKey();
+            else
+                ends = plainKey();
+            if (ends) co_return;
         }
     }
 
@@ -74,10 +79,10 @@ class GridToolLoop {
     }
 
     // True when the tool ends.
-    bool extendedKey() {
+    Task<bool> extendedKey() {
         const int code = e_.key.code;
         if (code == Scan::AltH) {
-            showHelp(ec_, HelpTopics::DrawGrid);
+            co_await showHelp(ec_, HelpTopics::DrawGrid);
         } else if (code == Scan::Down) {
             downTheLeftColumn();
         } else if (code == Scan::Up) {
@@ -91,13 +96,13 @@ class GridToolLoop {
                 leftAlongTheAnchorRow(std::min(BackTabColumns, e_.formCol() - anchor_.col));
         } else if (code == Scan::End) {
             finish();
-            return true;
+            co_return true;
         } else if (isToolKey(code)) {
             e_.pendingCommand = code;
             cancel();
-            return true;
+            co_return true;
         }
-        return false;
+        co_return false;
     }
 
     // Stores the key at the cursor as grid mode does (a marker, or for the
@@ -217,8 +222,8 @@ class GridToolLoop {
 
 }  // namespace
 
-void runGridTool(EditorContext& ec) {
-    GridToolLoop(ec).run();
+Task<void> runGridTool(EditorContext& ec) {
+    co_await GridToolLoop(ec).run();
 }
 
 }  // namespace kestra

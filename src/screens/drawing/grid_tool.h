@@ -11,6 +11,7 @@
 // typed key stores a marker (editor/typing.h).
 #pragma once
 
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
@@ -18,6 +19,6 @@ namespace kestra {
 // Runs the tool from the cursor cell until End, Esc or a tool key (Ctrl+F1
 // to Ctrl+F7), which is left in EditorState::pendingCommand after the
 // markers are removed as for Esc. Grid mode is off afterwards.
-void runGridTool(EditorContext& ec);
+Task<void> runGridTool(EditorContext& ec);
 
 }  // namespace kestra

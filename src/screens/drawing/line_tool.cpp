@@ -66,13 +66,18 @@ class LineToolLoop {
           savedFg_(ec.editor.style.fg),
           savedBg_(ec.editor.style.bg) {}
 
-    void run() {
+    Task<void> run() {
         if (tool_ == LineTool::Duplicate) setColoursFromStyle(e_.style, e_.currentChar.style);
         setMode(DrawMode::Draw);
         showPrompt(ec_, PromptId::LineToolWithBar);
         for (;;) {
-            waitForToolKey(ec_);
-            if (e_.key.extended() ? extendedKey() : plainKey()) return;
+            co_await waitForToolKey(ec_);
+            bool ends = false;
+            if (e_.key.extended())
+                ends = co_await extendedKey();
+            else
+                ends = plainKey();
+            if (ends) co_return;
         }
     }
 
@@ -132,11 +137,11 @@ class LineToolLoop {
     }
 
     // True when the tool ends.
-    bool extendedKey() {
+    Task<bool> extendedKey() {
         const int code = e_.key.code;
         const bool paused = mode_ == DrawMode::Pause;
         if (code == Scan::AltH) {
-            showHelp(ec_, duplicating() ? HelpTopics::Duplicate : HelpTopics::DrawLines);
+            co_await showHelp(ec_, duplicating() ? HelpTopics::Duplicate : HelpTopics::DrawLines);
         } else if (code == Scan::ShiftTab && paused) {
             tabLeft(ec_);
         } else if (isPauseNavigationKey(code) && paused) {
@@ -145,11 +150,11 @@ class LineToolLoop {
         } else if (isToolKey(code)) {
             e_.pendingCommand = code;
             leave();
-            return true;
+            co_return true;
         } else if (isDrawingKey(code) && !paused) {
             drawingStep(moveDirectionForKey(code));
         }
-        return false;
+        co_return false;
     }
 
     // The cell under the cursor becomes the current character; DUPLICATE
@@ -208,18 +213,18 @@ class LineToolLoop {
 
 }  // namespace
 
-void runLineTool(EditorContext& ec, LineTool tool) {
+Task<void> runLineTool(EditorContext& ec, LineTool tool) {
     EditorState& e = ec.editor;
     e.duplicateMode = tool == LineTool::Duplicate;
     if (e.style.doubleWidthFamily()) {
         // Both tools share the one notice, which names DUPLICATE.
         e.tools.refusalTool = " DUPLICATE";
-        showPrompt(ec, PromptId::DoubleWidthRefusal);
+        co_await refuseDoubleWidth(ec);
         showPrompt(ec, PromptId::CurrentBar);
         placeCursor(ec);
         ec.screen.setColours(e.style.fg, e.style.bg);
     } else {
-        LineToolLoop(ec, tool).run();
+        co_await LineToolLoop(ec, tool).run();
     }
     e.duplicateMode = false;
 }

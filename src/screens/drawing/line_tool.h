@@ -13,6 +13,7 @@
 #pragma once
 
 #include "models/form/line_step.h"
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
@@ -21,6 +22,6 @@ namespace kestra {
 // left in EditorState::pendingCommand. In a Double Width style the tool is
 // refused with a notice on the status line. The editor's colours are those
 // of before the tool afterwards.
-void runLineTool(EditorContext& ec, LineTool tool);
+Task<void> runLineTool(EditorContext& ec, LineTool tool);
 
 }  // namespace kestra

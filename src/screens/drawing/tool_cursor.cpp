@@ -53,10 +53,10 @@ void shiftViewRightKeepingCell(EditorContext& ec) {
     placeCursor(ec);
 }
 
-void waitForToolKey(EditorContext& ec) {
+Task<void> waitForToolKey(EditorContext& ec) {
     placeCursor(ec);
     ec.screen.setCursorVisible(true);
-    ec.editor.key = ec.screen.waitKey();
+    ec.editor.key = co_await ec.screen.nextKey();
 }
 
 }  // namespace kestra

@@ -8,6 +8,7 @@
 // area by one row and draws the new row; a column scroll redraws the view.
 #pragma once
 
+#include "screen/task.h"
 #include "screens/editor/cursor.h"
 #include "screens/editor/editor_context.h"
 
@@ -25,6 +26,6 @@ void shiftViewRightKeepingCell(EditorContext& ec);
 
 // The key wait of a tool's loop: the cursor shown on its cell, the key read
 // into EditorState::key.
-void waitForToolKey(EditorContext& ec);
+Task<void> waitForToolKey(EditorContext& ec);
 
 }  // namespace kestra

@@ -9,37 +9,37 @@
 
 namespace kestra {
 
-bool runToolForKey(EditorContext& ec, int code) {
+Task<bool> runToolForKey(EditorContext& ec, int code) {
     switch (code) {
         case Scan::CtrlF1:  // MOVE an area
             insertOff(ec);
-            runAreaTool(ec, AreaOperation::Move);
-            return true;
+            co_await runAreaTool(ec, AreaOperation::Move);
+            co_return true;
         case Scan::CtrlF2:  // COPY an area
             insertOff(ec);
-            runAreaTool(ec, AreaOperation::Copy);
-            return true;
+            co_await runAreaTool(ec, AreaOperation::Copy);
+            co_return true;
         case Scan::CtrlF3:  // ERASE an area
             insertOff(ec);
-            runAreaTool(ec, AreaOperation::Erase);
-            return true;
+            co_await runAreaTool(ec, AreaOperation::Erase);
+            co_return true;
         case Scan::CtrlF7:  // FILL AREA
             insertOff(ec);
-            runFillArea(ec);
-            return true;
+            co_await runFillArea(ec);
+            co_return true;
         case Scan::CtrlF4:  // DRAW GRID, for masters only
-            if (ec.master()) runGridTool(ec);
-            return true;
+            if (ec.master()) co_await runGridTool(ec);
+            co_return true;
         case Scan::CtrlF5:  // DRAW LINES: the line tool draws over, never inserts
             insertOff(ec);
-            runLineTool(ec, LineTool::Lines);
-            return true;
+            co_await runLineTool(ec, LineTool::Lines);
+            co_return true;
         case Scan::CtrlF6:  // DUPLICATE
             insertOff(ec);
-            runLineTool(ec, LineTool::Duplicate);
-            return true;
+            co_await runLineTool(ec, LineTool::Duplicate);
+            co_return true;
         default:
-            return false;
+            co_return false;
     }
 }
 

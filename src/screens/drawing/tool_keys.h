@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/terminal/keys.h"
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
@@ -15,6 +16,6 @@ inline bool isToolKey(int code) {
 
 // True when `code` (an extended key code) is a tool key; the tool has then
 // run and returned.
-bool runToolForKey(EditorContext& ec, int code);
+Task<bool> runToolForKey(EditorContext& ec, int code);
 
 }  // namespace kestra

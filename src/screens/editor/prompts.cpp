@@ -257,7 +257,6 @@ void doubleWidthRefusal(EditorContext& ec) {
     s.writeText("Any Key to Continue");
     ec.editor.duplicateMode = false;
     ec.editor.fillActive = false;
-    s.waitKey();
 }
 
 void drawSetTabsPrompt(EditorContext& ec) {
@@ -372,6 +371,11 @@ void showPrompt(EditorContext& ec, PromptId id) {
             break;
     }
     e.tools.greyBarExtra = 0;
+}
+
+Task<void> refuseDoubleWidth(EditorContext& ec) {
+    showPrompt(ec, PromptId::DoubleWidthRefusal);
+    co_await ec.screen.nextKey();
 }
 
 void showPleaseWait(EditorContext& ec) {

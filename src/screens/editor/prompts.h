@@ -8,6 +8,7 @@
 // position stay visible. Cells a prompt does not write keep what they showed.
 #pragma once
 
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
@@ -24,12 +25,14 @@ enum class PromptId {
     DrawGrid = 8,         // grey bar segment, then " DRAW GRID "
     GreySeparator = 9,    // row 24 all grey, then the work page shown
     GreyBarSegment = 10,  // part of row 24 grey from ToolDisplay::greyBarStart
-    DoubleWidthRefusal = 11,  // tool not allowed in a double-width style; waits for a key
+    DoubleWidthRefusal = 11,  // tool not allowed in a double-width style (refuseDoubleWidth waits)
     SetTabs = 12,             // " SET TABS "
 };
 
 // Draws one layout.
 void showPrompt(EditorContext& ec, PromptId id);
+// The double-width refusal shown, then a key awaited.
+Task<void> refuseDoubleWidth(EditorContext& ec);
 
 // The grey bar segment of the tools' prompts (prompt 10): 24 characters
 // from column 15 of row 24, over the status bar's separators there.

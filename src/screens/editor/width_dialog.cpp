@@ -26,7 +26,7 @@ void blank(Screen& s, int top, int bottom, int left, int right) {
 
 }  // namespace
 
-WidthDialogResult widthDialog(EditorContext& ec, bool fromEditor) {
+Task<WidthDialogResult> widthDialog(EditorContext& ec, bool fromEditor) {
     Screen& s = ec.screen;
     s.setCursorVisible(false);
     if (fromEditor) {
@@ -40,14 +40,14 @@ WidthDialogResult widthDialog(EditorContext& ec, bool fromEditor) {
 
     WidthDialogResult result = WidthDialogResult::Cancelled;
     for (;;) {
-        const KeyCode key = s.waitKey();
+        const KeyCode key = co_await s.nextKey();
         if (key.isPlain(Ascii::Enter)) {
             result = WidthDialogResult::Accepted;
             break;
         }
         if (key.isPlain(Ascii::Esc)) break;
         if (key.isExtended(Scan::AltH)) {
-            showHelp(ec, HelpTopics::FormWidth);
+            co_await showHelp(ec, HelpTopics::FormWidth);
             s.setCursorVisible(false);
         } else if (key.isExtended(Scan::Up) && ec.doc.widthChoice > 1) {
             ec.doc.setWidth(ec.doc.widthChoice - 1);
@@ -60,7 +60,7 @@ WidthDialogResult widthDialog(EditorContext& ec, bool fromEditor) {
     s.setColours(Keep, Colour::Black);
     blank(s, 3, 8, 63, 69);
     s.setColours(ec.editor.style.fg, ec.editor.style.bg);
-    return result;
+    co_return result;
 }
 
 }  // namespace kestra

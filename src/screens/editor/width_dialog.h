@@ -4,6 +4,7 @@
 // command (with a red frame over rows 2..9, columns 60..72).
 #pragma once
 
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
@@ -14,6 +15,6 @@ enum class WidthDialogResult { Accepted, Cancelled };
 // the document's width at once, so the width follows the highlight whether
 // the dialog is accepted (Enter) or cancelled (Esc). On leaving, the choices
 // are blanked and the current style's colours are restored.
-WidthDialogResult widthDialog(EditorContext& ec, bool fromEditor);
+Task<WidthDialogResult> widthDialog(EditorContext& ec, bool fromEditor);
 
 }  // namespace kestra

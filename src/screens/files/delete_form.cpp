@@ -35,18 +35,18 @@ int askDeletePrompt(FilesContext& f, const ChosenFile& file) {
 
 }  // namespace
 
-void deleteForm(FilesContext& f) {
+Task<void> deleteForm(FilesContext& f) {
     // After a refusal the highlight stays on the refused name.
     bool highlightShown = false;
     while (true) {
         if (f.browser.findResult != 0) {
             f.screen.errorTone();
-            return;
+            co_return;
         }
-        const std::optional<ChosenFile> chosen = chooseFile(f, {highlightShown, true});
+        const std::optional<ChosenFile> chosen = co_await chooseFile(f, {highlightShown, true});
         if (!chosen) break;
 
-        const FileCheck check = noticeCannotUseFile(f, chosen->fileName, FileUse::Delete);
+        const FileCheck check = co_await noticeCannotUseFile(f, chosen->fileName, FileUse::Delete);
         if (check.refused) {
             drawAltBar(f);
             highlightShown = true;
@@ -54,15 +54,17 @@ void deleteForm(FilesContext& f) {
         }
 
         const int answerColumn = askDeletePrompt(f, *chosen);
-        const KeyCode answer = askYesNo(f, YesNoKind::Plain);
+        const KeyCode answer = co_await askYesNo(f, YesNoKind::Plain);
         f.screen.setCursorVisible(false);
         if (answer.isPlain('Y')) {
             f.screen.writeAt(25, answerColumn, "Y", LightGreen, Black);
+            int failedCode = 0;
             try {
                 f.dos.remove(f.paths.file(chosen->fileName));
             } catch (const DosError& e) {
-                handleError(f, e.code, FailedOp::DeleteForm);
+                failedCode = e.code;
             }
+            if (failedCode != 0) co_await handleError(f, failedCode, FailedOp::DeleteForm);
             if (f.browser.count == 1) f.screen.writeAt(14, 1, std::string(14, ' '), Cyan, Black);
             listFiles(f, ListingKind::AfterDeletion);
         } else {

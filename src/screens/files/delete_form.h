@@ -2,12 +2,13 @@
 // row 25, refusing program files, and redraws the list without it.
 #pragma once
 
+#include "screen/task.h"
 #include "screens/files/files_context.h"
 
 namespace kestra {
 
 // Started by the main menu's dispatch; returns to the menu key loop with the
 // Alt-key bar redrawn.
-void deleteForm(FilesContext& f);
+Task<void> deleteForm(FilesContext& f);
 
 }  // namespace kestra

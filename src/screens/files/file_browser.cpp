@@ -357,7 +357,7 @@ void removeHighlight(FilesContext& f) {
     f.screen.writeAt(b.highlightRow, c - 1, " " + printField(highlightedCell(b), 14), Cyan, Black);
 }
 
-std::optional<ChosenFile> chooseFile(FilesContext& f, ChooseOptions options) {
+Task<std::optional<ChosenFile>> chooseFile(FilesContext& f, ChooseOptions options) {
     FileBrowser& b = f.browser;
     const bool printers = b.mode == BrowserMode::Printers;
     if (!options.highlightShown) {
@@ -372,7 +372,7 @@ std::optional<ChosenFile> chooseFile(FilesContext& f, ChooseOptions options) {
     f.screen.setCursorVisible(false);
 
     while (true) {
-        const KeyCode key = f.screen.waitKey();
+        const KeyCode key = co_await f.screen.nextKey();
         if (key.isPlain(Ascii::Enter)) {
             const std::string cell = highlightedCell(b);
             if (blankCell(cell)) {
@@ -380,11 +380,11 @@ std::optional<ChosenFile> chooseFile(FilesContext& f, ChooseOptions options) {
                 continue;
             }
             if (!options.keepHighlightOnEnter) removeHighlight(f);
-            return chosenFromCell(cell);
+            co_return chosenFromCell(cell);
         }
         if (key.isPlain(Ascii::Esc)) {
             removeHighlight(f);
-            return std::nullopt;
+            co_return std::nullopt;
         }
         if (!key.extended()) continue;
         switch (key.code) {
@@ -438,12 +438,12 @@ std::optional<ChosenFile> chooseFile(FilesContext& f, ChooseOptions options) {
                 if (printers) break;
                 removeHighlight(f);
                 changePathDialog(f);
-                editPath(f, PathPlace::MainMenu);
+                co_await editPath(f, PathPlace::MainMenu);
                 drawAltBar(f);
-                return std::nullopt;
+                co_return std::nullopt;
             case Scan::AltH:
                 if (printers) break;
-                showHelp(f, HelpTopics::FileList);
+                co_await showHelp(f, HelpTopics::FileList);
                 break;
             default:
                 break;

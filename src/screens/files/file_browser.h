@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "screen/task.h"
 #include "screens/files/files_context.h"
 
 namespace kestra {
@@ -61,7 +62,7 @@ struct ChooseOptions {
 
 // The highlight key loop over the list. Returns the chosen cell on Enter;
 // on Esc and Alt-C returns nothing.
-std::optional<ChosenFile> chooseFile(FilesContext& f, ChooseOptions options = {});
+Task<std::optional<ChosenFile>> chooseFile(FilesContext& f, ChooseOptions options = {});
 
 // The highlight on the cell at (highlightRow, highlightColumn): a blank at
 // column c - 1, then the cell text in 13 columns, light grey on blue.

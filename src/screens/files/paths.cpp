@@ -70,7 +70,7 @@ void changePathDialog(FilesContext& f) {
     s.writeAt(21, 1, "Erase Path", Colour::Cyan, Colour::Black);
 }
 
-PathFieldResult editPath(FilesContext& f, PathPlace place) {
+Task<PathFieldResult> editPath(FilesContext& f, PathPlace place) {
     Screen& s = f.screen;
     const PathFieldLayout l = pathFieldLayout(place);
     const bool saveLine = place == PathPlace::SaveLine;
@@ -92,10 +92,10 @@ PathFieldResult editPath(FilesContext& f, PathPlace place) {
 
     showFieldCursor(f, l, buffer);
     for (;;) {
-        const KeyCode key = s.waitKey();
+        const KeyCode key = co_await s.nextKey();
         if (key.extended()) {
             if (key.code == Scan::AltH) {
-                showHelp(f, HelpTopics::PathField);
+                co_await showHelp(f, HelpTopics::PathField);
                 showFieldCursor(f, l, buffer);
             } else {
                 s.errorTone();
@@ -117,23 +117,23 @@ PathFieldResult editPath(FilesContext& f, PathPlace place) {
             f.paths.separator = f.paths.startupSeparator;
             buffer = f.paths.currentPath;
             drawField(f, l, buffer);
-            const bool valid = validatePath(f, place);
+            const bool valid = co_await validatePath(f, place);
             f.pathEdit.pathModified = false;
             if (valid) {
                 acceptedPath = f.paths.currentPath;
                 acceptedSeparator = f.paths.separator;
                 listFiles(f, ListingKind::Fresh);
-                if (!saveLine) return leave(PathExit::Enter);
+                if (!saveLine) co_return leave(PathExit::Enter);
                 showFieldCursor(f, l, buffer);
             }
         } else if (c == Ascii::Enter || (c == Ascii::Tab && saveLine)) {
             f.paths.separator = separatorFor(buffer);
             f.paths.currentPath = buffer;
-            if (validatePath(f, place)) {
+            if (co_await validatePath(f, place)) {
                 f.pathEdit.pathModified = false;
-                if (c == Ascii::Tab) return leave(PathExit::Tab);
+                if (c == Ascii::Tab) co_return leave(PathExit::Tab);
                 listFiles(f, ListingKind::Fresh);
-                return leave(PathExit::Enter);
+                co_return leave(PathExit::Enter);
             }
         } else if (c == Ascii::Esc && saveLine) {
             if (f.paths.currentPath != acceptedPath || f.paths.separator != acceptedSeparator) {
@@ -142,8 +142,9 @@ PathFieldResult editPath(FilesContext& f, PathPlace place) {
                 drawField(f, l, acceptedPath);
             }
             f.pathEdit.pathModified = false;
-            validatePath(f, place);  // with Esc as the last key: only clears the message area
-            return leave(PathExit::Escape);
+            co_await validatePath(f,
+                                  place);  // with Esc as the last key: only clears the message area
+            co_return leave(PathExit::Escape);
         } else if (c == Ascii::Backspace) {
             if (buffer.empty()) {
                 s.errorTone();
@@ -174,7 +175,7 @@ PathFieldResult editPath(FilesContext& f, PathPlace place) {
     }
 }
 
-bool validatePath(FilesContext& f, PathPlace place) {
+Task<bool> validatePath(FilesContext& f, PathPlace place) {
     Screen& s = f.screen;
     const PathFieldLayout l = pathFieldLayout(place);
     const bool saveLine = place == PathPlace::SaveLine;
@@ -184,7 +185,7 @@ bool validatePath(FilesContext& f, PathPlace place) {
     if (saveLine) {
         s.writeAt(24, 27, std::string(42, static_cast<char>(MessageBar)), Colour::DarkGrey,
                   Colour::Black);
-        if (s.lastKey().isPlain(Ascii::Esc)) return false;
+        if (s.lastKey().isPlain(Ascii::Esc)) co_return false;
     }
 
     std::string message = "Not a Valid Drive";
@@ -201,11 +202,15 @@ bool validatePath(FilesContext& f, PathPlace place) {
                   attributeFor(MarkColour, Colour::Black));
     } else {
         outcome = ErrorCodes::FileNotFound;  // the probe file exists: the directory does too
+        int failedCode = 0;
         try {
             f.dos.probe(path + f.paths.separator + ProbeName);
         } catch (const DosError& e) {
-            handleError(f, e.code, FailedOp::ProbeDirectory);
-            outcome = e.code;
+            failedCode = e.code;
+        }
+        if (failedCode != 0) {
+            co_await handleError(f, failedCode, FailedOp::ProbeDirectory);
+            outcome = failedCode;
         }
     }
     f.browser.findResult = outcome;
@@ -234,9 +239,9 @@ bool validatePath(FilesContext& f, PathPlace place) {
         }
     }
 
-    if (place == PathPlace::PrinterSelection) return valid;
+    if (place == PathPlace::PrinterSelection) co_return valid;
     showFieldCursor(f, l, path);
-    return valid;
+    co_return valid;
 }
 
 }  // namespace kestra

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "screen/task.h"
 #include "screens/files/files_context.h"
 
 namespace kestra {
@@ -63,7 +64,7 @@ void changePathDialog(FilesContext& f);
 // The key loop of the path field. On the main menu it returns only when a
 // valid path was entered (Esc is refused there); on the save line also on Esc
 // and on Tab. Every change in the field marks the path as modified.
-PathFieldResult editPath(FilesContext& f, PathPlace place);
+Task<PathFieldResult> editPath(FilesContext& f, PathPlace place);
 
 // Checks currentPath (a bare drive, a root or a directory; a trailing "\"
 // after a directory is refused) by probing for ProbeName in it. On failure
@@ -71,6 +72,6 @@ PathFieldResult editPath(FilesContext& f, PathPlace place);
 // or "Not a Valid Path " at the message place. Sets the browser's find
 // result to the outcome (53 for a valid path) and returns true for a valid
 // path.
-bool validatePath(FilesContext& f, PathPlace place);
+Task<bool> validatePath(FilesContext& f, PathPlace place);
 
 }  // namespace kestra

@@ -27,15 +27,15 @@ std::string jobTitle(const FormDocument& doc) {
     return NewFormName;
 }
 
-PrintOutcome printOpenForm(PrintingContext& pc, FormDocument& doc) {
+Task<PrintOutcome> printOpenForm(PrintingContext& pc, FormDocument& doc) {
     doc.recomputeRowLengths();
     pc.printer.setJobTitle(jobTitle(doc));
     Screen& s = pc.screen;
     const PrintResult result =
         printForm(doc, pc.printerProfile, pc.printer, [&s] { return takeWaitingKey(s); });
     if (result.outcome == PrintOutcome::PrinterError)
-        handleError(pc, result.errorCode, FailedOp::SendToPrinter, result.detail);
-    return result.outcome;
+        co_await handleError(pc, result.errorCode, FailedOp::SendToPrinter, result.detail);
+    co_return result.outcome;
 }
 
 }  // namespace kestra

@@ -11,6 +11,7 @@
 
 #include "models/form/form_document.h"
 #include "models/print/print_engine.h"
+#include "screen/task.h"
 #include "screens/printing/printing_context.h"
 
 namespace kestra {
@@ -22,6 +23,6 @@ std::string jobTitle(const FormDocument& doc);
 // Prints `doc` on the active printer through the context's port. Returns
 // how the job ended; after a printer error the notice has been shown and a
 // key taken.
-PrintOutcome printOpenForm(PrintingContext& pc, FormDocument& doc);
+Task<PrintOutcome> printOpenForm(PrintingContext& pc, FormDocument& doc);
 
 }  // namespace kestra

@@ -50,12 +50,12 @@ void drawDialog(Screen& s, const PrinterProfile& p) {
 
 }  // namespace
 
-PrintChoice printOptions(PrintingContext& pc) {
+Task<PrintChoice> printOptions(PrintingContext& pc) {
     Screen& s = pc.screen;
     PrinterProfile& profile = pc.printerProfile;
     drawDialog(s, profile);
     for (;;) {
-        const KeyCode key = s.waitKey();
+        const KeyCode key = co_await s.nextKey();
         if (key.extended()) {
             switch (key.code) {
                 case Scan::Left:
@@ -67,7 +67,7 @@ PrintChoice printOptions(PrintingContext& pc) {
                     nextPitchStep(profile);
                     break;
                 case Scan::AltH:
-                    showHelp(pc, HelpTopics::PrintOptions);
+                    co_await showHelp(pc, HelpTopics::PrintOptions);
                     continue;
                 default:
                     continue;
@@ -77,9 +77,9 @@ PrintChoice printOptions(PrintingContext& pc) {
         }
         if (key.code == Ascii::Enter || key.code == 'P' || key.code == 'p') {
             s.writeAt(Row, DialogColumn, PrintingLine, LightCyan + BlinkingColour, Magenta);
-            return PrintChoice::Confirmed;
+            co_return PrintChoice::Confirmed;
         }
-        if (key.code == Ascii::Esc) return PrintChoice::Cancelled;
+        if (key.code == Ascii::Esc) co_return PrintChoice::Cancelled;
     }
 }
 

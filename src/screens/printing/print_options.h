@@ -13,6 +13,7 @@
 // until another definition is loaded, and the direction even then.
 #pragma once
 
+#include "screen/task.h"
 #include "screens/printing/printing_context.h"
 
 namespace kestra {
@@ -24,6 +25,6 @@ enum class PrintChoice { Confirmed, Cancelled };
 // offers them); Alt+H shows the dialog's help; other keys are ignored.
 // Enter, P or p confirm: the blinking "PRINTING" line replaces columns 15 to
 // 47 and Confirmed is returned (the caller starts the job). Esc cancels.
-PrintChoice printOptions(PrintingContext& pc);
+Task<PrintChoice> printOptions(PrintingContext& pc);
 
 }  // namespace kestra

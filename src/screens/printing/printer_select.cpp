@@ -44,29 +44,31 @@ void highlightActiveEntry(PrintingContext& pc) {
 // Writes the settings file with the active name. A write-protected disk shows
 // its notice: any key tries again, Esc gives up. Returns false when the user
 // gave up.
-bool storeSettings(PrintingContext& pc) {
+Task<bool> storeSettings(PrintingContext& pc) {
     for (;;) {
+        int failedCode = 0;
         try {
             writeSettings(pc);
-            return true;
         } catch (const DosError& e) {
-            if (handleError(pc, e.code, FailedOp::WriteSettingsAfterChoice) ==
-                ErrorOutcome::Cancelled)
-                return false;
+            failedCode = e.code;
         }
+        if (failedCode == 0) co_return true;
+        if (co_await handleError(pc, failedCode, FailedOp::WriteSettingsAfterChoice) ==
+            ErrorOutcome::Cancelled)
+            co_return false;
     }
 }
 
 // A picked definition that cannot be used: the message on row 24, one key.
 // The profile in force stays active.
-void showUnusableDefinition(PrintingContext& pc, const std::string& padded,
-                            const std::string& reason) {
+Task<void> showUnusableDefinition(PrintingContext& pc, const std::string& padded,
+                                  const std::string& reason) {
     Screen& s = pc.screen;
     blankRow(s, 24, Red);
     s.writeAt(24, 11, "File  " + padded + reason, Red, Black);
     s.writeAt(24, 51, "Any Key to Continue", DarkGrey, Black);
     s.errorTone();
-    s.waitKey();
+    co_await s.nextKey();
     blankRow(s, 24, LightBlue);
 }
 
@@ -74,28 +76,28 @@ void showUnusableDefinition(PrintingContext& pc, const std::string& padded,
 // definition that cannot be read is still the one named at the next start
 // (start-up then reports it); then the load. Returns false when the settings
 // file could not be written and the user gave up.
-bool choosePrinter(PrintingContext& pc, const std::string& chosen) {
+Task<bool> choosePrinter(PrintingContext& pc, const std::string& chosen) {
     const std::string previous = pc.settings.printerFile;
     pc.settings.printerFile = chosen;
-    if (!storeSettings(pc)) {
+    if (!co_await storeSettings(pc)) {
         // The settings file still names the previous printer, which stays.
         pc.settings.printerFile = previous;
-        return false;
+        co_return false;
     }
     std::string reason;
     try {
         loadPrinterDefinition(pc);
-        return true;
+        co_return true;
     } catch (const DamagedDefinition&) {
         reason = "  Is Damaged";
     } catch (const DosError& e) {
         reason = e.code == ErrorCodes::FileNotFound ? "  Not Found" : "  Cannot be Read";
     }
     // The printer in force stays, and the settings file names it again.
-    showUnusableDefinition(pc, chosen, reason);
+    co_await showUnusableDefinition(pc, chosen, reason);
     pc.settings.printerFile = previous;
-    storeSettings(pc);
-    return true;
+    co_await storeSettings(pc);
+    co_return true;
 }
 
 }  // namespace
@@ -142,7 +144,7 @@ void drawPrinterPanel(PrintingContext& pc) {
         s.writeAt(row, PanelListColumn, std::string(PanelFieldWidth, ' '), Cyan, Black);
 }
 
-void selectPrinter(PrintingContext& pc) {
+Task<void> selectPrinter(PrintingContext& pc) {
     Screen& s = pc.screen;
     FileBrowser& b = pc.browser;
 
@@ -155,16 +157,17 @@ void selectPrinter(PrintingContext& pc) {
     pc.paths.separator = pc.paths.startupSeparator;
     b.mode = BrowserMode::Printers;
 
-    validatePath(pc, PathPlace::PrinterSelection);
+    co_await validatePath(pc, PathPlace::PrinterSelection);
     listFiles(pc, ListingKind::Fresh);
     highlightActiveEntry(pc);
 
     for (;;) {
         drawPrinterPanel(pc);
-        std::optional<ChosenFile> chosen = chooseFile(pc, {false, false});
+        std::optional<ChosenFile> chosen = co_await chooseFile(pc, {false, false});
         if (!chosen) break;
         if (chosen->cellText == pc.settings.printerFile) continue;
-        if (!choosePrinter(pc, chosen->cellText)) break;  // the settings could not be written
+        if (!co_await choosePrinter(pc, chosen->cellText))
+            break;  // the settings could not be written
     }
 
     // Back to the forms list of the forms path.

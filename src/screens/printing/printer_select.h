@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/task.h"
 #include "screens/printing/printing_context.h"
 
 namespace kestra {
@@ -31,6 +32,6 @@ void drawPrinterPanel(PrintingContext& pc);
 // The whole screen: lists the printer definitions, lets the user pick one
 // (Enter) until Esc, stores a new choice in the settings file and loads it,
 // and returns to the main menu's forms list.
-void selectPrinter(PrintingContext& pc);
+Task<void> selectPrinter(PrintingContext& pc);
 
 }  // namespace kestra

@@ -28,7 +28,7 @@ void writeSettings(UiContext& ui) {
     writeSettingsFile(ui.dos, ui.paths.startupFile(SettingsFileName), ui.settings.printerFile);
 }
 
-void showDamagedDefinitionNotice(PrintingContext& pc) {
+Task<void> showDamagedDefinitionNotice(PrintingContext& pc) {
     Screen& s = pc.screen;
     s.setColours(Colour::Red, Colour::Black);
     s.clearPage();
@@ -38,7 +38,7 @@ void showDamagedDefinitionNotice(PrintingContext& pc) {
     s.writeAt(12, 27, "Defaulting to PLAIN PRINTER");
     s.writeAt(24, 31, "Any Key to Continue", Colour::DarkGrey, Colour::Black);
     s.alertBeep();
-    s.waitKey();
+    co_await s.nextKey();
     pc.settings.printerFile = PlainPrinterFile;
     installPrinterProfile(pc, plainPrinterProfile());
 }

@@ -2,6 +2,7 @@
 // file, and the notice for a definition that cannot be used.
 #pragma once
 
+#include "screen/task.h"
 #include "screens/printing/printing_context.h"
 
 namespace kestra {
@@ -24,6 +25,6 @@ void writeSettings(UiContext& ui);
 // Continue" on row 24 in dark grey; alert beep; one key. Then the settings
 // name the PLAIN printer and the PLAIN profile is active. The caller rewrites
 // the settings file, so the damaged file is not named at the next start.
-void showDamagedDefinitionNotice(PrintingContext& pc);
+Task<void> showDamagedDefinitionNotice(PrintingContext& pc);
 
 }  // namespace kestra

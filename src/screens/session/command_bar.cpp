@@ -27,17 +27,17 @@ constexpr const char* ExportExtension = ".FM@";
 
 // A key of the command bar: Esc, P, Q, S or T (capitals); Alt+H shows the
 // bar's help, other keys are refused or ignored.
-uint8_t barKey(EditorContext& ec) {
+Task<uint8_t> barKey(EditorContext& ec) {
     Screen& s = ec.screen;
     for (;;) {
         s.setCursorVisible(false);
-        const KeyCode key = s.waitKey();
+        const KeyCode key = co_await s.nextKey();
         if (key.extended()) {
-            if (key.code == Scan::AltH) showHelp(ec, HelpTopics::CommandLine);
+            if (key.code == Scan::AltH) co_await showHelp(ec, HelpTopics::CommandLine);
             continue;
         }
         const uint8_t c = capitalOf(key.code);
-        if (c == Ascii::Esc || c == 'P' || c == 'Q' || c == 'S' || c == 'T') return c;
+        if (c == Ascii::Esc || c == 'P' || c == 'Q' || c == 'S' || c == 'T') co_return c;
         s.errorTone();
     }
 }
@@ -53,7 +53,7 @@ void showBarWithTitle(EditorContext& ec) {
 // path: the text export, or the binary save (which keeps the previous
 // master as ".BAK" itself). A failure shows its message on row 25 and
 // leaves the form open and modified.
-SaveOutcome writeForm(EditorContext& ec, const std::string& name, bool exportText) {
+Task<SaveOutcome> writeForm(EditorContext& ec, const std::string& name, bool exportText) {
     FormDocument& d = ec.doc;
     const std::string path = ec.paths.file(name + d.extension);
     const SaveResult result = exportText ? kestra::exportText(ec.dos, d, ec.formMode, path)
@@ -61,12 +61,13 @@ SaveOutcome writeForm(EditorContext& ec, const std::string& name, bool exportTex
     if (result.ok()) {
         // Undoing back to here makes the form unmodified again.
         noteSaved(ec);
-        return SaveOutcome::Saved;
+        co_return SaveOutcome::Saved;
     }
-    handleError(ec, result.errorCode, exportText ? FailedOp::WriteExport : FailedOp::WriteForm);
+    co_await handleError(ec, result.errorCode,
+                         exportText ? FailedOp::WriteExport : FailedOp::WriteForm);
     // An export that failed gives the form its own extension back.
     if (exportText) d.extension = d.entryExtension;
-    return SaveOutcome::Failed;
+    co_return SaveOutcome::Failed;
 }
 
 // The three fields of the save line.
@@ -81,24 +82,24 @@ struct SaveLine {
 // The key wait of the save line's name and Formatted fields: Alt+H shows
 // their help, any other extended key is refused; the caller waits again
 // after either.
-KeyCode waitSaveLineKey(EditorContext& ec) {
-    const KeyCode key = ec.screen.waitKey();
+Task<KeyCode> waitSaveLineKey(EditorContext& ec) {
+    const KeyCode key = co_await ec.screen.nextKey();
     if (key.extended()) {
         if (key.code == Scan::AltH)
-            showHelp(ec, HelpTopics::SaveLine);
+            co_await showHelp(ec, HelpTopics::SaveLine);
         else
             ec.screen.errorTone();
     }
-    return key;
+    co_return key;
 }
 
-FieldExit nameField(EditorContext& ec, SaveLine& line) {
+Task<FieldExit> nameField(EditorContext& ec, SaveLine& line) {
     Screen& s = ec.screen;
     for (;;) {
         s.setColours(modeColour(ec), Colour::Black);
         s.moveCursor(25, NameColumn + static_cast<int>(line.name.size()));
         s.setCursorVisible(true);
-        const KeyCode key = waitSaveLineKey(ec);
+        const KeyCode key = co_await waitSaveLineKey(ec);
         if (key.extended()) continue;
         const uint8_t c = capitalOf(key.code);
         switch (c) {
@@ -110,13 +111,13 @@ FieldExit nameField(EditorContext& ec, SaveLine& line) {
                 if (ec.pathEdit.pathModified) {
                     // A changed path is always checked before a save.
                     s.errorTone();
-                    return FieldExit::Next;
+                    co_return FieldExit::Next;
                 }
-                return FieldExit::Accept;
+                co_return FieldExit::Accept;
             case Ascii::Tab:
-                return FieldExit::Next;
+                co_return FieldExit::Next;
             case Ascii::Esc:
-                return FieldExit::Cancel;
+                co_return FieldExit::Cancel;
             case Ascii::Backspace:
                 if (line.name.empty()) {
                     s.errorTone();
@@ -139,13 +140,13 @@ FieldExit nameField(EditorContext& ec, SaveLine& line) {
     }
 }
 
-FieldExit formattedField(EditorContext& ec, SaveLine& line) {
+Task<FieldExit> formattedField(EditorContext& ec, SaveLine& line) {
     Screen& s = ec.screen;
     FormDocument& d = ec.doc;
     for (;;) {
         s.moveCursor(25, 80);
         s.setCursorVisible(true);
-        const KeyCode key = waitSaveLineKey(ec);
+        const KeyCode key = co_await waitSaveLineKey(ec);
         if (key.extended()) continue;
         switch (capitalOf(key.code)) {
             case 'Y':
@@ -159,15 +160,32 @@ FieldExit formattedField(EditorContext& ec, SaveLine& line) {
                 d.extension = ExportExtension;
                 break;
             case Ascii::Enter:
-                return FieldExit::Accept;
+                co_return FieldExit::Accept;
             case Ascii::Tab:
-                return FieldExit::Next;
+                co_return FieldExit::Next;
             case Ascii::Esc:
-                return FieldExit::Cancel;
+                co_return FieldExit::Cancel;
             default:
                 s.errorTone();
         }
     }
+}
+
+// The path field of the save line.
+Task<FieldExit> pathField(EditorContext& ec) {
+    const PathFieldResult path = co_await editPath(ec, PathPlace::SaveLine);
+    // Another path: the file the form came from or was saved as may not be
+    // the one this save writes.
+    if (path.changed) ec.doc.lastFileName.clear();
+    switch (path.exit) {
+        case PathExit::Enter:
+            co_return FieldExit::Accept;
+        case PathExit::Tab:
+            co_return FieldExit::Next;
+        case PathExit::Escape:
+            break;
+    }
+    co_return FieldExit::Cancel;
 }
 
 void drawSaveLine(EditorContext& ec) {
@@ -216,7 +234,7 @@ void showCommandBar(EditorContext& ec, bool separator) {
         s.putCell(s.activePage(), 25, col, 222, attributeFor(Colour::Black, Colour::Brown));
 }
 
-SaveOutcome saveDialog(EditorContext& ec) {
+Task<SaveOutcome> saveDialog(EditorContext& ec) {
     Screen& s = ec.screen;
     FormDocument& d = ec.doc;
     drawSaveLine(ec);
@@ -231,36 +249,16 @@ SaveOutcome saveDialog(EditorContext& ec) {
     SaveField field = SaveField::Name;
     FieldExit exit = FieldExit::Next;
     for (;;) {
-        switch (field) {
-            case SaveField::Name:
-                exit = nameField(ec, line);
-                break;
-            case SaveField::Path: {
-                const PathFieldResult path = editPath(ec, PathPlace::SaveLine);
-                // Another path: the file the form came from or was saved as
-                // may not be the one this save writes.
-                if (path.changed) d.lastFileName.clear();
-                switch (path.exit) {
-                    case PathExit::Enter:
-                        exit = FieldExit::Accept;
-                        break;
-                    case PathExit::Tab:
-                        exit = FieldExit::Next;
-                        break;
-                    case PathExit::Escape:
-                        exit = FieldExit::Cancel;
-                        break;
-                }
-                break;
-            }
-            case SaveField::Formatted:
-                exit = formattedField(ec, line);
-                break;
-        }
+        if (field == SaveField::Name)
+            exit = co_await nameField(ec, line);
+        else if (field == SaveField::Path)
+            exit = co_await pathField(ec);
+        else
+            exit = co_await formattedField(ec, line);
         if (exit == FieldExit::Cancel) {
             d.extension = extensionBefore;
             s.setCursorVisible(false);
-            return SaveOutcome::Cancelled;
+            co_return SaveOutcome::Cancelled;
         }
         if (exit == FieldExit::Accept) {
             // Accepting from the path or Formatted field with no name: the
@@ -282,31 +280,37 @@ SaveOutcome saveDialog(EditorContext& ec) {
         d.title = FormDocument::makeTitle(line.name, d.extension);
     }
     s.setCursorVisible(false);
-    const SaveOutcome outcome = line.name + d.extension != d.lastFileName
-                                    ? overwriteQuestion(ec, line.name, line.exportText)
-                                    : writeForm(ec, line.name, line.exportText);
-    if (outcome == SaveOutcome::Refused) return outcome;
+    SaveOutcome outcome = SaveOutcome::Refused;
+    if (line.name + d.extension != d.lastFileName)
+        outcome = co_await overwriteQuestion(ec, line.name, line.exportText);
+    else
+        outcome = co_await writeForm(ec, line.name, line.exportText);
+    if (outcome == SaveOutcome::Refused) co_return outcome;
     s.setCursorVisible(false);
     showPrompt(ec, PromptId::StatusBarHere);
     showCommandBar(ec, true);
-    return outcome;
+    co_return outcome;
 }
 
-SaveOutcome overwriteQuestion(EditorContext& ec, const std::string& typedName, bool exportText) {
+Task<SaveOutcome> overwriteQuestion(EditorContext& ec, const std::string& typedName,
+                                    bool exportText) {
     Screen& s = ec.screen;
     FormDocument& d = ec.doc;
     s.setCursorVisible(false);
-    if (exportText) return writeForm(ec, typedName, true);
+    if (exportText) co_return co_await writeForm(ec, typedName, true);
     if (ec.formMode == FormMode::NewMaster) d.title = FormDocument::NewFormTitle;
 
     bool exists = false;
+    int failedCode = 0;
     try {
         exists = ec.dos.exists(ec.paths.file(typedName + d.extension));
     } catch (const DosError& e) {
-        if (handleError(ec, e.code, FailedOp::CheckSaveTarget) == ErrorOutcome::SaveFailed)
-            return SaveOutcome::Failed;
+        failedCode = e.code;
     }
-    if (!exists) return writeForm(ec, typedName, false);
+    if (failedCode != 0 &&
+        co_await handleError(ec, failedCode, FailedOp::CheckSaveTarget) == ErrorOutcome::SaveFailed)
+        co_return SaveOutcome::Failed;
+    if (!exists) co_return co_await writeForm(ec, typedName, false);
 
     s.errorTone();
     s.writeAt(25, 27, "   " + printField(typedName, 8) + d.extension + "  Already Exists.  ",
@@ -316,19 +320,19 @@ SaveOutcome overwriteQuestion(EditorContext& ec, const std::string& typedName, b
     s.setColours(Colour::Green, Colour::Black);
     s.writeText("N  ");
     s.moveCursor(25, 78);
-    const KeyCode answer = askYesNo(ec, YesNoKind::Overwrite);
+    const KeyCode answer = co_await askYesNo(ec, YesNoKind::Overwrite);
     if (answer.isPlain('Y')) {
         s.writeAt(25, 78, "Y", Colour::Green, Colour::Black);
-        return writeForm(ec, typedName, false);
+        co_return co_await writeForm(ec, typedName, false);
     }
     s.setCursorVisible(false);
     showBarWithTitle(ec);
-    return SaveOutcome::Refused;
+    co_return SaveOutcome::Refused;
 }
 
-QuitResult quitQuestion(EditorContext& ec) {
+Task<QuitResult> quitQuestion(EditorContext& ec) {
     Screen& s = ec.screen;
-    if (!ec.doc.modified) return {QuitAnswer::Leave, false};
+    if (!ec.doc.modified) co_return {QuitAnswer::Leave, false};
     s.writeAt(25, 1, "Enter ", Colour::Cyan, Colour::Black);
     s.setColours(Colour::LightBlue, Colour::Black);
     s.writeText("Y");
@@ -340,40 +344,34 @@ QuitResult quitQuestion(EditorContext& ec) {
     s.writeText(" to Discard.");
     s.writeText(std::string(23, ' '));
     s.moveCursor(25, 41);
-    const KeyCode answer = askYesNo(ec, YesNoKind::SaveChanges);
-    if (answer.isPlain('N')) return {QuitAnswer::Leave, false};
+    const KeyCode answer = co_await askYesNo(ec, YesNoKind::SaveChanges);
+    if (answer.isPlain('N')) co_return {QuitAnswer::Leave, false};
     if (answer.isPlain('Y')) {
-        const SaveOutcome outcome = saveDialog(ec);
-        return {
+        const SaveOutcome outcome = co_await saveDialog(ec);
+        co_return {
             outcome == SaveOutcome::Cancelled ? QuitAnswer::BackToEditor : QuitAnswer::BackToBar,
             outcome == SaveOutcome::Saved};
     }
     showBarWithTitle(ec);
-    return {QuitAnswer::BackToBar, false};
+    co_return {QuitAnswer::BackToBar, false};
 }
 
-void tabMode(EditorContext& ec) {
-    tabSettingScreen(ec);
+Task<void> tabMode(EditorContext& ec) {
+    co_await tabSettingScreen(ec);
     ec.screen.writeAt(25, 1, printField(ec.doc.title, 14), Colour::Magenta, Colour::Black);
     showCommandBar(ec, true);
 }
 
-void commandBar(EditorContext& ec, bool formWasNew) {
+Task<BarExit> commandBar(EditorContext& ec, bool formWasNew, ListedFiles& listed) {
     Screen& s = ec.screen;
-    // A file written into the forms path: the file list is out of date.
-    bool filesWritten = false;
-    // The main menu's list shows this directory, and the search result of
-    // that listing decides whether forms may be opened from it. The save
-    // line's path field may check or change the path meanwhile.
-    const std::string listedPath = ec.paths.currentPath, listedSeparator = ec.paths.separator;
-    const int listedFindResult = ec.browser.findResult;
     showCommandBar(ec, true);
     for (;;) {
         bool backToEditor = false;
-        switch (barKey(ec)) {
+        const uint8_t key = co_await barKey(ec);
+        switch (key) {
             case 'Q': {
-                const QuitResult quit = quitQuestion(ec);
-                filesWritten |= quit.saved;
+                const QuitResult quit = co_await quitQuestion(ec);
+                listed.filesWritten |= quit.saved;
                 switch (quit.answer) {
                     case QuitAnswer::Leave:
                         ec.formOpen = false;
@@ -381,8 +379,8 @@ void commandBar(EditorContext& ec, bool formWasNew) {
                         ec.workPage = ScreenPage::Shell;
                         s.setCursorVisible(false);
                         drawAltBar(ec);
-                        if (filesWritten || ec.paths.currentPath != listedPath ||
-                            ec.paths.separator != listedSeparator) {
+                        if (listed.filesWritten || ec.paths.currentPath != listed.path ||
+                            ec.paths.separator != listed.separator) {
                             // The list shows the directory as it was: read it
                             // again so that the saved form can be chosen, and
                             // the forms of a new path are the ones listed.
@@ -391,12 +389,12 @@ void commandBar(EditorContext& ec, bool formWasNew) {
                             // The listing on screen still stands, and so does
                             // its result (a path check on the save line left
                             // its own outcome there).
-                            ec.browser.findResult = listedFindResult;
+                            ec.browser.findResult = listed.findResult;
                             // An opened form left its name highlighted.
                             if (!formWasNew) removeHighlight(ec);
                         }
                         ec.doc.skipBackup = false;
-                        return;
+                        co_return BarExit::Leave;
                     case QuitAnswer::BackToEditor:
                         backToEditor = true;
                         break;
@@ -409,25 +407,31 @@ void commandBar(EditorContext& ec, bool formWasNew) {
                 backToEditor = true;
                 break;
             case 'P':
-                if (printOptions(ec) == PrintChoice::Confirmed) printOpenForm(ec, ec.doc);
+                if (co_await printOptions(ec) == PrintChoice::Confirmed)
+                    co_await printOpenForm(ec, ec.doc);
                 showCommandBar(ec, false);
                 break;
             case 'S': {
-                const SaveOutcome outcome = saveDialog(ec);
-                filesWritten |= outcome == SaveOutcome::Saved;
+                const SaveOutcome outcome = co_await saveDialog(ec);
+                listed.filesWritten |= outcome == SaveOutcome::Saved;
                 backToEditor = outcome == SaveOutcome::Cancelled;
                 break;
             }
             case 'T':
-                tabMode(ec);
+                co_await tabMode(ec);
                 break;
         }
-        if (backToEditor) {
-            showPrompt(ec, PromptId::CurrentBar);
-            showPosition(ec);
-            editorLoop(ec);
-            showCommandBar(ec, true);
-        }
+        if (backToEditor) co_return BarExit::BackToEditor;
+    }
+}
+
+Task<void> editOpenForm(EditorContext& ec, bool formWasNew) {
+    co_await enterEditor(ec);
+    ListedFiles listed{ec.paths.currentPath, ec.paths.separator, ec.browser.findResult};
+    while (co_await commandBar(ec, formWasNew, listed) == BarExit::BackToEditor) {
+        showPrompt(ec, PromptId::CurrentBar);
+        showPosition(ec);
+        co_await editorLoop(ec);
     }
 }
 

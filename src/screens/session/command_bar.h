@@ -5,17 +5,39 @@
 
 #include <string>
 
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
 
-// Entered when the editor returns. Loops until the user goes back to the
-// main menu (Q); Esc and a cancelled save dialog re-enter the editor first.
-// P opens the print options and prints the form unless they were cancelled;
-// the bar comes back either way.
+// A form open in the editor until the user goes back to the main menu: the
+// editor until Esc, then the command bar, and the editor again whenever the
+// bar goes back to it.
 // `formWasNew`: the form came from New Master Form, so the file list has no
 // highlight to take down on quitting.
-void commandBar(EditorContext& ec, bool formWasNew);
+Task<void> editOpenForm(EditorContext& ec, bool formWasNew);
+
+// What the main menu's file list showed when the editor was first left:
+// its directory, and the search result of that listing, which decides
+// whether forms may be opened from it (the save line's path field may
+// check or change the path meanwhile); and whether a file was written into
+// the forms path since (the list is then out of date).
+struct ListedFiles {
+    std::string path;
+    std::string separator;
+    int findResult = 0;
+    bool filesWritten = false;
+};
+
+// How the command bar was left.
+enum class BarExit { Leave, BackToEditor };
+
+// The command bar, entered when the editor returns. Loops until the user
+// goes back to the main menu (Q: Leave), or to the editor (Esc, a cancelled
+// save dialog, Esc to the save-changes question: BackToEditor). P opens the
+// print options and prints the form unless they were cancelled; the bar
+// comes back either way.
+Task<BarExit> commandBar(EditorContext& ec, bool formWasNew, ListedFiles& listed);
 
 // Row 25 from column 13: the keys S, Q, P, T and ESC. With `separator`,
 // the grey row 24 is drawn first.
@@ -28,11 +50,12 @@ enum class SaveOutcome {
     Failed,     // the write failed and the message was shown: the bar comes back
     Refused,    // the overwrite question was not answered Y
 };
-SaveOutcome saveDialog(EditorContext& ec);
+Task<SaveOutcome> saveDialog(EditorContext& ec);
 
 // The overwrite question for `typedName` + the document's extension and the
 // save that follows it. Returns Refused when the answer was not Y.
-SaveOutcome overwriteQuestion(EditorContext& ec, const std::string& typedName, bool exportText);
+Task<SaveOutcome> overwriteQuestion(EditorContext& ec, const std::string& typedName,
+                                    bool exportText);
 
 // The save-changes question on quitting. Leave when the form is to be left:
 // unmodified, or N to the question; Y runs the save dialog; Esc returns to
@@ -42,10 +65,10 @@ struct QuitResult {
     QuitAnswer answer = QuitAnswer::Leave;
     bool saved = false;
 };
-QuitResult quitQuestion(EditorContext& ec);
+Task<QuitResult> quitQuestion(EditorContext& ec);
 
 // T: the tab-setting screen, then the bar again.
-void tabMode(EditorContext& ec);
+Task<void> tabMode(EditorContext& ec);
 
 // Whether a typed character may stand in a file name: printable, and none
 // of the characters a DOS name refuses (". \ / : * ? " < > | + , ; = [ ]").

@@ -26,23 +26,23 @@ bool fillingIn(const EditorContext& ec) {
     return ec.formMode == FormMode::FillIn && !ec.editor.tabSettingMode;
 }
 
-void showHelpFor(EditorContext& ec) {
+Task<void> showHelpFor(EditorContext& ec) {
     if (ec.editor.tabSettingMode)
-        showHelp(ec, HelpTopics::TabStops);
+        co_await showHelp(ec, HelpTopics::TabStops);
     else if (ec.formMode == FormMode::FillIn)
-        showHelp(ec, HelpTopics::FillIn);
+        co_await showHelp(ec, HelpTopics::FillIn);
     else
-        showHelp(ec, HelpTopics::EditMaster);
+        co_await showHelp(ec, HelpTopics::EditMaster);
 }
 
 // Ctrl+F8 in master editing: the width dialog over the form.
-void widthCommand(EditorContext& ec) {
+Task<void> widthCommand(EditorContext& ec) {
     EditorState& e = ec.editor;
     if (ec.formMode == FormMode::FillIn) {
         ec.screen.errorTone();
-        return;
+        co_return;
     }
-    if (e.areaActive()) return;
+    if (e.areaActive()) co_return;
     ec.screen.setCursorVisible(false);
     insertOff(ec);
     // The row lengths of rows 2 to 9, under the dialog's frame, are kept as
@@ -50,7 +50,7 @@ void widthCommand(EditorContext& ec) {
     constexpr int FirstKept = 2, KeptRows = 8;
     std::array<int, KeptRows> kept{};
     std::copy_n(ec.doc.rowLength.begin() + FirstKept, KeptRows, kept.begin());
-    widthDialog(ec, true);
+    co_await widthDialog(ec, true);
     if (ec.doc.width - e.viewCol < ScreenCols) e.viewCol = ec.doc.width - ScreenCols;
     redrawView(ec);
     ec.doc.recomputeRowLengths();
@@ -59,9 +59,9 @@ void widthCommand(EditorContext& ec) {
     ec.screen.setCursorVisible(true);
 }
 
-void runToolKey(EditorContext& ec, int code) {
+Task<void> runToolKey(EditorContext& ec, int code) {
     EditorState& e = ec.editor;
-    while (runToolForKey(ec, code) && e.pendingCommand != 0) {
+    while (co_await runToolForKey(ec, code) && e.pendingCommand != 0) {
         code = e.pendingCommand;
         e.key = KeyCode::extendedKey(static_cast<uint8_t>(code));
         e.pendingCommand = 0;
@@ -94,7 +94,7 @@ constexpr int FirstStyleKey = 16, LastStyleKey = 50;
 
 }  // namespace
 
-void enterEditor(EditorContext& ec) {
+Task<void> enterEditor(EditorContext& ec) {
     FormDocument& d = ec.doc;
     EditorState& e = ec.editor;
     d.textFileLength = 0;
@@ -119,10 +119,10 @@ void enterEditor(EditorContext& ec) {
     ec.screen.moveCursor(1, 1);
     showPosition(ec);
     startHistory(ec);
-    editorLoop(ec);
+    co_await editorLoop(ec);
 }
 
-void editorLoop(EditorContext& ec) {
+Task<void> editorLoop(EditorContext& ec) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
     for (;;) {
@@ -130,7 +130,7 @@ void editorLoop(EditorContext& ec) {
         s.setCursorVisible(true);
         e.pendingCommand = 0;
         e.blankTyped = false;
-        e.key = s.waitKey();
+        e.key = co_await s.nextKey();
 
         // While filling in (and on the tab-setting screen) the space bar
         // steps over fixed text.
@@ -145,7 +145,7 @@ void editorLoop(EditorContext& ec) {
         if (e.key.extended()) {
             const bool erases = e.key.isExtended(Scan::Del) && shift.shiftHeld == 0;
             beginStep(ec, erases ? EditKind::Deleting : EditKind::Other);
-            dispatchExtendedKey(ec);
+            co_await dispatchExtendedKey(ec);
             if (!erases) endCommand(ec);
             showPosition(ec);
             continue;
@@ -187,7 +187,7 @@ void editorLoop(EditorContext& ec) {
         } else if (code == Ascii::Esc) {
             commitStep(ec);
             leaveLoop(ec);
-            return;
+            co_return;
         } else if (code == Ascii::Backspace) {
             insertOff(ec);
             backspace(ec);
@@ -200,44 +200,44 @@ void editorLoop(EditorContext& ec) {
     }
 }
 
-void dispatchExtendedKey(EditorContext& ec) {
+Task<void> dispatchExtendedKey(EditorContext& ec) {
     EditorState& e = ec.editor;
     const int code = e.key.code;
 
     e.stepIndex = e.stepCount = 1;
     if (code == Scan::AltH) {
-        showHelpFor(ec);
-        return;
+        co_await showHelpFor(ec);
+        co_return;
     }
     // Ctrl+F9 / F10 insert or delete a column only with Shift held too;
     // nothing else uses these codes.
     if (code == Scan::CtrlF9 || code == Scan::CtrlF10) {
         columnCommand(ec);
-        return;
+        co_return;
     }
     if (e.insertMode && isOneOf(code, {Scan::Home, Scan::End, Scan::CtrlHome, Scan::CtrlPgUp,
                                        Scan::CtrlPgDn, Scan::CtrlEnd, Scan::ShiftTab}))
         insertOff(ec);
     if (code == Scan::CtrlF8) {
-        widthCommand(ec);
-        return;
+        co_await widthCommand(ec);
+        co_return;
     }
     if (isToolKey(code)) {
         // The grid tool is for masters only.
-        if (code == Scan::CtrlF4 && !ec.master()) return;
-        runToolKey(ec, code);
-        return;
+        if (code == Scan::CtrlF4 && !ec.master()) co_return;
+        co_await runToolKey(ec, code);
+        co_return;
     }
     if (code >= FirstStyleKey && code <= LastStyleKey) {
         if (selectStyle(e.style, code)) showPrompt(ec, PromptId::StatusBar);
-        return;
+        co_return;
     }
     if (code == Scan::ShiftTab) {
         if (fillingIn(ec))
             goToPreviousTabStop(ec);
         else
             tabLeft(ec);
-        return;
+        co_return;
     }
     navigationKey(ec);
 }

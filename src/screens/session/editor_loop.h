@@ -7,6 +7,7 @@
 // rows 24 and 25 the status area (editor/prompts.h).
 #pragma once
 
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
@@ -14,14 +15,14 @@ namespace kestra {
 // Starts editing the form now in the context (set up by the open or new
 // flow, with its view already drawn): resets the editor state, shows the
 // status bar and runs editorLoop(). Returns when Esc leaves the loop.
-void enterEditor(EditorContext& ec);
+Task<void> enterEditor(EditorContext& ec);
 
 // The key loop; returns on Esc with the cursor hidden, the underline shape
 // and insert mode off. Re-entering it (the command bar going back to
 // editing, after showPrompt(CurrentBar)) keeps cursor, view, style and modes.
-void editorLoop(EditorContext& ec);
+Task<void> editorLoop(EditorContext& ec);
 
 // Carries out the extended key in EditorState::key.
-void dispatchExtendedKey(EditorContext& ec);
+Task<void> dispatchExtendedKey(EditorContext& ec);
 
 }  // namespace kestra

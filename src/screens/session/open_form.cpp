@@ -41,7 +41,7 @@ void showMenuPage(EditorContext& ec) {
 // Row 25 of the main-menu page: why the chosen file could not be opened,
 // in red, then "Any Key to Continue" at column 62. After the key the
 // Alt-key bar comes back and the file list keeps its highlight.
-void showOpenFailure(EditorContext& ec, const std::string& text) {
+Task<void> showOpenFailure(EditorContext& ec, const std::string& text) {
     Screen& s = ec.screen;
     s.errorTone();
     s.setColours(Colour::Red, Colour::Black);
@@ -49,7 +49,7 @@ void showOpenFailure(EditorContext& ec, const std::string& text) {
     s.writeAt(25, 1, printField(text, 61), Colour::Red, Colour::Black);
     s.setColours(Colour::Cyan, Colour::Black);
     s.writeText(AnyKey);
-    s.waitKey();
+    co_await s.nextKey();
     drawAltBar(ec);
 }
 
@@ -77,7 +77,7 @@ std::string readFailureCause(int code) {
 
 // The question asked before a file whose name does not end in "_" is
 // opened as a master. True only for the answer Y.
-bool openAnywayAsMaster(EditorContext& ec, const ChosenFile& chosen) {
+Task<bool> openAnywayAsMaster(EditorContext& ec, const ChosenFile& chosen) {
     Screen& s = ec.screen;
     s.errorTone();
     s.setColours(Colour::LightBlue, Colour::Black);
@@ -104,17 +104,18 @@ bool openAnywayAsMaster(EditorContext& ec, const ChosenFile& chosen) {
     s.moveCursor(25, answerColumn);
 
     ec.formMode = FormMode::ChoosingFile;
-    const KeyCode answer = askYesNo(ec, YesNoKind::Plain);
+    const KeyCode answer = co_await askYesNo(ec, YesNoKind::Plain);
     s.setCursorVisible(false);
     ec.formMode = FormMode::EditMaster;
     drawAltBar(ec);
-    return answer.isPlain('Y');
+    co_return answer.isPlain('Y');
 }
 
 // Reads the chosen file into the document: a form file by loadForm, any
 // other file by the text import. On failure the main-menu page is shown
 // again with the reason, and false returned.
-bool loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText, bool masterEditing) {
+Task<bool> loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText,
+                      bool masterEditing) {
     const std::string path = ec.paths.file(chosen.fileName);
     std::string failure;
     try {
@@ -122,23 +123,23 @@ bool loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText, bool m
             ImportProblem problem;
             switch (importText(ec.dos, ec.doc, path, masterEditing, &problem)) {
                 case ImportResult::Ok:
-                    return true;
+                    co_return true;
                 case ImportResult::LineTooLong:
                     showMenuPage(ec);
-                    showNotice(ec, NoticeId::NotAsciiFile);
+                    co_await showNotice(ec, NoticeId::NotAsciiFile);
                     drawAltBar(ec);
-                    return false;
+                    co_return false;
                 case ImportResult::Empty:
                     showMenuPage(ec);
-                    noticeFileLength(ec, 0);
+                    co_await noticeFileLength(ec, 0);
                     drawAltBar(ec);
-                    return false;
+                    co_return false;
                 case ImportResult::TooBig:
                     // The file grew since its length was checked.
                     showMenuPage(ec);
-                    noticeFileLength(ec, MaxTextFileBytes + 1);
+                    co_await noticeFileLength(ec, MaxTextFileBytes + 1);
                     drawAltBar(ec);
-                    return false;
+                    co_return false;
                 case ImportResult::NotInCodePage:
                     // UTF-8 text with a character no DOS character shows:
                     // named by its code, since the screen cannot show it.
@@ -148,29 +149,29 @@ bool loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText, bool m
             }
             ec.doc.reset();
             showMenuPage(ec);
-            showOpenFailure(ec, chosen.fileName + "  -  " + failure + "   ");
-            return false;
+            co_await showOpenFailure(ec, chosen.fileName + "  -  " + failure + "   ");
+            co_return false;
         }
         const FormDamage damage = loadForm(ec.dos, ec.doc, path);
-        if (damage == FormDamage::None) return true;
+        if (damage == FormDamage::None) co_return true;
         failure = formDamageText(damage);
     } catch (const DosError& e) {
         ec.doc.reset();
         failure = readFailureCause(e.code);
     }
     showMenuPage(ec);
-    showOpenFailure(ec, chosen.fileName + "  -  " + failure + "   ");
-    return false;
+    co_await showOpenFailure(ec, chosen.fileName + "  -  " + failure + "   ");
+    co_return false;
 }
 
 // Edit Master Form and Fill in a Form: choose a file, check it, load it,
 // edit it. Returns to the main menu when the file list is left.
-void openForm(EditorContext& ec, FormMode mode) {
+Task<void> openForm(EditorContext& ec, FormMode mode) {
     Screen& s = ec.screen;
     FormDocument& d = ec.doc;
     if (ec.browser.findResult != 0) {
         s.errorTone();
-        return;
+        co_return;
     }
     backToFormsNextTime(ec);
     const std::string extension = formFileExtension(mode);
@@ -183,37 +184,42 @@ void openForm(EditorContext& ec, FormMode mode) {
     for (bool highlightShown = false;; highlightShown = true) {
         ec.formMode = FormMode::ChoosingFile;
         d.textFileLength = 0;
-        const std::optional<ChosenFile> chosen = chooseFile(ec, {highlightShown, true});
+        const std::optional<ChosenFile> chosen = co_await chooseFile(ec, {highlightShown, true});
         ec.formMode = mode;
-        if (!chosen) return;
+        if (!chosen) co_return;
 
-        const FileCheck check = noticeCannotUseFile(ec, chosen->fileName, FileUse::Load);
+        const FileCheck check = co_await noticeCannotUseFile(ec, chosen->fileName, FileUse::Load);
         if (check.refused) {
             drawAltBar(ec);
             continue;
         }
         uint64_t textLength = 0;
         if (check.loadAsText) {
+            int failedCode = 0;
             try {
                 textLength = ec.dos.fileSize(ec.paths.file(chosen->fileName));
             } catch (const DosError& e) {
-                showOpenFailure(ec, chosen->fileName + "  -  " + readFailureCause(e.code));
+                failedCode = e.code;
+            }
+            if (failedCode != 0) {
+                co_await showOpenFailure(ec,
+                                         chosen->fileName + "  -  " + readFailureCause(failedCode));
                 continue;
             }
-            if (noticeFileLength(ec, textLength)) {
+            if (co_await noticeFileLength(ec, textLength)) {
                 drawAltBar(ec);
                 continue;
             }
         }
         const std::string& name = chosen->fileName;
         if (mode == FormMode::EditMaster && (name.empty() || name.back() != '_') &&
-            !openAnywayAsMaster(ec, *chosen))
+            !co_await openAnywayAsMaster(ec, *chosen))
             continue;
 
         clearWorkPages(ec);
         showEditorPage(ec);
         showPleaseWait(ec);
-        if (!loadChosen(ec, *chosen, check.loadAsText, mode != FormMode::FillIn)) continue;
+        if (!co_await loadChosen(ec, *chosen, check.loadAsText, mode != FormMode::FillIn)) continue;
 
         // The identity of the opened form: filling in always saves a ".FMS"
         // of the chosen name, master editing a ".FM_".
@@ -225,15 +231,14 @@ void openForm(EditorContext& ec, FormMode mode) {
         d.textFileLength = static_cast<uint32_t>(textLength);
         redrawView(ec);
         s.setCursorVisible(true);
-        enterEditor(ec);
-        commandBar(ec, false);
-        return;
+        co_await editOpenForm(ec, false);
+        co_return;
     }
 }
 
 }  // namespace
 
-void newMasterForm(EditorContext& ec) {
+Task<void> newMasterForm(EditorContext& ec) {
     FormDocument& d = ec.doc;
     backToFormsNextTime(ec);
     d.lastFileName.clear();
@@ -243,7 +248,7 @@ void newMasterForm(EditorContext& ec) {
     ec.formMode = FormMode::NewMaster;  // the width dialog's colours and help
     const int choice = FormDocument::widthChoiceFor(d.width);
     d.setWidth(choice == 0 ? 1 : choice);
-    if (widthDialog(ec, false) == WidthDialogResult::Cancelled) return;
+    if (co_await widthDialog(ec, false) == WidthDialogResult::Cancelled) co_return;
 
     ec.formMode = FormMode::NewMaster;
     resetCurrentStyle(ec.editor.style);
@@ -256,16 +261,15 @@ void newMasterForm(EditorContext& ec) {
 
     clearWorkPages(ec);
     showEditorPage(ec);
-    enterEditor(ec);
-    commandBar(ec, true);
+    co_await editOpenForm(ec, true);
 }
 
-void editMasterForm(EditorContext& ec) {
-    openForm(ec, FormMode::EditMaster);
+Task<void> editMasterForm(EditorContext& ec) {
+    co_await openForm(ec, FormMode::EditMaster);
 }
 
-void fillInForm(EditorContext& ec) {
-    openForm(ec, FormMode::FillIn);
+Task<void> fillInForm(EditorContext& ec) {
+    co_await openForm(ec, FormMode::FillIn);
 }
 
 }  // namespace kestra

@@ -3,15 +3,16 @@
 // in the editor and the command bar, or returns to the main-menu dispatch.
 #pragma once
 
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
 
 // " New Master Form": width dialog, empty document, editor.
-void newMasterForm(EditorContext& ec);
+Task<void> newMasterForm(EditorContext& ec);
 // " Edit Master Form": file list, checks, load, editor as a master.
-void editMasterForm(EditorContext& ec);
+Task<void> editMasterForm(EditorContext& ec);
 // " Fill in a Form": file list, checks, load, editor filling in.
-void fillInForm(EditorContext& ec);
+Task<void> fillInForm(EditorContext& ec);
 
 }  // namespace kestra

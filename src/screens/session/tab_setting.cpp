@@ -8,7 +8,7 @@
 
 namespace kestra {
 
-void tabSettingScreen(EditorContext& ec) {
+Task<void> tabSettingScreen(EditorContext& ec) {
     EditorState& e = ec.editor;
     const CurrentStyle saved = e.style;
     showPrompt(ec, PromptId::SetTabs);
@@ -16,7 +16,7 @@ void tabSettingScreen(EditorContext& ec) {
     addTabHighlight(ec.doc);
     redrawView(ec);
     e.tabSettingMode = true;
-    editorLoop(ec);
+    co_await editorLoop(ec);
     e.tabSettingMode = false;
     removeTabHighlight(ec.doc);
     redrawView(ec);

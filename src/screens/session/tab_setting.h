@@ -1,6 +1,7 @@
 // The tab-setting screen of the command bar's T.
 #pragma once
 
+#include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
@@ -9,6 +10,6 @@ namespace kestra {
 // highlighted stops, runs the editor loop in tab-setting mode until Esc,
 // then removes the highlight, redraws the view and restores the style. The
 // caller shows the command bar again.
-void tabSettingScreen(EditorContext& ec);
+Task<void> tabSettingScreen(EditorContext& ec);
 
 }  // namespace kestra

@@ -24,7 +24,7 @@ class Handler : public ::testing::Test {
     RunEnd handle(int code, FailedOp op, const std::string& script = "") {
         t.keys(script);
         outcome = ErrorOutcome::Resumed;
-        return t.run([&] { outcome = handleError(p(), code, op); });
+        return t.run([&] { outcome = runScreens(p().screen, handleError(p(), code, op)); });
     }
     TestProgram t;
     ErrorOutcome outcome = ErrorOutcome::Resumed;  // of the last handle()
@@ -121,7 +121,8 @@ TEST_F(Handler, PrinterFailureNamesThePortsCause) {
         SCOPED_TRACE(c.cause);
         t.keys("Space");
         t.run([&] {
-            outcome = handleError(p(), ErrorCodes::DeviceFault, FailedOp::SendToPrinter, c.cause);
+            outcome = runScreens(p().screen, handleError(p(), ErrorCodes::DeviceFault,
+                                                         FailedOp::SendToPrinter, c.cause));
         });
         EXPECT_EQ(outcome, ErrorOutcome::PrinterFailed);
         EXPECT_EQ(t.text(25, 15, 15), " PRINTER ERROR ");
@@ -209,7 +210,8 @@ TEST_F(Handler, UnclassifiedFailuresEndOnTheFatalScreen) {
         Screen& s = fresh.screen();
         s.setPages(1, 1);  // the editor's page was showing
         s.writeAt(5, 5, "form");
-        RunEnd end = fresh.run([&] { handleError(fresh.ui(), c.code, c.op); });
+        RunEnd end = fresh.run(
+            [&] { runScreens(fresh.ui().screen, handleError(fresh.ui(), c.code, c.op)); });
         EXPECT_FALSE(end.waiting);
         EXPECT_EQ(end.exitCode, c.code);
         EXPECT_EQ(s.visiblePage(), 0);
@@ -278,7 +280,8 @@ TEST_F(Handler, CannotUseFileNotice) {
         UiContext& fp = fresh.ui();
         if (c.message) {
             // First look at the message while it waits for the key.
-            RunEnd end = fresh.run([&] { noticeCannotUseFile(fp, c.file, c.use); });
+            RunEnd end =
+                fresh.run([&] { runScreens(fp.screen, noticeCannotUseFile(fp, c.file, c.use)); });
             ASSERT_TRUE(end.waiting);
             const std::string msg = c.message;
             EXPECT_EQ(fresh.text(25, 1, msg.size() + 19), msg + "Any Key to Continue");
@@ -289,7 +292,8 @@ TEST_F(Handler, CannotUseFileNotice) {
             fresh.keys("Space");
         }
         FileCheck check;
-        RunEnd end = fresh.run([&] { check = noticeCannotUseFile(fp, c.file, c.use); });
+        RunEnd end = fresh.run(
+            [&] { check = runScreens(fp.screen, noticeCannotUseFile(fp, c.file, c.use)); });
         EXPECT_EQ(end.exitCode, -1);
         EXPECT_EQ(check.refused, c.refused);
         EXPECT_EQ(check.loadAsText, c.asText);
@@ -318,7 +322,7 @@ TEST_F(Handler, FileLengthNotice) {
         UiContext& fp = fresh.ui();
         bool refused = false;
         if (c.reason) {
-            RunEnd end = fresh.run([&] { noticeFileLength(fp, c.length); });
+            RunEnd end = fresh.run([&] { runScreens(fp.screen, noticeFileLength(fp, c.length)); });
             ASSERT_TRUE(end.waiting);
             const std::string msg =
                 std::string("File ") + c.reason + "         Any Key to Continue";
@@ -327,7 +331,8 @@ TEST_F(Handler, FileLengthNotice) {
             EXPECT_EQ(fresh.takeTones(), "error");
             fresh.keys("Space");
         }
-        RunEnd end = fresh.run([&] { refused = noticeFileLength(fp, c.length); });
+        RunEnd end =
+            fresh.run([&] { refused = runScreens(fp.screen, noticeFileLength(fp, c.length)); });
         EXPECT_EQ(end.exitCode, -1);
         EXPECT_EQ(refused, c.reason != nullptr);
         EXPECT_EQ(fresh.unreadKeys(), 0u);
@@ -336,7 +341,7 @@ TEST_F(Handler, FileLengthNotice) {
 }
 
 TEST_F(Handler, NotAsciiNoticeOffersHelpUntilAKey) {
-    RunEnd end = t.run([&] { showNotice(p(), NoticeId::NotAsciiFile); });
+    RunEnd end = t.run([&] { runScreens(p().screen, showNotice(p(), NoticeId::NotAsciiFile)); });
     ASSERT_TRUE(end.waiting);
     const std::string msg = "Not an Ascii File  or  Lines Longer than 136 Characters     ";
     EXPECT_EQ(t.text(25, 1, 80), msg + "Any Key to Continue" + " ");
@@ -345,12 +350,12 @@ TEST_F(Handler, NotAsciiNoticeOffersHelpUntilAKey) {
     EXPECT_EQ(t.takeTones(), "error");
 
     t.keys("M-h");
-    end = t.run([&] { showNotice(p(), NoticeId::NotAsciiFile); });
+    end = t.run([&] { runScreens(p().screen, showNotice(p(), NoticeId::NotAsciiFile)); });
     EXPECT_TRUE(end.waiting);  // the help viewer waits for Esc
     EXPECT_EQ(p().help.lastTopic, HelpTopics::NotLoadable);
 
     t.keys("M-h Escape Enter");
-    end = t.run([&] { showNotice(p(), NoticeId::NotAsciiFile); });
+    end = t.run([&] { runScreens(p().screen, showNotice(p(), NoticeId::NotAsciiFile)); });
     EXPECT_EQ(end.exitCode, -1);
     EXPECT_EQ(t.unreadKeys(), 0u);
 }
@@ -379,7 +384,7 @@ TEST_F(Handler, YesNoAnswers) {
         SCOPED_TRACE(c.keys);
         KeyCode answer;
         t.keys(c.keys);
-        RunEnd end = t.run([&] { answer = askYesNo(p(), c.kind); });
+        RunEnd end = t.run([&] { answer = runScreens(p().screen, askYesNo(p(), c.kind)); });
         EXPECT_EQ(end.exitCode, -1);
         EXPECT_EQ(answer, KeyCode::plainKey(c.answer));
         EXPECT_EQ(t.takeTones(), c.tones);
@@ -404,12 +409,12 @@ TEST_F(Handler, YesNoCursorAndHelp) {
         p().help.lastTopic = HelpTopics::FileList;
         s.setCursorVisible(false);
         s.moveCursor(25, 78);
-        RunEnd end = t.run([&] { askYesNo(p(), c.kind); });
+        RunEnd end = t.run([&] { runScreens(p().screen, askYesNo(p(), c.kind)); });
         ASSERT_TRUE(end.waiting);
         EXPECT_EQ(s.cursorVisible(), c.cursorShown);
 
         t.keys("M-h");
-        end = t.run([&] { askYesNo(p(), c.kind); });
+        end = t.run([&] { runScreens(p().screen, askYesNo(p(), c.kind)); });
         ASSERT_TRUE(end.waiting);
         EXPECT_EQ(s.visiblePage(), 3);  // the help viewer is up
         EXPECT_EQ(p().help.lastTopic, c.topic);
@@ -418,7 +423,7 @@ TEST_F(Handler, YesNoCursorAndHelp) {
         s.setCursorVisible(false);
         s.moveCursor(25, 78);
         t.keys("M-h Escape");
-        end = t.run([&] { askYesNo(p(), c.kind); });
+        end = t.run([&] { runScreens(p().screen, askYesNo(p(), c.kind)); });
         ASSERT_TRUE(end.waiting);
         EXPECT_EQ(s.visiblePage(), 0);
         EXPECT_EQ(s.cursorVisible(), c.cursorShown);

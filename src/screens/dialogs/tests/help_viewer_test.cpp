@@ -69,7 +69,7 @@ struct HelpFixture : ::testing::Test {
     }
     test::RunEnd show(HelpTopic topic, const std::string& script) {
         t.keys(script);
-        return t.run([&] { showHelp(p, topic); });
+        return t.run([&] { runScreens(p.screen, showHelp(p, topic)); });
     }
     std::string text(int row) { return trimmed(t.text(row, 1, 80, ScreenPage::Help)); }
 };
@@ -158,14 +158,15 @@ TEST(HelpViewerFile, MissingFileUsesInstalledCopyAndNeverCreatesOne) {
     writeNumberedHelpFile(installed);
     t.ui().installedDataDir = installed.string();
     t.keys("");
-    t.run([&] { showHelp(t.ui(), HelpTopics::Copy); });
+    t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::Copy)); });
     EXPECT_EQ(trimmed(t.text(3, 1, 80, ScreenPage::Help)), "Copy 1");
     EXPECT_FALSE(t.fileExists("KSHELP.HLP"));
 
     // Neither copy: empty pages, still no file left behind.
     t.ui().installedDataDir = (t.root() / "nowhere").string();
     t.keys("PgDn");
-    const auto end = t.run([&] { showHelp(t.ui(), HelpTopics::MainMenu); });
+    const auto end =
+        t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::MainMenu)); });
     EXPECT_TRUE(end.waiting);
     EXPECT_EQ(trimmed(t.text(1, 1, 72, ScreenPage::Help)), "");
     EXPECT_EQ(t.text(1, 73, 3, ScreenPage::Help), " 2 ");
@@ -185,7 +186,7 @@ TEST(HelpViewerFile, TheStartupDirectoryCopyWinsAndShortFilesEndInBlanks) {
     writeNumberedHelpFile(installed);
     t.ui().installedDataDir = installed.string();
     t.keys("");
-    t.run([&] { showHelp(t.ui(), HelpTopics::MainMenu); });
+    t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::MainMenu)); });
     EXPECT_EQ(trimmed(t.text(3, 1, 80, ScreenPage::Help)), "MainMenu 1");
     EXPECT_EQ(trimmed(t.text(4, 1, 80, ScreenPage::Help)), "MainMenu 2");
     EXPECT_EQ(t.text(5, 1, 80, ScreenPage::Help), "MainMenu 3" + std::string(70, ' '));
@@ -225,13 +226,16 @@ TEST(HelpViewerFile, AHelpFileThatCannotBeReadShowsTheInstalledCopyOrEmptyPages)
                 writeNumberedHelpFile(t.root() / "share");
                 t.ui().installedDataDir = (t.root() / "share").string();
             }
-            const auto end = t.run([&] { showHelp(t.ui(), HelpTopics::Copy); });
+            const auto end =
+                t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::Copy)); });
             EXPECT_TRUE(end.waiting);  // the viewer waits for Esc
             EXPECT_EQ(t.screen().visiblePage(), ScreenPage::Help);
             EXPECT_EQ(trimmed(t.text(3, 1, 80, ScreenPage::Help)), installed ? "Copy 1" : "");
             EXPECT_EQ(t.ch(24, 1, ScreenPage::Help), 205);
             t.keys("Escape");
-            EXPECT_FALSE(t.run([&] { showHelp(t.ui(), HelpTopics::Copy); }).waiting);
+            EXPECT_FALSE(t.run([&] {
+                              runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::Copy));
+                          }).waiting);
         }
     }
 }
@@ -261,7 +265,7 @@ struct FloppyProgram {
     bool run(HelpTopic topic, const std::string& script) {
         console.queue(parseKeyScript(script));
         try {
-            showHelp(*program, topic);
+            runScreens((*program).screen, showHelp(*program, topic));
         } catch (const ScriptExhausted&) {
             return true;
         }

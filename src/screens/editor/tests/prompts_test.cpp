@@ -229,7 +229,7 @@ TEST_F(PromptsTest, RefusalClearsTheToolFlagsAndTakesAKey) {
     ed.duplicateMode = true;
     ed.fillActive = true;
     tp.keys("\"q\"");
-    tp.run([&] { showPrompt(p, PromptId::DoubleWidthRefusal); });
+    tp.run([&] { tp.await(refuseDoubleWidth(p)); });
     EXPECT_EQ(tp.takeTones(), "error");
     EXPECT_FALSE(ed.duplicateMode);
     EXPECT_FALSE(ed.fillActive);

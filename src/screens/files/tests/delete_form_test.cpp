@@ -39,7 +39,7 @@ struct DeleteFixture : ::testing::Test {
     }
     RunEnd deleteWith(const std::string& script) {
         tp.keys(script);
-        return tp.run([&] { deleteForm(p); });
+        return tp.run([&] { runScreens(p.screen, deleteForm(p)); });
     }
     std::string cell(int row, int column) { return tp.text(row, screenColumnOf(column), 12, 0); }
 };

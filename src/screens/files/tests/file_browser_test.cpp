@@ -165,7 +165,9 @@ struct ListFixture : ::testing::Test {
     // Highlight position after running chooseFile over `script`.
     std::pair<int, int> highlightAfter(const std::string& script, bool highlightShown = false) {
         tp.keys(script);
-        EXPECT_TRUE(tp.run([&] { chooseFile(p, {highlightShown, true}); }).waiting);
+        EXPECT_TRUE(tp.run([&] {
+                          runScreens(p.screen, chooseFile(p, {highlightShown, true}));
+                      }).waiting);
         return {p.browser.highlightRow, p.browser.highlightColumn};
     }
     std::string cell(int row, int column) { return tp.text(row, screenColumnOf(column), 12, 0); }
@@ -231,7 +233,7 @@ TEST_F(ListFixture, FiftyFormsFillOnePageAndPagingDoesNothing) {
     listFiles(p, ListingKind::Initial);
     EXPECT_EQ(tp.text(12, 50, 14, 0), std::string(14, ' '));
     tp.keys("PgDn");
-    tp.run([&] { p.screen.waitKey(); });
+    tp.run([&] { tp.nextKey(); });
     showFilePage(p, ListingKind::Paging);
     EXPECT_EQ(p.browser.page, 1);
     EXPECT_EQ(cell(23, 5), "F050    .FMS");
@@ -387,7 +389,7 @@ TEST_F(ListFixture, HighlightColoursAndChoice) {
     listFiles(p, ListingKind::Initial);
     std::optional<ChosenFile> chosen;
     tp.keys("Right Enter");
-    tp.run([&] { chosen = chooseFile(p, {false, false}); });
+    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p, {false, false})); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->cellText, "F011    .FMS");
     EXPECT_EQ(chosen->fileName, "F011.FMS");
@@ -399,7 +401,7 @@ TEST_F(ListFixture, HighlightColoursAndChoice) {
 
     // Opening or deleting a form keeps the highlight on the chosen cell.
     tp.keys("Enter");
-    tp.run([&] { chosen = chooseFile(p, {false, true}); });
+    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p, {false, true})); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->fileName, "F001.FMS");
     for (int c = 1; c <= 14; ++c) EXPECT_EQ(tp.attr(14, c, 0), Attr(7, 1)) << c;
@@ -413,7 +415,7 @@ TEST_F(ListFixture, EnterOnAnEmptyCellIsRefusedAndEscCancels) {
     tp.takeTones();
     std::optional<ChosenFile> chosen{ChosenFile{}};
     tp.keys("Up Enter Escape");
-    RunEnd end = tp.run([&] { chosen = chooseFile(p); });
+    RunEnd end = tp.run([&] { chosen = runScreens(p.screen, chooseFile(p)); });
     EXPECT_FALSE(end.waiting);
     EXPECT_FALSE(chosen.has_value());
     EXPECT_EQ(tp.takeTones(), "error");
@@ -427,7 +429,7 @@ TEST_F(ListFixture, AltFInsideTheLoopRelistsAndKeepsTheCell) {
     listFiles(p, ListingKind::Initial);
     std::optional<ChosenFile> chosen;
     tp.keys("M-f Enter");
-    tp.run([&] { chosen = chooseFile(p); });
+    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p)); });
     EXPECT_EQ(p.browser.mode, BrowserMode::AllFiles);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->fileName, "A.TXT");
@@ -442,7 +444,7 @@ TEST_F(ListFixture, PrintersModeKeepsTheHighlightAndIgnoresTheFormKeys) {
     p.browser.highlightColumn = 1;
     std::optional<ChosenFile> chosen;
     tp.keys("M-h M-f M-c Enter");
-    tp.run([&] { chosen = chooseFile(p); });
+    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p)); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->cellText, "LASER   .PRT");
     EXPECT_EQ(p.browser.mode, BrowserMode::Printers);

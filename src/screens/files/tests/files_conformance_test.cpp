@@ -44,7 +44,7 @@ TEST(DeleteConfirmation, QuestionKeepsItsColumnsForShortExtensions) {
         listFiles(p, ListingKind::Initial);
         ASSERT_EQ(p.browser.findResult, 0) << c.file;
         tp.keys("Enter");
-        ASSERT_TRUE(tp.run([&] { deleteForm(p); }).waiting) << c.file;
+        ASSERT_TRUE(tp.run([&] { runScreens(p.screen, deleteForm(p)); }).waiting) << c.file;
         EXPECT_EQ(tp.text(25, 1, 47, 0),
                   std::string("Delete   ") + c.shown + "    Are You Sure?  (Y/N) N")
             << c.file;
@@ -55,7 +55,7 @@ TEST(DeleteConfirmation, QuestionKeepsItsColumnsForShortExtensions) {
 
         // Once more to the end: the file goes.
         tp.keys("Enter Y");
-        EXPECT_FALSE(tp.run([&] { deleteForm(p); }).waiting) << c.file;
+        EXPECT_FALSE(tp.run([&] { runScreens(p.screen, deleteForm(p)); }).waiting) << c.file;
         EXPECT_FALSE(tp.fileExists(c.file)) << c.file;
     }
 }
@@ -75,7 +75,7 @@ TEST(SaveLinePath, LongStartupDirectoryStaysShownByItsEnd) {
     p.workPage = 1;
     p.screen.setPages(1, 1);
     tp.keys("\"?\" Enter");
-    ASSERT_TRUE(tp.run([&] { editPath(p, PathPlace::SaveLine); }).waiting);
+    ASSERT_TRUE(tp.run([&] { runScreens(p.screen, editPath(p, PathPlace::SaveLine)); }).waiting);
     EXPECT_EQ(p.paths.currentPath, dir);
     EXPECT_EQ(tp.text(25, 33, 36, 1), dir.substr(dir.size() - 36));
     EXPECT_EQ(p.screen.cursorRow(), 25);

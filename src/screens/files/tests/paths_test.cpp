@@ -65,7 +65,7 @@ class PathField : public ::testing::Test {
         t.keys(script);
         return t.run([&] {
             changePathDialog(p());
-            exit = editPath(p(), PathPlace::MainMenu).exit;
+            exit = runScreens(p().screen, editPath(p(), PathPlace::MainMenu)).exit;
         });
     }
     // Runs the save line's path field on the editor page.
@@ -74,7 +74,8 @@ class PathField : public ::testing::Test {
         p().screen.setPages(1, 1);
         t.keys(script);
         return t.run([&] {
-            const PathFieldResult result = editPath(p(), PathPlace::SaveLine);
+            const PathFieldResult result =
+                runScreens(p().screen, editPath(p(), PathPlace::SaveLine));
             exit = result.exit;
             changed = result.changed;
         });
@@ -141,7 +142,7 @@ TEST_F(PathField, RefusedPathsShowTheirMessage) {
         fresh.keys("C-e " + typed(c.typed) + " Enter");
         RunEnd end = fresh.run([&] {
             changePathDialog(fresh.files());
-            editPath(fresh.files(), PathPlace::MainMenu);
+            runScreens(fresh.files().screen, editPath(fresh.files(), PathPlace::MainMenu));
         });
         SCOPED_TRACE(c.typed);
         EXPECT_TRUE(end.waiting);  // the field stays open
@@ -165,7 +166,8 @@ TEST_F(PathField, TrailingBackslashIsMarkedAndCanBeMended) {
 
     TestProgram& again = t;
     again.keys("BSpace Enter");
-    end = again.run([&] { exit = editPath(p(), PathPlace::MainMenu).exit; });
+    end =
+        again.run([&] { exit = runScreens(p().screen, editPath(p(), PathPlace::MainMenu)).exit; });
     EXPECT_FALSE(end.waiting);
     EXPECT_EQ(p().paths.currentPath, "C:\\FORMS");
 }
@@ -215,7 +217,7 @@ TEST_F(PathField, KeyRules) {
         fresh.keys(c.keys);
         RunEnd end = fresh.run([&] {
             changePathDialog(fresh.files());
-            editPath(fresh.files(), PathPlace::MainMenu);
+            runScreens(fresh.files().screen, editPath(fresh.files(), PathPlace::MainMenu));
         });
         SCOPED_TRACE(c.keys);
         EXPECT_TRUE(end.waiting);
@@ -324,7 +326,7 @@ class NotReadyDrive : public ::testing::Test {
         console.queue(parseKeyScript(script));
         try {
             if (place == PathPlace::MainMenu) changePathDialog(*program);
-            editPath(*program, place);
+            runScreens((*program).screen, editPath(*program, place));
         } catch (const ScriptExhausted&) {
             return true;
         }

@@ -63,7 +63,7 @@ struct PrintJob : ::testing::Test {
 
     bool print(FormDocument& doc, const std::string& script = "") {
         t.keys(script);
-        return !t.run([&] { outcome = printOpenForm(pc, doc); }).waiting;
+        return !t.run([&] { outcome = runScreens(pc.screen, printOpenForm(pc, doc)); }).waiting;
     }
 };
 
@@ -133,12 +133,22 @@ TEST_F(PrintJob, APrinterErrorShowsTheNoticeWithThePortsCause) {
         failing.keys("");
         PrintOutcome result = PrintOutcome::Completed;
         // The notice waits for its key.
-        ASSERT_TRUE(failing.run([&] { result = printOpenForm(failing.printing(), doc); }).waiting);
+        ASSERT_TRUE(failing
+                        .run([&] {
+                            result = runScreens(failing.printing().screen,
+                                                printOpenForm(failing.printing(), doc));
+                        })
+                        .waiting);
         EXPECT_EQ(failing.text(25, 15, 15), " PRINTER ERROR ");
         EXPECT_EQ(failing.text(25, 30, 51), c.shown);
         EXPECT_EQ(failing.takeTones(), "alert");
         failing.keys("Space");
-        ASSERT_FALSE(failing.run([&] { result = printOpenForm(failing.printing(), doc); }).waiting);
+        ASSERT_FALSE(failing
+                         .run([&] {
+                             result = runScreens(failing.printing().screen,
+                                                 printOpenForm(failing.printing(), doc));
+                         })
+                         .waiting);
         EXPECT_EQ(result, PrintOutcome::PrinterError);
         EXPECT_EQ(bytesOf(port), "ABCDE");  // nothing after the failure
         EXPECT_EQ(port.abandoned, 2);

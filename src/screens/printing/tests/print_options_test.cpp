@@ -32,7 +32,7 @@ struct PrintOptions : ::testing::Test {
     // Runs the dialog on `script`; true when it returned (did not wait).
     bool dialog(const std::string& script) {
         t.keys(script);
-        return !t.run([&] { choice = printOptions(pc); }).waiting;
+        return !t.run([&] { choice = runScreens(pc.screen, printOptions(pc)); }).waiting;
     }
     std::string direction() const { return t.text(25, 52, 4); }
     std::string pitch() const { return t.text(25, 72, 4); }

@@ -141,7 +141,7 @@ struct SelectionFixture {
     PrintingContext& p() { return t.printing(); }
     test::RunEnd select(const std::string& keys) {
         t.keys(keys);
-        return t.run([&] { selectPrinter(p()); });
+        return t.run([&] { runScreens(p().screen, selectPrinter(p())); });
     }
 };
 
@@ -262,7 +262,7 @@ TEST(DamagedDefinitionNotice, FallsBackToPlain) {
     p.printerProfile = profileOf(definition("BAD", {{11, "x"}}));
     p.printerProfile.unidirectional = true;
     t.keys("Space");
-    EXPECT_FALSE(t.run([&] { showDamagedDefinitionNotice(p); }).waiting);
+    EXPECT_FALSE(t.run([&] { runScreens(p.screen, showDamagedDefinitionNotice(p)); }).waiting);
     EXPECT_EQ(t.takeTones(), "alert");
     EXPECT_EQ(t.text(10, 26, 30, 0), "File  BAD     .PRT  Is Damaged");
     EXPECT_EQ(t.attr(10, 26, 0), 0x04);
