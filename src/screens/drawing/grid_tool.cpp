@@ -37,11 +37,7 @@ class GridToolLoop {
         storeAndAdvance(GridMarkerChar);
         for (;;) {
             co_await waitForToolKey(ec_);
-            bool ends = false;
-            if (e_.key.extended())
-                ends = co_await extendedKey();
-            else
-                ends = plainKey();
+            const bool ends = e_.key.extended() ? co_await extendedKey() : plainKey();
             if (ends) co_return;
         }
     }

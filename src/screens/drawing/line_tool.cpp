@@ -72,11 +72,7 @@ class LineToolLoop {
         showPrompt(ec_, PromptId::LineToolWithBar);
         for (;;) {
             co_await waitForToolKey(ec_);
-            bool ends = false;
-            if (e_.key.extended())
-                ends = co_await extendedKey();
-            else
-                ends = plainKey();
+            const bool ends = e_.key.extended() ? co_await extendedKey() : plainKey();
             if (ends) co_return;
         }
     }
