@@ -19,6 +19,12 @@
 // done by `vim -u NONE` on the same pseudo-terminal with a file holding the
 // same text, and each figure is printed beside vim's with the ratio. Where
 // vim is not installed the benchmark says so and prints its own figures.
+//
+// Last the program itself, build/app/kestra, started on the pseudo-terminal
+// as a user starts it, interleaved with vim: the time from the start to its
+// first complete frame, and, with a full 136 x 63 master opened from the
+// file list, the bytes of opening it and the peak memory (VmHWM) beside vim
+// with the same text opened by ":e".
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -45,6 +51,8 @@
 
 #include "dev/bench/bench_common.h"
 #include "dev/bench/pseudo_terminal.h"
+#include "models/form/form_file.h"
+#include "models/print/settings_file.h"
 #include "platform/dos/dos.h"
 #include "platform/printer/printer_port.h"
 #include "platform/terminal/terminal_console.h"
@@ -215,6 +223,8 @@ const std::string KeyInsert = "\x1b[2~";
 const std::string KeyCtrlRight = "\x1b[1;5C";
 const std::string KeyCtrlLeft = "\x1b[1;5D";
 const std::string KeyEsc = "\x1b";
+const std::string KeyPgDn = "\x1b[6~";
+const std::string KeyPgUp = "\x1b[5~";
 
 std::vector<std::string> repeated(const std::string& key, int n) {
     return std::vector<std::string>(static_cast<size_t>(n), key);
@@ -269,15 +279,17 @@ struct Work {
 
 struct Result {
     long firstFrame = 0;
-    std::vector<long> perKey;  // bytes after each measured key
+    std::vector<long> perKey;      // bytes after each measured key
+    std::vector<double> perKeyMs;  // and the time until they were all there
     Cost burst;
     long frames = 0;  // writes the console made for the measured keys
     std::string problem;
 };
 
-double mean(const std::vector<long>& v) {
+template <typename T>
+double mean(const std::vector<T>& v) {
     double sum = 0;
-    for (long x : v) sum += static_cast<double>(x);
+    for (T x : v) sum += static_cast<double>(x);
     return v.empty() ? 0 : sum / static_cast<double>(v.size());
 }
 
@@ -310,7 +322,9 @@ void measure(int master, const Work& w, const std::vector<std::string>& keys, Re
         const long before = received;
         const int64_t sent = nowNs();
         send(master, key);
-        r.perKey.push_back(quiet(before, sent).bytes);
+        const Cost c = quiet(before, sent);
+        r.perKey.push_back(c.bytes);
+        r.perKeyMs.push_back(c.msToQuiet);
     }
 }
 
@@ -390,8 +404,8 @@ std::filesystem::path vimFile(const TempDir& dir, const Work& w) {
 }
 
 // vim on the pseudo-terminal as its controlling terminal.
-pid_t startVim(int master, int slave, const std::string& options,
-               const std::filesystem::path& file) {
+pid_t startVim(int master, int slave, const std::string& options, const std::filesystem::path& file,
+               const std::filesystem::path& cwd = {}) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     setsid();
@@ -401,6 +415,7 @@ pid_t startVim(int master, int slave, const std::string& options,
     dup2(slave, 2);
     close(master);
     if (slave > 2) close(slave);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     setenv("TERM", "xterm-256color", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
@@ -410,7 +425,7 @@ pid_t startVim(int master, int slave, const std::string& options,
         argv.push_back("-c");
         argv.push_back(command.c_str());
     }
-    argv.push_back(file.c_str());
+    if (!file.empty()) argv.push_back(file.c_str());
     argv.push_back(nullptr);
     execvp("vim", const_cast<char* const*>(argv.data()));
     _exit(127);
@@ -464,6 +479,155 @@ std::string vimVersion() {
     std::string s = line;
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s.empty() ? "vim" : s.substr(0, s.find(" ("));
+}
+
+// ---- The program itself beside vim ----
+
+// build/app/kestra, beside this benchmark's build/bench.
+std::filesystem::path programPath() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return self.parent_path().parent_path() / "app" / "kestra";
+}
+
+// The program on the pseudo-terminal as its controlling terminal, started in
+// `dir` as a user starts it there.
+pid_t startProgram(int master, int slave, const std::filesystem::path& exe,
+                   const std::filesystem::path& dir) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close(master);
+    if (slave > 2) close(slave);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    unsetenv("KESTRA_LPT1");
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// The peak resident memory of a process so far (VmHWM), in kilobytes.
+long peakKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+void endProgram(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    quiet(received, nowNs());
+}
+
+void endVim(int master, pid_t pid) {
+    send(master, "\x1b:qa!\r");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    quiet(received, nowNs());
+}
+
+// The time from `startNs` to the last byte of the first frame: the output
+// is taken as complete when nothing more comes for a tenth of a second.
+double firstFrameMs(long from, int64_t startNs) {
+    const Cost c = quiet(from, startNs, 100);
+    return c.bytes > 0 ? c.msToQuiet : 0;
+}
+
+struct ProgramFigures {
+    std::vector<double> startMs, vimStartMs, openBytes, vimOpenBytes, peakKb, vimPeakKb;
+    std::string problem;
+};
+
+// A forms directory with the full 136 x 63 master FULL.FM_ and a settings
+// file (the PLAIN printer), and vim's file of the same text.
+void prepareForms(const TempDir& dir, const std::filesystem::path& forms) {
+    std::filesystem::create_directories(forms);
+    kestra::FormDocument d;
+    d.reset();
+    d.setWidth(4);
+    fillForm(d, 136);
+    const std::vector<uint8_t> form = kestra::encodeForm(d);
+    std::ofstream(forms / "FULL.FM_", std::ios::binary)
+        .write(reinterpret_cast<const char*>(form.data()),
+               static_cast<std::streamsize>(form.size()));
+    const std::vector<uint8_t> ini = kestra::settingsFileBytes(kestra::PlainPrinterFile);
+    std::ofstream(forms / kestra::SettingsFileName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(ini.data()), static_cast<std::streamsize>(ini.size()));
+    (void)dir;
+}
+
+ProgramFigures programBesideVim(int master, int slave, const TempDir& dir, bool haveVim,
+                                int startRuns, int openRuns) {
+    ProgramFigures f;
+    const std::filesystem::path exe = programPath();
+    if (access(exe.c_str(), X_OK) != 0) {
+        f.problem = exe.string() + " is not built";
+        return f;
+    }
+    const std::filesystem::path forms = dir.root / "PROGRAM";
+    prepareForms(dir, forms);
+    Work text{};
+    text.width = 136;
+    const std::filesystem::path file = vimFile(dir, text);
+    const std::string vimOptions = "set ruler nowrap sidescroll=1";
+
+    // Start-up, interleaved: the program to its About screen, vim to the
+    // text.
+    for (int run = 0; run < startRuns; ++run) {
+        long before = received;
+        int64_t t0 = nowNs();
+        pid_t pid = startProgram(master, slave, exe, forms);
+        f.startMs.push_back(firstFrameMs(before, t0));
+        endProgram(pid);
+        if (!haveVim) continue;
+        before = received;
+        t0 = nowNs();
+        pid = startVim(master, slave, vimOptions, file);
+        f.vimStartMs.push_back(firstFrameMs(before, t0));
+        endVim(master, pid);
+    }
+
+    // Opening the full form: the About screen, Edit Master Form, the file
+    // list; the measured key is the Enter that opens the form. vim, started
+    // without a file, opens the same text with ":e".
+    for (int run = 0; run < openRuns; ++run) {
+        long before = received;
+        pid_t pid = startProgram(master, slave, exe, forms);
+        quiet(before, nowNs(), 100);
+        for (const std::string& keys : {std::string(" "), KeyDown + KeyDown, std::string("\r")}) {
+            before = received;
+            send(master, keys);
+            quiet(before, nowNs(), 60);
+        }
+        before = received;
+        send(master, "\r");
+        f.openBytes.push_back(static_cast<double>(quiet(before, nowNs(), 100).bytes));
+        f.peakKb.push_back(static_cast<double>(peakKb(pid)));
+        endProgram(pid);
+        if (!haveVim) continue;
+        before = received;
+        // In the file's directory: a long path would make vim ask for Enter.
+        pid = startVim(master, slave, vimOptions, {}, file.parent_path());
+        quiet(before, nowNs(), 100);
+        before = received;
+        send(master, ":e " + file.filename().string());
+        quiet(before, nowNs(), 60);
+        before = received;
+        send(master, "\r");
+        f.vimOpenBytes.push_back(static_cast<double>(quiet(before, nowNs(), 100).bytes));
+        f.vimPeakKb.push_back(static_cast<double>(peakKb(pid)));
+        endVim(master, pid);
+    }
+    return f;
 }
 
 // One line of the table: Kestra's figure, vim's, the ratio, and the goal
@@ -540,6 +704,18 @@ int main() {
          "set ruler nowrap sidescroll=1",
          "",
          alternating("$", "0", ops)},
+        {"PgDn and PgUp (136 wide)",
+         136,
+         false,
+         {},
+         alternating(KeyPgDn, KeyPgUp, ops),
+         1,
+         1,
+         0,
+         0,
+         "set ruler nowrap sidescroll=1",
+         "",
+         alternating(KeyPgDn, KeyPgUp, ops)},
         {"1000 keys typed ahead",
          80,
          true,
@@ -572,10 +748,11 @@ int main() {
     const int editorRuns = 3;
     TempDir dir;
     struct Figures {
-        std::vector<double> perKey, firstFrame, burstBytes, burstMs, frames;
+        std::vector<double> perKey, perKeyMs, firstFrame, burstBytes, burstMs, frames;
         std::string problem;
         void add(const Result& r) {
             perKey.push_back(mean(r.perKey));
+            perKeyMs.push_back(median(r.perKeyMs));
             firstFrame.push_back(static_cast<double>(r.firstFrame));
             burstBytes.push_back(static_cast<double>(r.burst.bytes));
             burstMs.push_back(r.burst.msToQuiet);
@@ -590,6 +767,9 @@ int main() {
             if (haveVim) vim[i].add(vimSession(master, slave, dir, works[i]));
         }
     }
+    const ProgramFigures program =
+        programBesideVim(master, slave, dir, haveVim, std::getenv("KESTRA_BENCH_QUICK") ? 5 : 21,
+                         std::getenv("KESTRA_BENCH_QUICK") ? 2 : 5);
     stop = true;
     reader.join();
 
@@ -616,10 +796,16 @@ int main() {
         std::string name = w.name;
         if (!w.burst) {
             // A typed character goal is vim's bytes with its ruler, a column
-            // scroll's vim's bytes.
-            const double goal = i == 0 || i == 3 || i == 4 ? 1.0 : 0;
+            // scroll's vim's bytes; the pan to the right edge (vim's "$")
+            // half as much again.
+            const bool pan = w.keys.front() == KeyCtrlRight;
+            const bool page = w.keys.front() == KeyPgDn;
+            const double goal = i == 0 || i == 3 || i == 4 ? 1.0 : pan ? 1.5 : 0;
             row(w.name, median(kestra[i].perKey), haveVim, median(vim[i].perKey), goal,
                 "bytes a key");
+            if (page)
+                row((name + ": time to quiet").c_str(), median(kestra[i].perKeyMs), haveVim,
+                    median(vim[i].perKeyMs), 1.0, "ms a key");
         } else {
             row((name + ": bytes").c_str(), median(kestra[i].burstBytes), haveVim,
                 median(vim[i].burstBytes), 2.0, "bytes");
@@ -631,6 +817,18 @@ int main() {
         if (!kestra[i].problem.empty())
             std::printf("    (the editor %s)\n", kestra[i].problem.c_str());
         if (!vim[i].problem.empty()) std::printf("    (%s)\n", vim[i].problem.c_str());
+    }
+    std::printf("\nthe program (%s) beside vim, medians of %zu interleaved runs\n",
+                programPath().string().c_str(), program.startMs.size());
+    if (!program.problem.empty()) {
+        std::printf("  (%s)\n", program.problem.c_str());
+    } else {
+        row("start-up to the first complete frame", median(program.startMs), haveVim,
+            median(program.vimStartMs), 0.5, "ms");
+        row("opening the full 136 x 63 form (vim: :e)", median(program.openBytes), haveVim,
+            median(program.vimOpenBytes), 1.5, "bytes");
+        row("peak memory with that form open (VmHWM)", median(program.peakKb), haveVim,
+            median(program.vimPeakKb), 1.0, "kB");
     }
     // A row of the editor's output: its first frame shares 25 rows.
     const double oneRow = median(kestra[2].firstFrame) / kestra::ScreenRows;

@@ -33,6 +33,8 @@ constexpr size_t GreedyRuns = 48;
 constexpr size_t EstimatedMove = 4;
 // A row whose change is estimated below this is not worth a sideways move.
 constexpr size_t MinShiftSaving = 12;
+// ... and how many more cells a sideways move must keep than stay in place.
+constexpr int MinShiftKept = 8;
 // More row moves than this in one frame are drawn instead.
 constexpr int MaxScrollsPerFrame = 4;
 // The cost of what cannot be done.
@@ -719,6 +721,56 @@ void FrameRenderer::scrollRows(const Frame& frame) {
 
 // ---- Rows moved sideways ----
 
+namespace {
+
+// A key of what a cell looks like (the foreground of a blank left out), for
+// finding stretches of cells again.
+uint64_t cellKey(const TermCell& c) {
+    uint64_t k = static_cast<uint64_t>(c.glyph) << 34 |
+                 static_cast<uint64_t>(static_cast<uint16_t>(c.pen.bg)) << 17;
+    if (!isBlank(c) || c.pen.reverse)
+        k |= static_cast<uint64_t>(static_cast<uint16_t>(c.pen.fg)) << 2 | (c.pen.bold ? 2u : 0u) |
+             (c.pen.reverse ? 1u : 0u);
+    return k;
+}
+
+}  // namespace
+
+std::vector<int> FrameRenderer::shiftCandidates(const TermCell* shown, const TermCell* want,
+                                                int from) const {
+    // A stretch of ShiftAnchor cells of the new row, not all blank, is
+    // looked for in the row as shown; each place it stands gives a
+    // distance. A few stretches spread over the row are enough: the cells
+    // of a row moved sideways move together.
+    constexpr int ShiftAnchor = 4;
+    constexpr int Anchors = 6;
+    std::vector<int> found;
+    const int span = cols_ - from;
+    if (span < 2 * ShiftAnchor) return found;
+    auto keyAt = [](const TermCell* row, int at) {
+        uint64_t h = 1469598103934665603ull;
+        for (int i = 0; i < ShiftAnchor; ++i) h = (h ^ cellKey(row[at + i])) * 1099511628211ull;
+        return h;
+    };
+    shiftKeys_.resize(static_cast<size_t>(cols_));
+    for (int x = from; x + ShiftAnchor <= cols_; ++x)
+        shiftKeys_[static_cast<size_t>(x)] = keyAt(shown, x);
+    const int step = std::max(1, (span - ShiftAnchor) / Anchors);
+    for (int a = from; a + ShiftAnchor <= cols_; a += step) {
+        bool allBlank = true;
+        for (int i = 0; i < ShiftAnchor && allBlank; ++i) allBlank = isBlank(want[a + i]);
+        if (allBlank) continue;
+        const uint64_t key = keyAt(want, a);
+        for (int x = from; x + ShiftAnchor <= cols_; ++x) {
+            const int k = a - x;
+            if (k != 0 && shiftKeys_[static_cast<size_t>(x)] == key &&
+                std::find(found.begin(), found.end(), k) == found.end())
+                found.push_back(k);
+        }
+    }
+    return found;
+}
+
 void FrameRenderer::shiftColumns(const Frame& frame) {
     const bool canInsert = !caps_.ich.empty() || !caps_.ich1.empty();
     const bool canDelete = !caps_.dch.empty() || !caps_.dch1.empty();
@@ -741,57 +793,61 @@ void FrameRenderer::shiftColumns(const Frame& frame) {
                 m += looksAlike(shown[x - k], want[x]) ? 1 : 0;
             return m;
         };
+        const bool plain = outside || !penKnown_ || pen_.reverse;
+        // The bytes of the row moved by k and then brought up to date.
+        auto costOf = [&](int k) {
+            const int n = std::abs(k);
+            // A count over half the width left is not trusted to blank the
+            // cells it inserts (tmux 3.3a blanks only the width left minus
+            // the count and leaves the rest as it was): they are written
+            // afterwards.
+            const TermCell erased = k > 0 && 2 * n > termCols_ - f
+                                        ? TermCell{UnknownGlyph, Pen{}}
+                                        : TermCell{U' ', plain ? Pen{} : erasePen()};
+            rowScratch_.assign(shown, shown + cols_);
+            size_t op = EstimatedMove + erasePreparationCost(outside);
+            if (k > 0) {
+                std::copy_backward(shown + f, shown + cols_ - n, rowScratch_.data() + cols_);
+                std::fill_n(rowScratch_.data() + f, n, erased);
+                op += repeated(caps_.ich1, caps_.ich, n).size();
+                // What is pushed past the area's edge is erased there again.
+                if (outside) op += EstimatedMove + static_cast<size_t>(n);
+            } else {
+                std::copy(shown + f + n, shown + cols_, rowScratch_.data() + f);
+                std::fill_n(rowScratch_.data() + cols_ - n, n, outside ? TermCell{} : erased);
+                op += repeated(caps_.dch1, caps_.dch, n).size();
+            }
+            return op + estimateRow(rowScratch_.data(), want, f, cols_);
+        };
         int bestShift = 0;
-        int bestMatches = matches(0);
+        size_t bestCost = without;
+        auto consider = [&](int k) {
+            if (k == 0 || std::abs(k) >= span || (k > 0 ? !canInsert : !canDelete)) return;
+            if (const size_t cost = costOf(k); cost < bestCost) {
+                bestCost = cost;
+                bestShift = k;
+            }
+        };
         // Rows of a view moved sideways all move alike: the last distance
-        // found is tried first.
+        // found is tried first, and taken when it keeps the whole row.
         const int lastN = std::abs(lastShift_);
-        if (lastShift_ != 0 && lastN < span && (lastShift_ > 0 ? canInsert : canDelete)) {
-            const int m = matches(lastShift_);
-            if (m > bestMatches && m + 2 >= span - lastN) {
-                bestShift = lastShift_;
-                bestMatches = m;
-            }
-        }
+        if (lastShift_ != 0 && lastN < span && matches(lastShift_) + 2 >= span - lastN)
+            consider(lastShift_);
+        // Otherwise the distances at which a few stretches of the row's new
+        // cells stand in what it shows now; the cheapest of them.
+        // A distance is worth its cost estimate only when it keeps more than
+        // the cells that match where they are.
         if (bestShift == 0) {
-            for (int k = 1; k < span && span - k > bestMatches; ++k) {
-                if (canInsert)
-                    if (int m = matches(k); m > bestMatches) {
-                        bestMatches = m;
-                        bestShift = k;
-                    }
-                if (canDelete)
-                    if (int m = matches(-k); m > bestMatches) {
-                        bestMatches = m;
-                        bestShift = -k;
-                    }
-            }
+            const int inPlace = matches(0) + MinShiftKept;
+            for (int k : shiftCandidates(shown, want, f))
+                if (matches(k) >= inPlace) consider(k);
         }
         if (bestShift == 0) continue;
 
         const int n = std::abs(bestShift);
-        const bool plain = outside || !penKnown_ || pen_.reverse;
-        // A count over half the width left is not trusted to blank the
-        // cells it inserts (tmux 3.3a blanks only the width left minus the
-        // count and leaves the rest as it was): they are written afterwards.
         const bool insertKeepsOld = bestShift > 0 && 2 * n > termCols_ - f;
         const TermCell erased = insertKeepsOld ? TermCell{UnknownGlyph, Pen{}}
                                                : TermCell{U' ', plain ? Pen{} : erasePen()};
-        rowScratch_.assign(shown, shown + cols_);
-        size_t op = EstimatedMove + erasePreparationCost(outside);
-        if (bestShift > 0) {
-            std::copy_backward(shown + f, shown + cols_ - n, rowScratch_.data() + cols_);
-            std::fill_n(rowScratch_.data() + f, n, erased);
-            op += repeated(caps_.ich1, caps_.ich, n).size();
-            // What is pushed past the area's edge is erased there again.
-            if (outside) op += EstimatedMove + static_cast<size_t>(n);
-        } else {
-            std::copy(shown + f + n, shown + cols_, rowScratch_.data() + f);
-            std::fill_n(rowScratch_.data() + cols_ - n, n, outside ? TermCell{} : erased);
-            op += repeated(caps_.dch1, caps_.dch, n).size();
-        }
-        if (op + estimateRow(rowScratch_.data(), want, f, cols_) >= without) continue;
-
         prepareErase(outside);
         moveTo(r, f);
         const TermCell erasedNow{U' ', erasePen()};

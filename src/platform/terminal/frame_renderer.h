@@ -147,6 +147,9 @@ class FrameRenderer {
     // Rows whose cells moved sideways, sent as character insertion or
     // deletion.
     void shiftColumns(const Frame& frame);
+    // The sideways distances worth trying for a row whose cells from
+    // column `from` on differ: where stretches of its new cells stand now.
+    std::vector<int> shiftCandidates(const TermCell* shown, const TermCell* want, int from) const;
     // Cells pushed past the area's right edge erased there again.
     void eraseOutside(int row, int n);
     // The cells that still differ, drawn in runs.
@@ -236,6 +239,7 @@ class FrameRenderer {
     std::vector<size_t> rowCost_;
     std::vector<TermCell> rowScratch_;
     std::vector<Run> runs_;
+    mutable std::vector<uint64_t> shiftKeys_;
 };
 
 }  // namespace kestra

@@ -324,7 +324,9 @@ TEST(RendererBytes, AColumnScrollCostsAboutACharacterPerRow) {
     page.cursorRow = 10;
     page.cursorCol = 80;
     Drawn d(page);
-    for (int shift : {-1, 1, -3}) {
+    // Single columns, and the pan of a 136-column form to its right edge
+    // and back (56 columns, most of the row new).
+    for (int shift : {-1, 1, -3, -56, 56}) {
         // Rows 1 to 23 move sideways; the cells that come in are new.
         for (int r = 0; r < 23; ++r) {
             std::vector<uint8_t> row(&page.bytes[static_cast<size_t>(160 * r)],
@@ -342,6 +344,10 @@ TEST(RendererBytes, AColumnScrollCostsAboutACharacterPerRow) {
         EXPECT_EQ(d.renderer.counts().columnShifts, before + 23) << "shift " << shift;
         // Per row: a motion, the deletion or insertion, the new cells.
         EXPECT_LE(bytes, static_cast<size_t>(23 * (12 + 2 * std::abs(shift)) + 60))
+            << "shift " << shift;
+        // The kept cells are not sent again: a row costs its new cells and
+        // a few bytes more.
+        EXPECT_LE(bytes, static_cast<size_t>(23 * (std::abs(shift) + 16) + 60))
             << "shift " << shift;
     }
 }
