@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency(), SecondsPerRun);
     const std::string save =
         R"({"fields":{"Invoice No":"1001","Date":"05.01.2027","Customer":"Ann Lee, Ltd",)"
-        R"("Description":"Ruled ledger paper","Qty":"2","Price":"14.50","Amount":"29.00"}})";
+        R"("Description 1":"Ruled ledger paper","Qty 1":"2","Price 1":"14.50","Amount 1":"29.00"}})";
     for (int clients : {1, 16}) {
         report("the invoice's page", clients,
                run(server.port(), clients, "GET", "/forms/INVOICE.FM_", {}, "", 200));

@@ -17,6 +17,9 @@ constexpr std::array<const char*, 16> Palette{
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 constexpr int ColoursMask = 15, BackgroundShift = 4, BackgroundMask = 7;
+// The height of a row in ems: the box-drawing glyphs of DejaVu Sans Mono
+// are as tall, so ruled lines join from row to row.
+constexpr double RowEm = 1.17;
 
 bool isDoubleWide(uint16_t style) {
     const CellStyle* s = findCellStyle(style);
@@ -89,13 +92,13 @@ std::string htmlEscape(std::string_view text) {
 std::string formGridStyles() {
     std::string css =
         ".grid{position:relative;font-family:'DejaVu Sans Mono',monospace;font-size:16px;"
-        "line-height:1.25em;background:#000;display:inline-block;"
+        "background:#000;display:inline-block;"
         "padding:.5em;}\n"
-        ".grid .r{height:1.25em;white-space:pre;}\n"
+        ".grid .r{white-space:pre;}\n"
         ".grid .bd{font-weight:bold;}.grid .ul{text-decoration:underline;}"
         ".grid .it{font-style:italic;}\n"
         ".grid .w{display:inline-block;width:2ch;transform:scaleX(2);transform-origin:0 0;}\n"
-        ".grid input{position:absolute;height:1.2em;margin:0;padding:0;border:0;"
+        ".grid input{position:absolute;margin:0;padding:0;border:0;"
         "border-bottom:1px solid #ffff55;background:#00002a;color:#ffffff;font:inherit;"
         "box-sizing:border-box;}\n"
         ".grid input:focus{outline:1px solid #55ffff;}\n"
@@ -113,8 +116,11 @@ std::string formGridHtml(const FormDocument& doc, const FieldInputs& inputs,
     const int rows = lastRow(doc, inputs);
     // The places of the grid and its inputs, in a style sheet of the page's
     // own: the page allows no style attributes.
-    char size[64];
-    std::snprintf(size, sizeof size, ".grid{width:%dch;height:%.2fem;}\n", doc.width, rows * 1.25);
+    char size[160];
+    std::snprintf(size, sizeof size,
+                  ".grid{width:%dch;height:%.2fem;line-height:%.2fem;}"
+                  ".grid .r{height:%.2fem;}.grid input{height:%.2fem;}\n",
+                  doc.width, rows * RowEm, RowEm, RowEm, RowEm);
     std::string css = size;
     if (inputs.fields != nullptr) {
         for (size_t i = 0; i < inputs.fields->size(); ++i) {
@@ -123,7 +129,7 @@ std::string formGridHtml(const FormDocument& doc, const FieldInputs& inputs,
             std::snprintf(
                 place, sizeof place,
                 "#field-%zu{left:calc(.5em + %dch);top:calc(.5em + %.2fem);width:%dch;}\n", i + 1,
-                f.col - 1, (f.row - 1) * 1.25, f.length);
+                f.col - 1, (f.row - 1) * RowEm, f.length);
             css += place;
         }
     }

@@ -406,6 +406,26 @@ TEST(ServeProgram, PrintsWhereTheProgramPrintsAndPreviewsAsThePrinterWould) {
     fs::remove_all(dir);
 }
 
+TEST(ServeProgram, PrintsIntoThePdfKestraLpt1NamesOnePageAJob) {
+    const fs::path dir = formsDirectory("serve-pdf");
+    const fs::path pdf = dir / "jobs.pdf";
+    test::ServeProcess serve(dir, {}, {"KESTRA_LPT1=" + pdf.string()});
+    EXPECT_NE(serve.banner().find("printing to the PDF " + pdf.string()), std::string::npos)
+        << serve.banner();
+    for (const char* customer : {"Ann", "Bo"}) {
+        const LoopbackReply r =
+            serve.post("/api/forms/INVOICE.FM_/copies?print=1", "application/json",
+                       Json{{"fields", {{"Customer", customer}}}}.dump());
+        ASSERT_EQ(r.status, 201) << r.body;
+    }
+    const std::string info = test::run("pdfinfo " + quote(pdf.string()));
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;
+    const std::string text = test::run("pdftotext -layout " + quote(pdf.string()) + " -");
+    EXPECT_TRUE(std::regex_search(text, std::regex("Customer: +Ann_[^]*Customer: +Bo_"))) << text;
+    EXPECT_EQ(serve.stop(), 0);
+    fs::remove_all(dir);
+}
+
 TEST(ServeProgram, StopsOnSigtermOnceTheRequestInFlightIsDone) {
     const fs::path dir = formsDirectory("serve-stop");
     test::ServeProcess serve(dir);
