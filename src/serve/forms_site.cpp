@@ -58,6 +58,29 @@ HttpResponse redirect(const std::string& to) {
     return r;
 }
 
+// A file name as a part of a path in an address: everything but letters,
+// digits and "-._~" percent-encoded (8.3 names may hold "#", "%", "&").
+std::string pathPart(std::string_view name) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += Hex[u >> 4];
+            out += Hex[u & 15];
+        }
+    }
+    return out;
+}
+
+// The address of a master's or a copy's page, for an attribute.
+std::string pageAddress(const char* kind, std::string_view name, std::string_view suffix = "") {
+    return htmlEscape(std::string("/") + kind + "/" + pathPart(name) + std::string(suffix));
+}
+
 bool startsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
@@ -226,9 +249,19 @@ HttpResponse FormsSite::handle(const HttpRequest& request) {
         if (request.method != "GET" || !sameSecret(request.arg("token"), options_.token)) {
             r = text(Status::Unauthorized, "401 wrong token");
         } else {
-            r = redirect(request.path);
+            std::string to;
+            for (size_t pos = 1; pos <= request.path.size();) {
+                size_t end = request.path.find('/', pos);
+                if (end == std::string::npos) end = request.path.size();
+                to += "/" + pathPart(std::string_view(request.path).substr(pos, end - pos));
+                pos = end + 1;
+            }
+            r = redirect(to.empty() ? "/" : to);
+            // Behind a TLS proxy the cookie goes over TLS only.
+            const bool tls = lowerAscii(request.header("x-forwarded-proto")) == "https";
             r.headers.emplace_back("Set-Cookie", std::string(TokenCookie) + "=" + options_.token +
-                                                     "; HttpOnly; SameSite=Strict; Path=/");
+                                                     "; HttpOnly; SameSite=Strict; Path=/" +
+                                                     (tls ? "; Secure" : ""));
         }
     } else {
         bool allowed = options_.token.empty();
@@ -329,12 +362,12 @@ HttpResponse FormsSite::indexPage(const HttpRequest& request, const std::string&
     if (l.masters.empty()) body += "<p>No master forms (.FM_) here.</p>\n";
     body += "<ul class=\"masters\">\n";
     for (const std::string& n : l.masters)
-        body += "<li><a href=\"/forms/" + n + "\">" + n + "</a></li>\n";
+        body += "<li><a href=\"" + pageAddress("forms", n) + "\">" + htmlEscape(n) + "</a></li>\n";
     body += "</ul>\n<h2>Filled copies</h2>\n";
     if (l.copies.empty()) body += "<p>No filled copies (.FMS) here.</p>\n";
     body += "<ul class=\"copies\">\n";
     for (const std::string& n : l.copies)
-        body += "<li><a href=\"/copies/" + n + "\">" + n + "</a></li>\n";
+        body += "<li><a href=\"" + pageAddress("copies", n) + "\">" + htmlEscape(n) + "</a></li>\n";
     body += "</ul>\n";
     if (l.moreCopies)
         body += "<p><a href=\"/?after=" + l.copies.back() + "\">More copies</a></p>\n";
@@ -350,12 +383,12 @@ namespace {
 std::string masterBody(const std::string& name, const BatchMaster& m, const FieldInputs& inputs,
                        const std::string& csrf, const std::string& note, bool error,
                        const std::string& nonce) {
-    std::string body = "<h1>" + name + "</h1>\n";
+    std::string body = "<h1>" + htmlEscape(name) + "</h1>\n";
     if (!note.empty())
         body += std::string("<p class=\"") + (error ? "error" : "note") + "\" role=\"" +
                 (error ? "alert" : "status") + "\">" + note + "</p>\n";
     body +=
-        "<form method=\"post\" action=\"/forms/" + name +
+        "<form method=\"post\" action=\"" + pageAddress("forms", name) +
         "\" accept-charset=\"UTF-8\" autocomplete=\"off\">\n<input type=\"hidden\" "
         "name=\"csrf\" value=\"" +
         csrf + "\">\n" + formGridHtml(m.doc, inputs, nonce) +
@@ -413,7 +446,8 @@ HttpResponse FormsSite::masterPost(const std::string& name, const HttpRequest& r
         r.body = page(name, masterBody(name, m, inputs, csrf_, note, true, nonce), nonce, true);
         return r;
     }
-    if (what == "save") return redirect("/copies/" + dir_.saveCopy(name, copy) + "?saved=1");
+    if (what == "save")
+        return redirect("/copies/" + pathPart(dir_.saveCopy(name, copy)) + "?saved=1");
     const PrinterProfile profile = dir_.printerProfile();
     if (what == "preview") {
         r.contentType = "application/pdf";
@@ -436,16 +470,16 @@ namespace {
 
 std::string copyBody(const std::string& name, const FormDocument& doc, const std::string& csrf,
                      const std::string& note, bool error, const std::string& nonce) {
-    std::string body = "<h1>" + name + "</h1>\n";
+    std::string body = "<h1>" + htmlEscape(name) + "</h1>\n";
     if (!note.empty())
         body += std::string("<p class=\"") + (error ? "error" : "note") + "\" role=\"" +
                 (error ? "alert" : "status") + "\">" + note + "</p>\n";
     body += formGridHtml(doc, {}, nonce);
-    body += "<form method=\"post\" action=\"/copies/" + name +
+    body += "<form method=\"post\" action=\"" + pageAddress("copies", name) +
             "\"><input type=\"hidden\" name=\"csrf\" value=\"" + csrf +
             "\">\n<p><button type=\"submit\" name=\"action\" value=\"print\">Print</button>\n"
-            "<a href=\"/copies/" +
-            name + ".pdf\" target=\"_blank\">Preview</a></p></form>\n";
+            "<a href=\"" +
+            pageAddress("copies", name, ".pdf") + "\" target=\"_blank\">Preview</a></p></form>\n";
     return body;
 }
 
@@ -484,7 +518,8 @@ HttpResponse FormsSite::copyPdf(const std::string& name) {
     HttpResponse r;
     r.contentType = "application/pdf";
     r.body.assign(pdf.begin(), pdf.end());
-    r.headers.emplace_back("Content-Disposition", "inline; filename=\"" + name + ".pdf\"");
+    r.headers.emplace_back("Content-Disposition",
+                           "inline; filename=\"" + pathPart(name) + ".pdf\"");
     return r;
 }
 
@@ -574,7 +609,7 @@ HttpResponse FormsSite::apiSave(const std::string& name, const HttpRequest& requ
         answer["printed"] = printed.outcome != PrintOutcome::PrinterError;
     }
     HttpResponse r = json(status, answer);
-    r.headers.emplace_back("Location", "/copies/" + saved);
+    r.headers.emplace_back("Location", "/copies/" + pathPart(saved));
     return r;
 }
 
