@@ -190,8 +190,14 @@ int main() {
     {
         TerminalConsole terminal(TerminalOptions{pty.slave, pty.slave, "xterm-256color"});
         Screen terminalScreen(terminal);
-        report("Screen::checkKey, terminal on a pseudo-tty",
-               measure(doc, profile, screenCheck(terminalScreen)), none, cells);
+        const Figures checked = measure(doc, profile, screenCheck(terminalScreen));
+        report("Screen::checkKey, terminal on a pseudo-tty", checked, none, cells);
+        // The terminal is read once a block of checks, not at every cell.
+        const double ratio = checked.microsPerJob / none.microsPerJob;
+        std::printf(
+            "  the job with the check on a pseudo-tty: %.2f x the job without it"
+            "   goal <= 2: %s\n",
+            ratio, ratio <= 2 ? "met" : "MISSED");
         report("showing the screen every cell, pseudo-tty",
                measure(doc, profile, screenCheck(terminalScreen, true)), none, cells);
         report("the program's print job, pseudo-tty", measureProgramJob(terminal, doc, profile),

@@ -63,6 +63,8 @@ class KeyDecoder {
     int64_t msUntilTimeout(int64_t nowMs) const;
     // True while bytes of an unfinished sequence or paste are held.
     bool pending() const { return !buffer_.empty() || inPaste_; }
+    // True when an event is decoded and waiting to be taken.
+    bool hasEvent() const { return !events_.empty(); }
 
   private:
     enum class Step { Done, NeedMore };

@@ -80,6 +80,9 @@ struct SignalLink {
     struct sigaction oldWinch {};
     // The end signal waiting for the next key wait, or 0.
     volatile sig_atomic_t endSignal = 0;
+    // Set by a resize: the next check without waiting reads (and follows
+    // it) at once instead of at its block's end.
+    volatile sig_atomic_t resized = 0;
     CrashSaver crashSaver{};
 };
 
@@ -148,6 +151,7 @@ void endOnPendingSignal() {
 void onWinch(int) {
     SignalLink& shared = signalLink();
     int saved = errno;
+    shared.resized = 1;
     if (shared.wakeWrite >= 0) {
         char b = 'w';
         [[maybe_unused]] ssize_t n = ::write(shared.wakeWrite, &b, 1);
@@ -399,6 +403,7 @@ void TerminalConsole::readInput(int timeoutMs) {
     endOnPendingSignal();
     if (n <= 0) return;  // timed out, or interrupted by a signal
     if (shared.wakeRead >= 0 && (fds[1].revents & POLLIN)) {
+        shared.resized = 0;
         char buf[64];
         while (::read(shared.wakeRead, buf, sizeof buf) > 0) {
         }
@@ -465,6 +470,8 @@ void endBySignal(int sig) {
 }
 
 InputEvent TerminalConsole::readEvent() {
+    // The first check after this wait reads the terminal.
+    checksSinceRead_ = ChecksPerRead;
     SignalLink& shared = signalLink();
     if (shared.crashSaver.prepare) shared.crashSaver.prepare(shared.crashSaver.context);
     for (;;) {
@@ -492,11 +499,23 @@ InputEvent TerminalConsole::readEvent() {
 }
 
 std::optional<InputEvent> TerminalConsole::pollEvent() {
-    if (auto e = nextEvent()) {
+    // What the decoder holds costs no system call: a key decoded already,
+    // or the bytes of a sequence that may time out into one.
+    std::optional<InputEvent> e;
+    if (decoder_.hasEvent() || decoder_.pending()) e = decodedEvent();
+    // An end signal or a resize is taken at the next check.
+    const SignalLink& shared = signalLink();
+    if (!e &&
+        (++checksSinceRead_ >= ChecksPerRead || shared.endSignal != 0 || shared.resized != 0)) {
+        checksSinceRead_ = 0;
+        e = nextEvent();
+    }
+    if (e) {
         keysFirst();
         return e;
     }
-    flush();
+    // No key waiting: a changed screen goes out.
+    if (dirty_ || (tooSmall_ && !tooSmallShown_)) flush();
     return std::nullopt;
 }
 

@@ -97,6 +97,12 @@ class TerminalConsole : public Console {
     // While keys keep coming, a changed screen still reaches the terminal
     // this often.
     static constexpr int64_t MaxFrameDelayMs = 50;
+    // A check without waiting (pollEvent, the print job's between cells)
+    // takes every key already read at once, but reads the terminal only
+    // once in this many checks, and at the first check after a wait: a
+    // system call per cell would cost a job many times its own work, and
+    // this many cells take a few microseconds.
+    static constexpr int ChecksPerRead = 256;
 
     // Takes over the terminal. Throws std::runtime_error when the input is
     // no terminal or the terminal type is unknown or cannot place the cursor.
@@ -111,6 +117,9 @@ class TerminalConsole : public Console {
     // Blinks the blinking cells and follows resizes while it waits. While
     // the window is too small, keys are ignored.
     InputEvent readEvent() override;
+    // Keys already read are taken at every call; the terminal is read at
+    // the first call after readEvent and then once every ChecksPerRead
+    // calls.
     std::optional<InputEvent> pollEvent() override;
     void tone(Tone t) override;
 
@@ -171,6 +180,7 @@ class TerminalConsole : public Console {
     int64_t nextBlinkMs_ = 0;
     std::string out_;  // one frame's bytes
     long framesWritten_ = 0;
+    int checksSinceRead_ = ChecksPerRead;  // the next check reads
 };
 
 }  // namespace kestra

@@ -115,6 +115,31 @@ TEST_F(ConsoleOnPty, KeysWaitingAreReadBeforeTheScreenIsWritten) {
     EXPECT_TRUE(shows(last));
 }
 
+// The check without waiting (the print job's, between cells): a key typed
+// ahead of it is found at its first check, one typed during the checks
+// within ChecksPerRead of them, and every key read with it at once; the
+// terminal is not read at every check.
+TEST_F(ConsoleOnPty, ChecksWithoutWaitingTakeKeysWithinABlockOfChecks) {
+    Page page = pageWith("printing");
+    console.present(page.view());
+    pty.type("a");
+    EXPECT_EQ(console.readEvent(), InputEvent{charKey('a')});
+    pty.type("\x1b[A");  // typed ahead of the job: found at once
+    EXPECT_EQ(console.pollEvent(), InputEvent{namedKey(Key::Up)});
+
+    // Typed while the job runs: the check that reads is at most a block of
+    // checks away, and the second key it read is there at the next check.
+    pty.type("xy");
+    int checks = 1;
+    std::optional<InputEvent> e;
+    while (!(e = console.pollEvent()) && checks < 2 * TerminalConsole::ChecksPerRead) ++checks;
+    EXPECT_EQ(e, InputEvent{charKey('x')});
+    EXPECT_LE(checks, TerminalConsole::ChecksPerRead);
+    EXPECT_GT(checks, 1) << "the terminal was read at a check that did not have to";
+    EXPECT_EQ(console.pollEvent(), InputEvent{charKey('y')});
+    EXPECT_EQ(console.pollEvent(), std::nullopt);
+}
+
 TEST_F(ConsoleOnPty, MouseReportsAndPastesAreEvents) {
     using Kind = MouseEvent::Kind;
     // A click, a press beyond the screen (nothing), a drag off its edge (kept
