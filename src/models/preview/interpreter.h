@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,11 +84,18 @@ inline constexpr int32_t NominalEm = NominalPoints * UnitsPerPoint;
 // command only when this much of the stream (or its end) is at hand.
 inline constexpr size_t MaxCommandBytes = (size_t{2} << 20) + 64;
 
+// The interpreter of one printer language: the stream's bytes in, the
+// printed page's marks out. Each language (plain, ESC/P, ESC/P2, the
+// Proprinter, PCL 5) has a reader of its own behind it, its state private
+// to it.
 class PrinterInterpreter {
   public:
     // Without a sink the pages are kept and finish() returns them.
     explicit PrinterInterpreter(PrinterLanguage language, InterpreterOptions options = {},
                                 PageSink sink = {});
+    ~PrinterInterpreter();
+    PrinterInterpreter(const PrinterInterpreter&) = delete;
+    PrinterInterpreter& operator=(const PrinterInterpreter&) = delete;
 
     // Interprets a piece of the stream, split anywhere: a command that may
     // go on in the next piece waits for it (or for finish()).
@@ -101,138 +109,12 @@ class PrinterInterpreter {
     PrintedJob finish();
 
   private:
-    // What the next character is printed with.
-    struct TypeStyle {
-        int32_t pitchWidth = Pitch10;
-        bool condensed = false;
-        bool doubleWide = false;      // until switched off
-        bool doubleWideLine = false;  // until the line ends
-        int32_t extraSpace = 0;
-        int32_t em = NominalEm;
-        PrintAttributes attrs;
-    };
-    struct PclFont {
-        int32_t pitchWidth = Pitch10;
-        int32_t em = NominalEm;
-        bool bold = false;
-        bool italic = false;
-    };
-    struct PclValue {
-        bool present = false;
-        bool relative = false;  // written with a sign
-        double number = 0;
-        int32_t whole() const;
-    };
-
-    // Stream access.
+    struct Parts;
     void interpret(bool toTheEnd);
-    bool need(size_t pos, size_t count);
-    uint8_t at(size_t pos) const { return in_[pos]; }
-    size_t end() const { return in_.size(); }
-    size_t skipCommand(size_t pos, size_t length);  // counted
-    size_t skipToNul(size_t pos, size_t maxLength);
-    // Takes `count` parameter bytes at pos and hands them to apply.
-    template <class Apply>
-    size_t withParams(size_t pos, size_t count, Apply apply) {
-        if (!need(pos, count)) return end();
-        apply(in_.subspan(pos, count));
-        return pos + count;
-    }
-    size_t ignoreParams(size_t pos, size_t count) {
-        return withParams(pos, count, [](std::span<const uint8_t>) {});
-    }
-
-    // The head and the paper.
-    int32_t charWidth() const;
-    void print(uint8_t code, bool italicGlyph = false);
-    void carriageReturn() { x_ = leftMargin_; }
-    void lineFeed(int32_t distance);
-    void formFeed();
-    void backspace(int32_t width);
-    void horizontalTab();
-    void setTabs(const std::vector<uint8_t>& columns, int32_t columnWidth);
-    void moveTo(int64_t x);
-    void setLineTop(int64_t top);
-    void setLeftMargin(int64_t margin);
-    void endPage(bool sheetFed);
-    int32_t bottom() const;
-    int32_t firstLineTop() const;
-    void setPageLength(int32_t length);
-    void applyPageLength(int32_t length);
-
-    // Plain text.
-    size_t stepPlain(size_t pos);
-    // ESC/P, ESC/P2 and the Proprinter.
-    void resetDotMatrix();
-    size_t stepDotMatrix(size_t pos);
-    std::optional<size_t> escapeDotMatrix(size_t pos);
-    size_t escapeEscP(size_t pos);
-    size_t escapeEscPExtended(size_t pos);
-    size_t escapeProprinter(size_t pos);
-    size_t escapeProprinterBracket(size_t pos);
-    size_t pageLengthCommand(size_t pos);
-    std::optional<std::span<const uint8_t>> lengthPrefixedData(size_t pos);
-    size_t tabsCommand(size_t pos);
-    size_t skipBitImage(size_t pos, size_t headerLength, size_t columns, size_t bytesPerColumn);
-    size_t skipRaster(size_t pos);
-    size_t skipUserCharacters(size_t pos);
-    void printEscPChar(uint8_t code);
-    void printProprinterChar(uint8_t code);
-    void dotMatrixLineFeed(int32_t distance);
-    // PCL.
-    void resetPcl();
-    size_t stepPcl(size_t pos);
-    size_t escapePcl(size_t pos);
-    size_t pclCommand(uint8_t family, uint8_t group, uint8_t name, const PclValue& v, size_t data,
-                      size_t commandStart);
-    void applyPclFont();
-    void setPclPage(PaperSize paper);
-    void resetTextLength();
-    size_t skipPjl(size_t pos);
-
-    PrinterLanguage language_;
-    InterpreterOptions options_;
-    PageSink sink_;
+    std::unique_ptr<Parts> parts_;
     std::vector<uint8_t> window_;  // the stream not read yet, from windowStart_ on
     size_t windowStart_ = 0;
-    std::span<const uint8_t> in_;  // the window being read
-    size_t streamOffset_ = 0;      // of in_ within the whole stream
-    size_t pagesEnded_ = 0;
-
-    PaperSize paper_;
-    int32_t x_ = 0;
-    int32_t lineTop_ = 0;
-    int32_t leftMargin_ = LeftEdgeOffset;
-    int32_t lineSpacing_ = SixLinesPerInch;
-    std::optional<std::vector<int32_t>> tabStops_;  // none: every 8 characters
-    TypeStyle type_;
-
-    std::vector<PrintedPage> pages_;
-    PrintedPage page_;
-    bool marked_ = false;
-    int32_t lowestTop_ = 0;  // of the characters on the page
-    PrintedJob report_;
-
-    // ESC/P and the Proprinter.
-    bool italicTable_ = false;                 // ESC t 0: codes 128 and up are italic 0 to 127
-    bool upperControlsPrinted_ = false;        // ESC 6
-    bool characterSet2_ = false;               // Proprinter ESC 6
-    bool autoLineFeed_ = false;                // Proprinter ESC 5 1: CR also feeds a line
-    bool doubleLineFeed_ = false;              // Proprinter ESC [ @ double spacing
-    int32_t storedSpacing_ = SixLinesPerInch;  // Proprinter ESC A, taken by ESC 2
-    int32_t extendedUnit_ = inches(1, 360);    // ESC ( U
-
-    // PCL.
-    PclFont primary_, secondary_;
-    bool secondaryActive_ = false;
-    int32_t hmi_ = Pitch10;
-    int32_t topMargin_ = PclDefaultTopMargin;
-    int32_t textLines_ = 0;
-    bool perforationSkip_ = true;
-    int lineTermination_ = 0;
-    int32_t pclUnit_ = inches(1, 300);
-    std::vector<std::pair<int32_t, int32_t>> positionStack_;
-    bool inHpgl_ = false;
+    size_t streamOffset_ = 0;  // of the window's start within the whole stream
 };
 
 // A job's bytes as the layout reads them: in pieces, and from the start
