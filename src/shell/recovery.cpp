@@ -96,7 +96,7 @@ unsigned recoveryFileMode(const std::string& lastFileName, const std::string& fo
 
 bool planRecovery(const Program& p, const std::string& stateDirectory, RecoveryPlan& plan,
                   std::string* formFileOut) {
-    if (!p.formOpen || !p.doc.modified) return false;
+    if (!p.formOpen || !p.doc.modified()) return false;
     const std::string base = p.doc.baseName.empty() ? UnnamedForm : p.doc.baseName;
     // A forms directory that the drives cannot name any more (it is gone) is
     // shown by its DOS path, and the copy goes to the state directory.
@@ -180,7 +180,7 @@ RecoveryOutcome saveOpenFormForRecovery(Program& p, const std::string& stateDire
     auto plan = std::make_unique<RecoveryPlan>();
     if (!planRecovery(p, stateDirectory, *plan)) {
         // A form with changes whose names do not fit the plan's buffers.
-        if (p.formOpen && p.doc.modified) {
+        if (p.formOpen && p.doc.modified()) {
             outcome.needed = true;
             outcome.notice =
                 "kestra: the open form had unsaved changes; they could not be kept: the path of "
@@ -207,7 +207,7 @@ void CrashRecovery::prepare(void* self) {
     // Unarmed while the plan changes, so a crash meanwhile writes nothing
     // half-planned.
     c.armed_ = 0;
-    if (!p.formOpen || !p.doc.modified) return;
+    if (!p.formOpen || !p.doc.modified()) return;
     const bool same = c.planned_ && c.plannedPath_ == p.paths.currentPath &&
                       c.plannedBase_ == p.doc.baseName && c.plannedFile_ == p.doc.lastFileName &&
                       c.plannedMode_ == p.formMode;

@@ -49,6 +49,7 @@ void highlightRect(FormDocument& doc, const CellRect& rect) {
 }
 
 void releaseRect(FormDocument& doc, const CellRect& rect) {
+    doc.markModified();
     for (int row = rect.top; row <= rect.bottom; ++row) releaseRow(doc, row, rect.left, rect.right);
 }
 
@@ -132,7 +133,7 @@ BlockOutcome moveBlock(FormDocument& doc, BlockOperation operation, CellRect& re
             }
         }
     }
-    doc.modified = true;
+    doc.markModified();
     rect = moved;
     return BlockOutcome::Done;
 }
@@ -152,7 +153,7 @@ void fillArea(FormDocument& doc, const CellRect& rect, uint16_t code, uint16_t s
                 doc.style(row, col) = style;
                 doc.kind(row, col) = kind;
             }
-    doc.modified = true;
+    doc.markModified();
 }
 
 }  // namespace kestra

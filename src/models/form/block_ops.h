@@ -28,6 +28,8 @@ void highlightCell(FormDocument& doc, int row, int col);
 void releaseCell(FormDocument& doc, int row, int col);
 // Every cell of a rectangle.
 void highlightRect(FormDocument& doc, const CellRect& rect);
+// Releasing the rectangle ends the area operation's highlighting (End or
+// Esc), which counts as a change of the form: it marks the form modified.
 void releaseRect(FormDocument& doc, const CellRect& rect);
 
 // What the key loop does after followCursor.

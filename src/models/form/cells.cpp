@@ -44,7 +44,7 @@ void storeTypedCell(FormDocument& doc, CellPos cell, uint16_t stored, uint16_t s
     doc.kind(cell.row, cell.col) = storedKindFor(use, stored, style, doc.kind(cell.row, cell.col));
     doc.ch(cell.row, cell.col) = stored;
     doc.noteTyped(cell.row, cell.col, doubleWidthFamily);
-    doc.modified = true;
+    doc.markModified();
 }
 
 void clearCell(FormDocument& doc, int row, int col) {

@@ -97,11 +97,13 @@ void openGap(FormDocument& doc, int row, int col) {
 }
 
 void deleteCell(FormDocument& doc, int row, int col) {
+    doc.markModified();
     for (int j = col; j < doc.width; ++j) moveCell(doc, row, j, j + 1);
     clearCell(doc, row, doc.width);
 }
 
 void centreRow(FormDocument& d, int r) {
+    d.markModified();
     d.recomputeRowLength(r);
     const int last = d.rowLength[r];
     if (last == 0) return;
@@ -140,7 +142,13 @@ StyledChar eraseCell(FormDocument& d, FormUse use, int row, int col, bool double
     return c;
 }
 
+void eraseLeft(FormDocument& d, FormUse use, int row, int col, int count, bool doubleWidthFamily) {
+    d.markModified();
+    for (int i = 1; i <= count; ++i) eraseCell(d, use, row, col - i, doubleWidthFamily);
+}
+
 void eraseToEnd(FormDocument& d, FormUse use, int firstRow, int firstCol, int lastRow) {
+    d.markModified();
     const bool master = use == FormUse::Master;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int from = row == firstRow ? firstCol : 1;
@@ -173,6 +181,7 @@ void removeTabHighlight(FormDocument& d) {
 }
 
 void toggleTabStop(FormDocument& d, int r, int k, bool spaceBar) {
+    d.markModified();
     if (clearHighlightedStop(d, r, k) || spaceBar) return;
     d.kind(r, k) =
         d.kind(r, k) == FieldKind::FieldPosition ? FieldKind::FieldTabStop : FieldKind::TabStop;
@@ -184,6 +193,7 @@ bool clearAllTabStops(FormDocument& d) {
     for (int row = 1; row <= FormRows; ++row)
         for (int col = 1; col <= d.rowLength[row]; ++col)
             cleared |= clearHighlightedStop(d, row, col);
+    if (cleared) d.markModified();
     return cleared;
 }
 

@@ -93,6 +93,10 @@ void centreRow(FormDocument& doc, int row);
 // Normal blank, both keeping their kind; any other cell becomes a Normal
 // blank of kind Blank. The row length grows as for a stored character.
 StyledChar eraseCell(FormDocument& doc, FormUse use, int row, int col, bool doubleWidthFamily);
+// Backspace: the `count` cells left of column `col` erased as eraseCell
+// erases them, right to left. A Backspace is a change of the form even where
+// it erases nothing (at the start of the row).
+void eraseLeft(FormDocument& doc, FormUse use, int row, int col, int count, bool doubleWidthFamily);
 
 // Ctrl+E (lastRow = row) and Ctrl+A (lastRow = 63): from (row, col) to the
 // end of lastRow, every cell is erased; while filling in master text stays,

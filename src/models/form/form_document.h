@@ -81,7 +81,6 @@ struct FormDocument {
 
     int width = 80;       // 80, 110, 132 or 136
     int widthChoice = 1;  // index of `width` in FormWidths, 1 to 4
-    bool modified = false;
 
     // Identity. `title` is "New Form      " for a new form, otherwise the
     // base name padded to 8 characters followed by the extension.
@@ -97,6 +96,16 @@ struct FormDocument {
     static constexpr const char* NewFormTitle = "New Form      ";
 
     FormDocument() { reset(); }
+
+    // Whether the form has changed since it was created, opened or last
+    // saved: the one record of it. The form's operations mark it (the ones
+    // here and in cells.h, editing.h, block_ops.h, grid.h, line_step.h and
+    // rows_columns.h); a save or a load clears it (form_file.h); a fresh
+    // edit history clears it, and undo and redo set it as they leave the
+    // form: unmodified where it stands as last saved (history.h).
+    bool modified() const { return modified_; }
+    void markModified() { modified_ = true; }
+    void markUnmodified() { modified_ = false; }
 
     // Blanks rows 1..63, columns 1..136 (character 32, Normal style, kind
     // Blank), clears the whole field map and every row length. Width,
@@ -137,6 +146,9 @@ struct FormDocument {
     uint16_t style(int row, int col) const { return styles(row, col); }
     FieldKind& kind(int row, int col) { return fieldMap(row, col); }
     FieldKind kind(int row, int col) const { return fieldMap(row, col); }
+
+  private:
+    bool modified_ = false;
 };
 
 }  // namespace kestra

@@ -225,7 +225,7 @@ SaveResult saveForm(DosFileSystem& dos, FormDocument& doc, FormMode& mode,
         // next attempt backs the old file up as usual.
         return {e.code};
     }
-    doc.modified = false;
+    doc.markUnmodified();
     doc.skipBackup = false;
     return {};
 }
@@ -245,7 +245,7 @@ SaveResult exportText(DosFileSystem& dos, FormDocument& doc, FormMode& mode,
     for (int row = 1; row <= FormRows; ++row)
         for (int col = 1; col <= doc.rowLength[row]; ++col)
             if (doc.ch(row, col) == BoldBlank) doc.ch(row, col) = BlankChar;
-    doc.modified = false;
+    doc.markUnmodified();
     doc.skipBackup = false;
     return {};
 }

@@ -45,14 +45,14 @@ void placeGridMarker(FormDocument& doc, CellPos cell) {
     doc.style(cell.row, cell.col) = GridMarkerStyle;
     doc.kind(cell.row, cell.col) = FieldKind::GridMarker;
     doc.noteTyped(cell.row, cell.col, false);
-    doc.modified = true;
+    doc.markModified();
 }
 
 void blankGridMarker(FormDocument& doc, CellPos cell) {
     doc.ch(cell.row, cell.col) = BlankChar;
     doc.style(cell.row, cell.col) = BlankedMarkerStyle;
     doc.kind(cell.row, cell.col) = FieldKind::Blank;
-    doc.modified = true;
+    doc.markModified();
 }
 
 int removeGridMarkers(FormDocument& doc) {
@@ -63,7 +63,7 @@ int removeGridMarkers(FormDocument& doc) {
                 clearCell(doc, row, col);
                 ++removed;
             }
-    if (removed > 0) doc.modified = true;
+    if (removed > 0) doc.markModified();
     return removed;
 }
 
@@ -97,7 +97,7 @@ GridMarkers drawGrid(FormDocument& doc, CellPos anchor, const BoxCharSet& boxes)
                 doc.style(row, col) = LineStyle;
                 doc.kind(row, col) = FieldKind::MasterText;
             }
-    doc.modified = true;
+    doc.markModified();
     return m;
 }
 

@@ -31,7 +31,8 @@ void FormHistory::setGrids(FormDocument& doc, const Grids& grids) {
     doc.setWidth(grids.widthChoice);
 }
 
-void FormHistory::reset(const FormDocument& doc) {
+void FormHistory::reset(FormDocument& doc) {
+    doc.markUnmodified();
     checkpoint_ = gridsOf(doc);
     steps_.clear();
     position_ = 0;
@@ -117,6 +118,7 @@ std::optional<CellPos> FormHistory::undo(FormDocument& doc) {
     if (!canUndo()) return std::nullopt;
     Step& step = steps_[--position_];
     apply(step, doc, true);
+    noteWhetherSaved(doc);
     return step.cursor;
 }
 
@@ -124,7 +126,15 @@ std::optional<CellPos> FormHistory::redo(FormDocument& doc) {
     if (!canRedo()) return std::nullopt;
     Step& step = steps_[position_++];
     apply(step, doc, false);
+    noteWhetherSaved(doc);
     return step.cursor;
+}
+
+void FormHistory::noteWhetherSaved(FormDocument& doc) const {
+    if (atSavedState())
+        doc.markUnmodified();
+    else
+        doc.markModified();
 }
 
 void FormHistory::forgetOldest() {

@@ -36,8 +36,8 @@ class FormHistory {
     static constexpr size_t MaxBytes = size_t{64} << 20;
 
     // Starts a fresh history at `doc` as opened (or new): nothing to undo,
-    // and this state counts as the saved one.
-    void reset(const FormDocument& doc);
+    // and this state counts as the saved one (the form is unmodified).
+    void reset(FormDocument& doc);
 
     // Ends a step: keeps what changed since the last commit (nothing when
     // nothing changed) with `cursor`, the form cell the step began at.
@@ -48,7 +48,8 @@ class FormHistory {
     bool canRedo() const { return position_ < steps_.size(); }
     // Takes back the last step (call commit first, so that changes not yet
     // committed form a step of their own). Returns the cell its changes began
-    // at; nothing when there is nothing to undo.
+    // at; nothing when there is nothing to undo. Undo and redo leave the
+    // form unmodified where it stands as last saved, modified elsewhere.
     std::optional<CellPos> undo(FormDocument& doc);
     // Makes the step undone last again; returns the cell it began at.
     std::optional<CellPos> redo(FormDocument& doc);
@@ -98,6 +99,8 @@ class FormHistory {
     // the step.
     void apply(Step& step, FormDocument& doc, bool undo);
     void forgetOldest();
+    // The form's record of "modified" after a move through the history.
+    void noteWhetherSaved(FormDocument& doc) const;
 
     Grids checkpoint_;
     std::deque<Step> steps_;

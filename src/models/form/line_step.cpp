@@ -73,7 +73,7 @@ int continuousLine(FormDocument& doc, CellPos start, MoveDirection direction, ui
         ++written;
         if (atFormEdge(doc, at, direction)) break;
     }
-    if (written > 0) doc.modified = true;
+    if (written > 0) doc.markModified();
     return written;
 }
 
@@ -126,6 +126,10 @@ LineStepResult lineStep(FormDocument& doc, const LineStepRequest& request,
         doc.kind(result.target.row, result.target.col) == FieldKind::MasterText)
         result.cursorReturns = true;
     return result;
+}
+
+void endLineDrawing(FormDocument& doc) {
+    doc.markModified();
 }
 
 }  // namespace kestra

@@ -69,6 +69,10 @@ struct LineStepResult {
 LineStepResult lineStep(FormDocument& doc, const LineStepRequest& request,
                         const CurrentStyle& style);
 
+// Esc leaves the line tool: what it drew stays, and the form counts as
+// changed even when nothing was drawn.
+void endLineDrawing(FormDocument& doc);
+
 // Shift+arrow: from `start` on in `direction`, every cell that holds a
 // blank gets `code` in `styleCode`, up to the first cell that holds
 // anything else or up to the form edge, that edge cell included. The field

@@ -19,7 +19,7 @@ void insertRow(FormDocument& doc, int row) {
         for (int r = FormRows - 1; r >= row; --r) copyCell(doc, r + 1, col, r, col);
         clearCell(doc, row, col);
     }
-    doc.modified = true;
+    doc.markModified();
 }
 
 void deleteRow(FormDocument& doc, int row) {
@@ -27,21 +27,21 @@ void deleteRow(FormDocument& doc, int row) {
         for (int r = row; r < FormRows; ++r) copyCell(doc, r, col, r + 1, col);
         clearCell(doc, FormRows, col);
     }
-    doc.modified = true;
+    doc.markModified();
 }
 
 void insertColumn(FormDocument& doc, int col) {
     for (int c = doc.width; c > col; --c)
         for (int row = 1; row <= FormRows; ++row) copyCell(doc, row, c, row, c - 1);
     clearColumnRows(doc, col, 1, FormRows);
-    doc.modified = true;
+    doc.markModified();
 }
 
 void deleteColumn(FormDocument& doc, int col) {
     for (int c = col; c < doc.width; ++c)
         for (int row = 1; row <= FormRows; ++row) copyCell(doc, row, c, row, c + 1);
     clearColumnRows(doc, doc.width, 1, FormRows);
-    doc.modified = true;
+    doc.markModified();
 }
 
 }  // namespace kestra

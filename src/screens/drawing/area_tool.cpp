@@ -84,7 +84,6 @@ void resetArea(EditorContext& ec) {
     EditorState& e = ec.editor;
     e.area.phase = AreaPhase::None;
     e.area.operation = AreaOperation::None;
-    ec.doc.modified = true;
     showPrompt(ec, PromptId::CurrentBar);
     placeCursor(ec);
     ec.screen.setCursorVisible(true);
@@ -218,7 +217,6 @@ Task<AreaEnd> finishHighlighting(EditorContext& ec, const SavedView& saved) {
     restoreView(ec, saved);
     switch (e.area.operation) {
         case AreaOperation::Fill:
-            ec.doc.modified = true;
             co_return AreaEnd::Finished;
         case AreaOperation::Erase:
             ec.screen.setCursorVisible(false);
@@ -227,7 +225,6 @@ Task<AreaEnd> finishHighlighting(EditorContext& ec, const SavedView& saved) {
             resetArea(ec);
             co_return AreaEnd::Finished;
         default:
-            ec.doc.modified = true;
             e.area.phase = AreaPhase::PlacingTarget;
             showPrompt(ec, PromptId::AreaSelection);
             co_return co_await placeTarget(ec);

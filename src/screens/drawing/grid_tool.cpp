@@ -56,7 +56,6 @@ class GridToolLoop {
         } else if (code == Ascii::Backspace) {
             if (onAnchorRow() && e_.formCol() >= anchor_.col + BackspaceFromAnchor) {
                 backspace(ec_);
-                ec_.doc.modified = true;
                 showPosition(ec_);
             }
         } else if (code == Ascii::Esc) {

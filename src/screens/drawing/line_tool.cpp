@@ -113,7 +113,7 @@ class LineToolLoop {
             setLineKindTo(LineKind::Double);
         } else if (code == Ascii::Esc) {
             leave();
-            ec_.doc.modified = true;
+            endLineDrawing(ec_.doc);
             showPrompt(ec_, PromptId::CurrentBar);
             return true;
         } else if (code == EraseKey || code == PauseKey || code == ResumeKey) {

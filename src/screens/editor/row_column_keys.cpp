@@ -27,10 +27,10 @@ void jumpRedraw(EditorContext& ec) {
     ec.editor.jumpActive = false;
 }
 
-// The whole form changed under the view: redrawn and marked modified.
+// The whole form changed under the view (the row and column operations
+// mark it modified): redrawn.
 void formReshaped(EditorContext& ec) {
     redrawView(ec);
-    ec.doc.modified = true;
 }
 
 // A row command is refused silently during an area operation and while a

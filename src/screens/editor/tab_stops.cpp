@@ -37,7 +37,6 @@ ScreenPos toggleTabStopAtCursor(EditorContext& ec) {
     toggleTabStop(d, r, k, e.key.isPlain(Ascii::Space));
     paintCells(ec, CellRect::cell(r, k));
     ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
-    d.modified = true;
     // As after typing: the last column of the form keeps the cursor, and it
     // never runs onto the status area.
     const ScreenPos next = afterWrite(e.curRow, e.curCol);
@@ -50,7 +49,7 @@ void clearAllTabStopsOnScreen(EditorContext& ec) {
     ec.screen.setCursorVisible(false);
     // Clearing stops is a change like any other: quitting must offer to
     // save it.
-    if (clearAllTabStops(ec.doc)) ec.doc.modified = true;
+    clearAllTabStops(ec.doc);
     redrawView(ec);
     placeCursor(ec);
     ec.screen.setCursorVisible(true);

@@ -153,18 +153,27 @@ void typeKey(EditorContext& ec) {
     }
 }
 
-void backspace(EditorContext& ec) {
+namespace {
+
+// The checks and view moves of a Backspace; the number of cells left of
+// the cursor it erases (0 when there is nothing to erase or it is refused).
+int backspaceCells(EditorContext& ec) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
     FormDocument& d = ec.doc;
-    if (e.tabSettingMode) return;
+    if (e.tabSettingMode) return 0;
     s.setCursorVisible(false);
     const int r = e.formRow(), k = e.formCol();
-    if (k == 1) return;
-    if (d.ch(r, k) == WideFiller) return refuse(ec);
-    if (ec.formMode == FormMode::FillIn && d.kind(r, k - 1) == FieldKind::MasterText)
-        return refuse(ec);
-    if (e.style.family == StyleFamily::DWideDHigh && e.curRow == 1) return refuse(ec);
+    if (k == 1) return 0;
+    if (d.ch(r, k) == WideFiller) {
+        refuse(ec);
+        return 0;
+    }
+    if ((ec.formMode == FormMode::FillIn && d.kind(r, k - 1) == FieldKind::MasterText) ||
+        (e.style.family == StyleFamily::DWideDHigh && e.curRow == 1)) {
+        refuse(ec);
+        return 0;
+    }
 
     const bool two = d.ch(r, k - 1) == WideFiller;
     if (two && e.curCol == 2 && e.viewCol > 0) {
@@ -182,12 +191,20 @@ void backspace(EditorContext& ec) {
     }
 
     const int cells = two ? 2 : 1;
-    for (int i = 0; i < cells && e.curCol > 1 && e.formCol() > 1; ++i) {
+    return std::min({cells, e.curCol - 1, e.formCol() - 1});
+}
+
+}  // namespace
+
+void backspace(EditorContext& ec) {
+    const int cells = backspaceCells(ec);
+    EditorState& e = ec.editor;
+    const int r = e.formRow();
+    eraseLeft(ec.doc, ec.use(), r, e.formCol(), cells, e.style.doubleWidthFamily());
+    for (int i = 0; i < cells; ++i) {
         e.curCol -= 1;
-        const int col = e.formCol();
-        eraseCell(d, ec.use(), r, col, e.style.doubleWidthFamily());
-        paintCells(ec, CellRect::cell(r, col));
-        s.setPages(ScreenPage::Editor, ScreenPage::Editor);
+        paintCells(ec, CellRect::cell(r, e.formCol()));
+        ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
         placeCursor(ec);
     }
 }
@@ -195,7 +212,6 @@ void backspace(EditorContext& ec) {
 void deleteChar(EditorContext& ec) {
     kestra::deleteCell(ec.doc, ec.editor.formRow(), ec.editor.formCol());
     drawViewRow(ec, ec.editor.curRow);
-    ec.doc.modified = true;
 }
 
 void toggleInsert(EditorContext& ec) {
@@ -210,7 +226,6 @@ void toggleInsert(EditorContext& ec) {
 
 void centreRow(EditorContext& ec) {
     if (!ec.master()) return refuse(ec);
-    ec.doc.modified = true;
     insertOff(ec);
     kestra::centreRow(ec.doc, ec.editor.formRow());
     drawViewRow(ec, ec.editor.curRow);
@@ -218,7 +233,6 @@ void centreRow(EditorContext& ec) {
 
 void eraseToEnd(EditorContext& ec, int lastRow) {
     EditorState& e = ec.editor;
-    ec.doc.modified = true;
     kestra::eraseToEnd(ec.doc, ec.use(), e.formRow(), e.formCol(), lastRow);
     if (lastRow == e.formRow()) {
         drawViewRow(ec, e.curRow);

@@ -57,7 +57,6 @@ void afterHistoryMove(EditorContext& ec, std::optional<CellPos> cell) {
         ec.screen.errorTone();
         return;
     }
-    ec.doc.modified = !ec.history.atSavedState();
     showStepCell(ec, *cell);
 }
 

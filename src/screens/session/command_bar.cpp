@@ -332,7 +332,7 @@ Task<SaveOutcome> overwriteQuestion(EditorContext& ec, const std::string& typedN
 
 Task<QuitResult> quitQuestion(EditorContext& ec) {
     Screen& s = ec.screen;
-    if (!ec.doc.modified) co_return {QuitAnswer::Leave, false};
+    if (!ec.doc.modified()) co_return {QuitAnswer::Leave, false};
     s.writeAt(25, 1, "Enter ", Colour::Cyan, Colour::Black);
     s.setColours(Colour::LightBlue, Colour::Black);
     s.writeText("Y");

@@ -103,7 +103,6 @@ Task<void> enterEditor(EditorContext& ec) {
     ec.workPage = ScreenPage::Editor;
     ec.formOpen = true;
     e.tools.line.kind = LineKind::Single;
-    d.modified = false;
     e.gridMode = e.fillActive = e.duplicateMode = e.quietRedraw = false;
     e.tabSettingMode = e.insertMode = e.tabMoveActive = e.jumpActive = false;
     e.area = AreaSelection{};
@@ -191,7 +190,6 @@ Task<void> editorLoop(EditorContext& ec) {
         } else if (code == Ascii::Backspace) {
             insertOff(ec);
             backspace(ec);
-            ec.doc.modified = true;
             showPosition(ec);
         } else {
             typeKey(ec);

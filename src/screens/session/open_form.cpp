@@ -227,7 +227,6 @@ Task<void> openForm(EditorContext& ec, FormMode mode) {
         d.extension = extension;
         d.lastFileName = chosen->fileName;
         d.title = FormDocument::makeTitle(chosen->baseName, extension);
-        d.modified = false;
         d.textFileLength = static_cast<uint32_t>(textLength);
         redrawView(ec);
         s.setCursorVisible(true);
@@ -255,7 +254,6 @@ Task<void> newMasterForm(EditorContext& ec) {
     ec.editor.viewRow = ec.editor.viewCol = 0;
     d.title = FormDocument::NewFormTitle;
     d.reset();
-    d.modified = false;
     d.textFileLength = 0;
     d.skipBackup = false;
 

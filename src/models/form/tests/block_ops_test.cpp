@@ -225,7 +225,7 @@ TEST(MoveBlock, TooFarDownTakesPrecedenceOverRight) {
         if (got != BlockOutcome::Done) {
             EXPECT_TRUE(sameForm(doc, before));
             EXPECT_EQ(rect, (CellRect{1, 1, 3, 3}));
-            EXPECT_FALSE(doc.modified);
+            EXPECT_FALSE(doc.modified());
         }
     }
 }

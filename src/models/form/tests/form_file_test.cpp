@@ -363,13 +363,13 @@ TEST_F(FormFileOnDisk, NewMasterSavedThenSavedAgainKeepsBackup) {
     EXPECT_EQ(doc.title, "FORM1   .FM_");
     EXPECT_EQ(doc.lastFileName, "FORM1.FM_");
     EXPECT_EQ(doc.baseName, "FORM1");
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_EQ(read("FORM1.FM_"), encoded('A'));
     EXPECT_EQ(files(), (std::set<std::string>{"FORM1.FM_"}));
 
     write("FORM1.BAK", {1, 2, 3});  // an older backup is replaced
     doc.ch(1, 1) = 'B';
-    doc.modified = true;
+    doc.markModified();
     ASSERT_TRUE(saveForm(*dos_, doc, mode, "C:\\FORM1.FM_").ok());
     EXPECT_EQ(read("FORM1.FM_"), encoded('B'));
     EXPECT_EQ(read("FORM1.BAK"), encoded('A'));
@@ -405,7 +405,7 @@ TEST_F(FormFileOnDisk, ExportReplacesALongerFileAndBlanksBoldBlanks) {
     doc.ch(2, 1) = 'A';
     doc.ch(2, 2) = 'B';
     doc.ch(2, 3) = BoldBlank;
-    doc.modified = true;
+    doc.markModified();
     FormMode mode = FormMode::NewMaster;
     ASSERT_TRUE(exportText(*dos_, doc, mode, "C:\\FORM1.FM@").ok());
     const Bytes text = read("FORM1.FM@");
@@ -414,7 +414,7 @@ TEST_F(FormFileOnDisk, ExportReplacesALongerFileAndBlanksBoldBlanks) {
     EXPECT_EQ(doc.ch(2, 3), BlankChar);
     EXPECT_EQ(doc.title, "FORM1   .FM@");
     EXPECT_EQ(mode, FormMode::EditMaster);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_EQ(files(), (std::set<std::string>{"FORM1.FM@"}));
 }
 
@@ -423,7 +423,7 @@ TEST_F(FormFileOnDisk, WriteProtectedSaveKeepsTheFormOpenAndModified) {
     FormMode mode = FormMode::NewMaster;
     const SaveResult r = saveForm(*dos_, doc, mode, "A:FORM1.FM_");
     EXPECT_EQ(r.errorCode, ErrorCodes::PermissionDenied);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     // The identity update comes before the write and stays.
     EXPECT_EQ(doc.title, "FORM1   .FM_");
     EXPECT_EQ(mode, FormMode::EditMaster);
@@ -433,7 +433,7 @@ TEST_F(FormFileOnDisk, WriteProtectedSaveKeepsTheFormOpenAndModified) {
     mode = FormMode::FillIn;
     const SaveResult e = exportText(*dos_, doc, mode, "A:FORM1.FM@");
     EXPECT_EQ(e.errorCode, ErrorCodes::PermissionDenied);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(doc.extension, ".FMS");
     EXPECT_EQ(doc.lastFileName, "FORM1.FMS");
     EXPECT_EQ(doc.title, "FORM1   .FMS");
@@ -486,7 +486,7 @@ TEST_F(FormFileOnDisk, FailedSavesLeaveOldFileAndBackupUntouched) {
                     if (r.ok()) {
                         EXPECT_EQ(read("FORM1.FM_"), encoded('N')) << where;
                         EXPECT_EQ(read("FORM1.BAK"), oldForm) << where;
-                        EXPECT_FALSE(doc.modified) << where;
+                        EXPECT_FALSE(doc.modified()) << where;
                     } else {
                         ++failures;
                         EXPECT_EQ(r.errorCode, ErrorCodes::DiskFull) << where;
@@ -494,7 +494,7 @@ TEST_F(FormFileOnDisk, FailedSavesLeaveOldFileAndBackupUntouched) {
                         if (hadBackup) {
                             EXPECT_EQ(read("FORM1.BAK"), olderBackup) << where;
                         }
-                        EXPECT_TRUE(doc.modified) << where;
+                        EXPECT_TRUE(doc.modified()) << where;
                     }
                 }
             }
@@ -522,7 +522,7 @@ TEST_F(FormFileOnDisk, FailedExportLeavesTheOldExport) {
         EXPECT_EQ(read("FORM1.FM@"), old) << int(op);
         EXPECT_EQ(files(), std::set<std::string>{"FORM1.FM@"}) << int(op);
         EXPECT_EQ(doc.ch(1, 2), BoldBlank) << int(op);  // nothing lost from the grid
-        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(doc.modified());
     }
 }
 

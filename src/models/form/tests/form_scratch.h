@@ -33,7 +33,7 @@ class FormScratchTest : public ::testing::Test {
         FormDocument doc;
         doc.ch(1, 1) = static_cast<uint8_t>(c);
         doc.kind(1, 1) = FieldKind::MasterText;
-        doc.modified = true;
+        doc.markModified();
         return doc;
     }
     static std::vector<uint8_t> encoded(char c) {

@@ -127,7 +127,7 @@ TEST(GridMarkers, PlaceBlankAndRemove) {
     EXPECT_EQ(doc.kind(4, 20), FieldKind::GridMarker);
     EXPECT_EQ(doc.rowLength[4], 20);
     EXPECT_EQ(doc.rowLength[6], 10);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
 
     blankGridMarker(doc, {6, 10});
     EXPECT_EQ(doc.ch(6, 10), BlankChar);

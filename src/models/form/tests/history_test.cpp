@@ -12,6 +12,7 @@
 
 #include "models/form/block_ops.h"
 #include "models/form/editing.h"
+#include "models/form/line_step.h"
 #include "models/form/rows_columns.h"
 
 namespace kestra {
@@ -220,6 +221,43 @@ TEST(FormHistory, StepsHoldWhatChangedAndStayBounded) {
     while (history.undo(doc)) ++undone;
     EXPECT_EQ(undone, FormHistory::MaxSteps);
     EXPECT_FALSE(history.atSavedState());
+}
+
+// The form's one record of "modified": a fresh history clears it, the
+// form's operations mark it (Backspace and leaving a tool even when they
+// change no cell), undo and redo set it by where the form stands against the
+// saved state.
+TEST(FormModified, TheOperationsMarkItAndTheHistoryDecidesOnUndoAndRedo) {
+    FormDocument d;
+    d.markModified();
+    FormHistory history;
+    history.reset(d);
+    EXPECT_FALSE(d.modified()) << "a form just opened";
+
+    eraseLeft(d, FormUse::Master, 1, 1, 0, false);
+    EXPECT_TRUE(d.modified()) << "a Backspace at the start of a row";
+    history.reset(d);
+    releaseRect(d, CellRect::cell(2, 2));
+    EXPECT_TRUE(d.modified()) << "the end of an area operation";
+    history.reset(d);
+    endLineDrawing(d);
+    EXPECT_TRUE(d.modified()) << "Esc out of the line tool";
+
+    history.reset(d);
+    d.ch(3, 3) = 'x';
+    centreRow(d, 3);
+    EXPECT_TRUE(d.modified());
+    ASSERT_TRUE(history.commit(d, {3, 3}));
+    ASSERT_TRUE(history.undo(d));
+    EXPECT_FALSE(d.modified()) << "undone back to the form as opened";
+    ASSERT_TRUE(history.redo(d));
+    EXPECT_TRUE(d.modified());
+    history.markSaved();
+    d.markUnmodified();  // as a save leaves it
+    ASSERT_TRUE(history.undo(d));
+    EXPECT_TRUE(d.modified()) << "undone to before the save";
+    ASSERT_TRUE(history.redo(d));
+    EXPECT_FALSE(d.modified()) << "redone to the saved form";
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(LineStep, RightThreeTimesDrawsAHorizontalLineAndLeavesTheNextCellBlank) {
     }
     EXPECT_EQ(doc.ch(5, 13), BlankChar);
     EXPECT_EQ(doc.rowLength[5], 12);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
 }
 
 TEST(LineStep, JunctionsJoinTheLinesAround) {
@@ -66,7 +66,7 @@ TEST(LineStep, NoJunctionOrTheFormEdgeIgnoresTheKey) {
     EXPECT_EQ(r.outcome, StepOutcome::Ignored);
     EXPECT_EQ(r.target, (CellPos{5, 10}));
     EXPECT_EQ(doc.ch(5, 10), BlankChar);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
 
     struct Edge {
         int row, col;
@@ -175,7 +175,7 @@ TEST(LineStep, FillingInProtectsTheMaster) {
     req.use = FormUse::FillingIn;
     EXPECT_EQ(lineStep(doc, req, Normal).outcome, StepOutcome::Refused);
     EXPECT_EQ(doc.ch(5, 10), 196);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
 
     // Stepping onto master text: the cell is drawn, the cursor comes back.
     req = at(5, 9, MoveDirection::Right, LineTool::Duplicate);

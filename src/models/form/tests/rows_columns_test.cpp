@@ -90,9 +90,9 @@ TEST(RowsAndColumns, WhatEachCommandMovesClearsAndLoses) {
     for (const Case& c : cases) {
         const FormDocument before = labelled(c.widthChoice);
         FormDocument doc = before;
-        doc.modified = false;
+        doc.markUnmodified();
         c.run(doc);
-        EXPECT_TRUE(doc.modified) << c.what;
+        EXPECT_TRUE(doc.modified()) << c.what;
         const int width = doc.width;
         bool ok = true;
         for (int row = 1; row <= FormRows && ok; ++row)

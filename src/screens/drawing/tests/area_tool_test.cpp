@@ -65,7 +65,7 @@ TEST_F(AreaToolTest, OneCellMovedOneColumnRight) {
     resume("C-F1 End Right IC End");
     EXPECT_EQ(cell(3, 3), Cleared);
     EXPECT_EQ(cell(3, 4), (CellValue{'Q', 20, FieldKind::MasterText}));
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(tp.takeTones(), "");
     EXPECT_TRUE(backInTheEditor());
     EXPECT_EQ(ed.formRow(), 3);

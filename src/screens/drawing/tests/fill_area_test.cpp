@@ -63,7 +63,7 @@ TEST_F(FillAreaTest, FillsTheBlanksWithTheCurrentCharacter) {
         EXPECT_TRUE(lettersKept()) << c.what;
         EXPECT_EQ(doc.ch(3, 8), BlankChar) << c.what;
         EXPECT_EQ(doc.ch(6, 3), BlankChar) << c.what;
-        EXPECT_TRUE(doc.modified) << c.what;
+        EXPECT_TRUE(doc.modified()) << c.what;
         EXPECT_FALSE(ed.areaActive()) << c.what;
         EXPECT_FALSE(ed.fillActive) << c.what;
         // Back at the anchor, with the status bar.

@@ -31,7 +31,7 @@ TEST(LineTool, ThreeRightsFromColumnTenDrawAHorizontalLine) {
     EXPECT_EQ(s.doc.rowLength[5], 12);
     EXPECT_EQ(s.ed.formRow(), 5);
     EXPECT_EQ(s.ed.formCol(), 13);
-    EXPECT_TRUE(s.doc.modified);
+    EXPECT_TRUE(s.doc.modified());
     EXPECT_EQ(s.screenText(25, 1, 28), " DRAW LINES   Single  Lines ");
     std::string greyBar;
     for (int i = 0; i < 24; ++i) greyBar += "▀";
@@ -189,7 +189,7 @@ TEST(LineTool, DuplicateStampsThePickedUpCharacterInItsStyle) {
     EXPECT_EQ(left.screenText(25, 1, 8), "New Form");
     EXPECT_EQ(left.tp.attr(25, 41), NormalStyle);  // the style sample
     EXPECT_FALSE(left.ed.duplicateMode);
-    EXPECT_TRUE(left.doc.modified);
+    EXPECT_TRUE(left.doc.modified());
 }
 
 TEST(LineTool, StepsAtTheEdgeOfTheViewScrollIt) {

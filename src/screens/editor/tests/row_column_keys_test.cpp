@@ -41,7 +41,7 @@ TEST_F(RowColumnKeysTest, ShiftInsertOnRow10PushesRow63OffTheForm) {
     EXPECT_EQ(formText(63, 1, 9), "r62      ");
     EXPECT_EQ(formText(9, 1, 2), "r9");
     EXPECT_EQ(doc.style(11, 1), 4);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(ed.formRow(), 10);
     EXPECT_EQ(ed.formCol(), 5);
     EXPECT_TRUE(pagesShowForm());
@@ -73,7 +73,7 @@ TEST_F(RowColumnKeysTest, ColumnCommands) {
     EXPECT_EQ(formText(5, 1, 2), "5 ");
     EXPECT_EQ(formText(5, 79, 2), "z ");
     EXPECT_TRUE(columnIsClear(80));
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_TRUE(pagesShowForm());
 
     // Ctrl+Shift+F9 on the last column: only that column is cleared.
@@ -100,7 +100,7 @@ TEST_F(RowColumnKeysTest, WhatTheCommandsRefuse) {
     at(0, 0, 7, 1);
     resume("C-F9 C-F10");
     EXPECT_EQ(formText(7, 1, 2), "r7");
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_EQ(tp.takeTones(), "");
 
     numberedRows(80, FormMode::FillIn);
@@ -110,7 +110,7 @@ TEST_F(RowColumnKeysTest, WhatTheCommandsRefuse) {
     resume("C-S-F9 C-S-F10");
     EXPECT_EQ(tp.takeTones(), "error error");
     for (int r = 6; r <= 8; ++r) EXPECT_EQ(formText(r, 1, 2), "r" + std::to_string(r));
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     // Insert mode cannot be on while filling in: Shift+Ins did not turn it on.
     EXPECT_FALSE(ed.insertMode);
 }

@@ -72,7 +72,7 @@ TEST_F(CommandBar, NewMasterSavedThenSavedAgainKeepsTheBackup) {
     EXPECT_FALSE(tp.fileExists("FORM1.BAK"));
     EXPECT_EQ(doc.title, "FORM1   .FM_");
     EXPECT_EQ(p.formMode, FormMode::EditMaster);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_EQ(tp.takeTones(), "");
     EXPECT_TRUE(showsBar());
     EXPECT_EQ(tp.text(25, 1, 12), "FORM1   .FM_");  // the status line again
@@ -104,7 +104,7 @@ TEST_F(CommandBar, OverwriteQuestionRefusedOrConfirmed) {
     refused.session(std::string(NewMaster) + "\"Z\" Escape s \"FORM2\" Enter Enter");
     EXPECT_EQ(refused.tp.readFile("FORM2.FM_"), old);
     EXPECT_FALSE(refused.tp.fileExists("FORM2.BAK"));
-    EXPECT_TRUE(refused.doc.modified);
+    EXPECT_TRUE(refused.doc.modified());
     EXPECT_EQ(refused.tp.text(25, 1, 14), "New Form      ");
     EXPECT_EQ(refused.tp.attr(25, 1), 0x0C);
     EXPECT_TRUE(refused.showsBar());
@@ -186,7 +186,7 @@ TEST_F(CommandBar, AFailedWriteKeepsTheFormOpenAndModified) {
         const std::string message = c.message;
         EXPECT_EQ(t.tp.text(25, 23, static_cast<int>(message.size())), message) << c.save;
         EXPECT_EQ(t.tp.takeTones(), "error") << c.save;
-        EXPECT_TRUE(t.doc.modified) << c.save;
+        EXPECT_TRUE(t.doc.modified()) << c.save;
         EXPECT_EQ(t.tp.readFile("FORM1.FM_"), t.master()) << c.save;
         EXPECT_FALSE(t.tp.fileExists("FORM1.BAK")) << c.save;
         EXPECT_FALSE(t.tp.fileExists("FORM1.FM@")) << c.save;
@@ -283,7 +283,7 @@ TEST_F(CommandBar, AcceptingWithoutANameIsRefused) {
     session(std::string(NewMaster) + "\"A\" Escape s Enter Tab Tab Enter");
     EXPECT_EQ(tp.takeTones(), "error error");
     EXPECT_EQ(p.screen.cursorColumn(), 7);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_FALSE(tp.fileExists(".FM_"));
 }
 

@@ -23,7 +23,7 @@ TEST_F(EditorEdgeCasesTest, DoubleWidthNextToDoubleWidthIsRefusedAtEveryScreenCo
         EXPECT_EQ(formText(1, k, 3), " A\xF9") << curCol;
         EXPECT_EQ(ed.viewCol, 0) << curCol;
         EXPECT_EQ(ed.curCol, curCol) << curCol;
-        EXPECT_FALSE(doc.modified) << curCol;
+        EXPECT_FALSE(doc.modified()) << curCol;
         EXPECT_TRUE(pagesShowForm()) << curCol;
     }
 }

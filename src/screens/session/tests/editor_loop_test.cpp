@@ -12,7 +12,7 @@ TEST_F(EditorLoopTest, EntryResetsStateAndShowsStatusBar) {
     doc.title = FormDocument::NewFormTitle;
     ed.style.setCode(26);
     ed.insertMode = true;
-    doc.modified = true;
+    doc.markModified();
     doc.textFileLength = 99;
     edit("");
     EXPECT_EQ(ed.curRow, 1);
@@ -20,7 +20,7 @@ TEST_F(EditorLoopTest, EntryResetsStateAndShowsStatusBar) {
     EXPECT_EQ(ed.style.code(), NormalStyle);
     EXPECT_FALSE(ed.style.bold);
     EXPECT_FALSE(ed.insertMode);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_EQ(doc.textFileLength, 0u);
     EXPECT_EQ(p.workPage, ScreenPage::Editor);
     EXPECT_EQ(tp.text(25, 1, 37, 1), "New Form      \xDB MASTER \xDB 110 Columns ");
@@ -173,7 +173,7 @@ TEST_F(EditorLoopTest, CtrlKeysOtherThanTheCommandsAreIgnored) {
     resume("C-a");
     EXPECT_EQ(formText(1, 1, 4), "ke  ");
     EXPECT_EQ(formText(2, 1, 4), "    ");
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_TRUE(pagesShowForm());
 }
 

@@ -57,7 +57,7 @@ TEST_F(OpenForm, NewMasterTakesTheChosenWidthAndStartsEmpty) {
     EXPECT_EQ(second.doc.baseName, "");
     EXPECT_EQ(second.doc.ch(1, 1), 'H');
     EXPECT_EQ(second.doc.ch(1, 3), ' ');
-    EXPECT_TRUE(second.doc.modified);
+    EXPECT_TRUE(second.doc.modified());
 }
 
 TEST_F(OpenForm, EscapeInTheWidthDialogReturnsToTheMenuAndTheNextStartsOn80) {

@@ -60,7 +60,7 @@ TEST(SafeSave, AReadOnlyFormIsRefusedLikeAWriteProtectedDisk) {
         t.session(std::string(EditMaster) + "\"Q\" Escape s Enter");
         EXPECT_EQ(t.tp.text(25, 23, 33), WriteProtected) << readOnly;
         EXPECT_EQ(t.tp.takeTones(), "error") << readOnly;
-        EXPECT_TRUE(t.doc.modified) << readOnly;
+        EXPECT_TRUE(t.doc.modified()) << readOnly;
         EXPECT_EQ(t.tp.readFile("FORM1.FM_"), Saving::master('A')) << readOnly;
         EXPECT_EQ(t.tp.readFile("FORM1.BAK"), Saving::master('B')) << readOnly;
         EXPECT_EQ(t.modeOf(readOnly), 0444u) << readOnly;
@@ -72,7 +72,7 @@ TEST(SafeSave, AReadOnlyFormIsRefusedLikeAWriteProtectedDisk) {
             std::string(EditMaster) +
             "\"Q\" Escape s Enter x s BSpace BSpace BSpace BSpace BSpace \"OTHER\" Enter");
         EXPECT_EQ(after.firstLetter("OTHER.FM_"), 'Q') << readOnly;
-        EXPECT_FALSE(after.doc.modified) << readOnly;
+        EXPECT_FALSE(after.doc.modified()) << readOnly;
         EXPECT_EQ(after.tp.readFile("FORM1.FM_"), Saving::master('A')) << readOnly;
         EXPECT_EQ(after.tp.readFile("FORM1.BAK"), Saving::master('B')) << readOnly;
     }
@@ -83,7 +83,7 @@ TEST(SafeSave, TheFormFilesModeIsKeptAndTheBackupIsTheOldFile) {
     t.twoFiles();
     ASSERT_EQ(::chmod(t.host("FORM1.FM_").c_str(), 0600), 0);
     t.session(std::string(EditMaster) + "\"Q\" Escape s Enter");
-    EXPECT_FALSE(t.doc.modified);
+    EXPECT_FALSE(t.doc.modified());
     EXPECT_EQ(t.firstLetter("FORM1.FM_"), 'Q');
     EXPECT_EQ(t.tp.readFile("FORM1.BAK"), Saving::master('A'));
     EXPECT_EQ(t.modeOf("FORM1.FM_"), 0600u);
@@ -116,7 +116,7 @@ TEST(SafeSave, LinksNamedLikeTheFormAreReplacedNotWrittenThrough) {
         const std::string before = Saving::master('V');
 
         t.session(std::string(c.open) + "\"Q\" Escape " + c.save);
-        EXPECT_FALSE(t.doc.modified) << c.link;
+        EXPECT_FALSE(t.doc.modified()) << c.link;
         EXPECT_EQ(t.doc.entryExtension, ".FM_") << c.link;
         std::ifstream in(victim, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before) << c.link;

@@ -25,7 +25,7 @@ TEST_F(TabStopsTest, SettingAndClearingStops) {
     EXPECT_EQ(doc.style(3, 5), NormalStyle + 96);
     EXPECT_EQ(tp.attr(3, 5, 1), 0x62);
     EXPECT_EQ(doc.ch(3, 5), ' ');
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_TRUE(pagesShowForm());
     EXPECT_EQ(tp.text(25, 1, 10, 1), " SET TABS ");
 
@@ -99,7 +99,7 @@ TEST_F(TabStopsTest, CtrlZClearsStopsUpToEachRowLength) {
     EXPECT_EQ(doc.kind(4, 10), FieldKind::Blank);
     EXPECT_EQ(doc.kind(4, 30), FieldKind::TabStop);
     EXPECT_EQ(doc.kind(8, 5), FieldKind::Blank);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
 }
 
 // Navigation while filling in.

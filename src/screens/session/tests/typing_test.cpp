@@ -22,7 +22,7 @@ TEST_F(TypingTest, MasterTextIsProtectedWhileFillingIn) {
     EXPECT_EQ(formText(2, 1, 12), "Name: A____ ");
     EXPECT_EQ(doc.kind(2, 7), FieldKind::FieldPosition);
     EXPECT_EQ(doc.style(2, 7), NormalStyle);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_TRUE(pagesShowForm());
 }
 
@@ -231,7 +231,7 @@ TEST_F(TypingTest, DelPullsTheRowLeft) {
     EXPECT_EQ(doc.kind(2, 79), FieldKind::TabStop);
     EXPECT_EQ(doc.kind(2, 80), FieldKind::Blank);
     EXPECT_EQ(ed.curCol, 4);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_TRUE(pagesShowForm());
 }
 

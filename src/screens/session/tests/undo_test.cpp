@@ -141,7 +141,7 @@ TEST(Undo, WidthChangesAndTabStopsAreSteps) {
 TEST(Undo, BackToTheSavedStateTheFormIsUnmodified) {
     FormSession t;
     t.session(std::string(NewMaster) + "\"AB\" Escape s \"ONE\" Enter Escape \"C\"" + Undo);
-    EXPECT_FALSE(t.doc.modified);
+    EXPECT_FALSE(t.doc.modified());
     EXPECT_EQ(formText(t.doc, 1, 1, 3), "AB ");
 
     FormSession q;
@@ -153,7 +153,7 @@ TEST(Undo, BackToTheSavedStateTheFormIsUnmodified) {
     FormSession h;  // the history goes back past the save
     h.session(std::string(NewMaster) + "\"AB\" Escape s \"ONE\" Enter Escape \"C\"" + Undo + Undo);
     EXPECT_EQ(formText(h.doc, 1, 1, 2), "  ");
-    EXPECT_TRUE(h.doc.modified);
+    EXPECT_TRUE(h.doc.modified());
 }
 
 }  // namespace
