@@ -97,6 +97,22 @@ int main(int argc, char** argv) {
     const std::string save =
         R"({"fields":{"Invoice No":"1001","Date":"05.01.2027","Customer":"Ann Lee, Ltd",)"
         R"("Description 1":"Ruled ledger paper","Qty 1":"2","Price 1":"14.50","Amount 1":"29.00"}})";
+    // The answer alone, without the connection: what the page costs the
+    // server itself.
+    {
+        HttpRequest page;
+        page.method = "GET";
+        page.path = "/forms/INVOICE.FM_";
+        page.headers["host"] = "127.0.0.1";
+        constexpr int Pages = 2000;
+        const auto t0 = std::chrono::steady_clock::now();
+        size_t bytes = 0;
+        for (int i = 0; i < Pages; ++i) bytes += site.handle(page).body.size();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("%-34s %-10s %9.0f /s  (%d answers of %zu bytes, no connection)\n",
+                    "the invoice's page, made", "", Pages / s, Pages, bytes / Pages);
+    }
     for (int clients : {1, 16}) {
         report("the invoice's page", clients,
                run(server.port(), clients, "GET", "/forms/INVOICE.FM_", {}, "", 200));
