@@ -19,6 +19,9 @@
 #include "models/batch/csv.h"
 #include "models/batch/fill.h"
 #include "models/form/form_file.h"
+#include "models/print/print_engine.h"
+#include "models/print/printer_definition.h"
+#include "models/print/tests/cupsd/private_cupsd.h"
 #include "platform/terminal/cp437.h"
 #include "serve_harness.h"
 
@@ -402,6 +405,51 @@ TEST(ServeProgram, PrintsWhereTheProgramPrintsAndPreviewsAsThePrinterWould) {
     std::ofstream(dir / "preview.pdf", std::ios::binary) << pdf.body;
     const std::string text = test::run("pdftotext " + quote((dir / "preview.pdf").string()) + " -");
     EXPECT_NE(text.find("Åsa Öberg"), std::string::npos) << text;
+    EXPECT_EQ(serve.stop(), 0);
+    fs::remove_all(dir);
+}
+
+TEST(ServeProgram, ClerksPrintAtOnceThroughTheSpooler) {
+    test::PrivateCupsd cupsd;
+    ASSERT_FALSE(cupsd.missing()) << cupsd.failure();
+    if (!cupsd.running()) GTEST_SKIP() << "cupsd cannot start here: " << cupsd.failure();
+    const fs::path output = cupsd.dir() / "forms.out";
+    ASSERT_EQ(cupsd.addRawQueue("forms", output, true), "");
+    test::ScopedEnv noDevice("KESTRA_LPT1", nullptr);
+    const fs::path dir = formsDirectory("serve-cups");
+    test::ServeProcess serve(dir);
+    EXPECT_NE(serve.banner().find("printing to CUPS"), std::string::npos) << serve.banner();
+    constexpr int Clerks = 8;
+    std::vector<std::thread> clerks;
+    std::vector<int> statuses(Clerks);
+    for (int i = 0; i < Clerks; ++i) {
+        clerks.emplace_back([&, i] {
+            statuses[i] = serve
+                              .post("/api/forms/INVOICE.FM_/copies?print=1", "application/json",
+                                    Json{{"fields", {{"Invoice No", std::to_string(i)}}}}.dump())
+                              .status;
+        });
+    }
+    for (std::thread& t : clerks) t.join();
+    for (int i = 0; i < Clerks; ++i) EXPECT_EQ(statuses[i], 201) << "clerk " << i;
+    const auto done = cupsd.waitForJobs("forms", Clerks, 30000);
+    ASSERT_TRUE(done) << cupsd.log();
+    ASSERT_EQ(done->size(), static_cast<size_t>(Clerks));
+    // Each job is the copy it is titled after, as the engine prints it on
+    // the printer KS.INI names (PLAIN).
+    for (const test::PrivateCupsd::Job& job : *done) {
+        const std::string bytes = test::slurp(dir / job.title);
+        FormDocument copy;
+        ASSERT_EQ(decodeForm(copy, std::vector<uint8_t>(bytes.begin(), bytes.end())),
+                  FormDamage::None)
+            << job.title;
+        copy.recomputeRowLengths();
+        MemoryPrinterPort port;
+        printForm(copy, plainPrinterProfile(), port, [] { return PendingKey::None; });
+        EXPECT_TRUE(test::slurp(output.string() + ".job" + std::to_string(job.id)) ==
+                    std::string(port.bytes.begin(), port.bytes.end()))
+            << job.title;
+    }
     EXPECT_EQ(serve.stop(), 0);
     fs::remove_all(dir);
 }
