@@ -1,19 +1,27 @@
-// The command line of kestra-fill.
+// The command line of kestra-fill: the options read into a FillOptions,
+// then one of three runs: the fill (the data read twice as a stream: once
+// to check every record and count them, once to make the copies, on every
+// core, in record order), the field list and the export.
 #include "app/fill_command.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iomanip>
+#include <new>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <stdexcept>
+#include <thread>
+#include <unordered_map>
 
 #include "models/batch/copies.h"
 #include "models/batch/csv.h"
 #include "models/batch/fill.h"
 #include "models/batch/names.h"
+#include "models/batch/ordered_work.h"
 #include "models/form/form_file.h"
 #include "models/preview/pdf_printer_port.h"
 #include "models/preview/print_preview.h"
@@ -30,23 +38,38 @@ namespace fs = std::filesystem;
 
 constexpr const char* Program = "kestra-fill";
 constexpr const char* CopyExtension = ".FMS";
-// A CSV file is read whole; far more than any batch of forms needs.
-constexpr size_t MaxCsvBytes = size_t{1} << 30;
 // Problems beyond this many are counted, not listed.
 constexpr size_t MaxListedProblems = 20;
 // The drive a directory of the command line is seen through.
 constexpr const char* DriveRoot = "C:\\";
 constexpr char DriveLetter = 'C';
+// The start of the data the delimiter is recognised from.
+constexpr size_t DelimiterSampleBytes = size_t{4} << 20;
+// A header name longer than this names no field; the rest is not kept.
+constexpr size_t MaxHeaderNameBytes = 1024;
+// The most bytes of UTF-8 one character of a field takes.
+constexpr size_t MaxUtf8Bytes = 4;
+constexpr size_t MaxJobs = 1024;
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-// Bad input found before anything was done: one message.
+// Bad input found before anything was written: one message.
 struct InputError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 enum class Mode { Fill, Fields, Export };
+
+// The records one run takes: every record whose number (from 1, after a
+// header) less one leaves `index` when divided by `count`.
+struct Shard {
+    size_t index = 0;  // from 0
+    size_t count = 1;
+    bool owns(size_t number) const { return (number - 1) % count == index; }
+    // The number of the k-th record (from 0) this shard takes.
+    size_t numberOf(size_t k) const { return index + 1 + k * count; }
+};
 
 struct Options {
     Mode mode = Mode::Fill;
@@ -56,6 +79,9 @@ struct Options {
     std::optional<std::string> nameColumn;
     std::optional<std::string> printerFile;
     std::optional<PaperKind> paper;
+    std::optional<char> delimiter;
+    size_t jobs = 0;  // 0: every core available
+    Shard shard;
     bool print = false;
     bool header = false;
     bool force = false;
@@ -63,8 +89,10 @@ struct Options {
     bool unidirectional = false;
     bool fieldsOnly = false;
     bool align = false;
+    bool raw = false;
     bool help = false;
     bool version = false;
+    bool jobsGiven = false, shardGiven = false;
     PitchChoice pitch = PitchChoice::Default;
 };
 
@@ -73,7 +101,7 @@ struct Options {
 const char* const FillUsage =
     "kestra-fill [OPTION...] MASTER.FM_ DATA.csv (--out DIR | --print | --pdf OUT.pdf)\n"
     "       kestra-fill --fields MASTER.FM_\n"
-    "       kestra-fill --export MASTER.FM_ (FILLED.FMS... | DIR)\n";
+    "       kestra-fill --export [--raw] MASTER.FM_ (FILLED.FMS... | DIR)\n";
 
 const char* const FillHelp =
     "Fills in the master form once for every record of DATA.csv, typing each value\n"
@@ -83,9 +111,10 @@ const char* const FillHelp =
     "\n"
     "The fields are the runs of underscores of the master, in the order Tab visits\n"
     "them where the master has tab stops on its fields, else row by row; the\n"
-    "master text left of a field is its label (a field without one is \"Field N\").\n"
-    "Each record gives the fields' values in that order, or, with --header, under\n"
-    "column names that match the labels. DATA.csv is UTF-8 CSV (RFC 4180).\n"
+    "master text left of a field is its label, else the heading above a table's\n"
+    "column with the line's number (\"Qty 2\"), else \"Field N\". Each record gives\n"
+    "the fields' values in that order, or, with --header, under column names that\n"
+    "match the names. DATA.csv is UTF-8 CSV (RFC 4180).\n"
     "\n"
     "  --out DIR         save each copy in DIR as a .FMS file\n"
     "  --print           print each copy as a job of its own\n"
@@ -93,10 +122,15 @@ const char* const FillHelp =
     "  --paper a4|letter the paper of the PDF (default: $PAPERSIZE, else\n"
     "                    /etc/papersize, else letter)\n"
     "  --header          the first record names the columns\n"
+    "  --delimiter C     the values are separated by C: , ; tab (or \\t) or |;\n"
+    "                    without it, the one of , ; tab that fits the first record\n"
     "  --name COL        name each copy from column COL (a number from 1, or a\n"
     "                    header name); without it the copies are numbered\n"
     "  --force           replace copies that exist in DIR\n"
     "  --truncate        cut values that are longer than their fields\n"
+    "  --jobs N          work on N cores (default: every core available)\n"
+    "  --shard K/N       make only the copies of records K, K+N, K+2N ... (from 1),\n"
+    "                    named as the whole run would name them\n"
     "  --printer FILE    the printer definition (.PRT) to print with; without it,\n"
     "                    the one KS.INI beside the master names\n"
     "  --pitch P         10, 12, 15 or off (no pitch command); without it 10\n"
@@ -105,13 +139,15 @@ const char* const FillHelp =
     "                    no master text and no underlining, for pre-printed forms\n"
     "  --align           first an alignment page: an underlined X on every field\n"
     "                    position (DATA.csv may then be left out)\n"
+    "  --raw             --export: write values as they are (without it a value\n"
+    "                    that a spreadsheet would take for a formula gets a ')\n"
     "  --help, --version\n"
     "\n"
     "Nothing is written or printed when a record cannot be filled in: every\n"
     "problem is listed with its CSV line and field. Exit status: 0 done, 1 bad\n"
-    "input (nothing done), 2 bad command line, 3 writing or printing failed part\n"
-    "way. --print sends to the file or device KESTRA_LPT1 names (a name ending in\n"
-    ".pdf: the copies are laid out into that PDF), else to CUPS.\n";
+    "input or nothing written, 2 bad command line, 3 writing or printing failed\n"
+    "part way. --print sends to the file or device KESTRA_LPT1 names (a name\n"
+    "ending in .pdf: the copies are laid out into that PDF), else to CUPS.\n";
 
 namespace {
 
@@ -125,92 +161,134 @@ std::optional<PitchChoice> pitchFrom(const std::string& text) {
     return std::nullopt;
 }
 
-Options parseOptions(const std::vector<std::string>& args) {
-    Options o;
+// A whole number from 1 to `most`, or nothing.
+std::optional<size_t> countFrom(const std::string& text, size_t most) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return std::nullopt;
+    const size_t n = std::stoul(text);
+    if (n < 1 || n > most) return std::nullopt;
+    return n;
+}
+
+std::optional<char> delimiterFrom(const std::string& text) {
+    if (text == "\\t" || text == "tab" || text == "\t") return '\t';
+    if (text == "," || text == ";" || text == "|") return text[0];
+    return std::nullopt;
+}
+
+Shard shardFrom(const std::string& text) {
+    const size_t slash = text.find('/');
+    const std::optional<size_t> n = slash == std::string::npos
+                                        ? std::nullopt
+                                        : countFrom(text.substr(slash + 1), MaxJobs * 1000);
+    const std::optional<size_t> k = n ? countFrom(text.substr(0, slash), *n) : std::nullopt;
+    if (!k) throw UsageError("--shard is K/N with K from 1 to N, not " + text);
+    return Shard{*k - 1, *n};
+}
+
+// One option: its name, whether it takes a value, and what it sets.
+struct OptionRule {
+    const char* name;
+    bool takesValue;
+    void (*set)(Options&, const std::string& value);
+};
+
+const OptionRule Rules[] = {
+    {"--out", true, [](Options& o, const std::string& v) { o.outDir = v; }},
+    {"--pdf", true, [](Options& o, const std::string& v) { o.pdfFile = v; }},
+    {"--name", true, [](Options& o, const std::string& v) { o.nameColumn = v; }},
+    {"--printer", true, [](Options& o, const std::string& v) { o.printerFile = v; }},
+    {"--paper", true,
+     [](Options& o, const std::string& v) {
+         o.paper = paperFromName(v);
+         if (!o.paper) throw UsageError("--paper is a4 or letter, not " + v);
+     }},
+    {"--pitch", true,
+     [](Options& o, const std::string& v) {
+         const std::optional<PitchChoice> choice = pitchFrom(v);
+         if (!choice) throw UsageError("--pitch is 10, 12, 15 or off, not " + v);
+         o.pitch = *choice;
+     }},
+    {"--delimiter", true,
+     [](Options& o, const std::string& v) {
+         o.delimiter = delimiterFrom(v);
+         if (!o.delimiter) throw UsageError("--delimiter is , ; tab or |, not " + v);
+     }},
+    {"--jobs", true,
+     [](Options& o, const std::string& v) {
+         const std::optional<size_t> n = countFrom(v, MaxJobs);
+         if (!n) throw UsageError("--jobs is a number from 1 to 1024, not " + v);
+         o.jobs = *n;
+         o.jobsGiven = true;
+     }},
+    {"--shard", true,
+     [](Options& o, const std::string& v) {
+         o.shard = shardFrom(v);
+         o.shardGiven = true;
+     }},
+    {"--print", false, [](Options& o, const std::string&) { o.print = true; }},
+    {"--header", false, [](Options& o, const std::string&) { o.header = true; }},
+    {"--force", false, [](Options& o, const std::string&) { o.force = true; }},
+    {"--truncate", false, [](Options& o, const std::string&) { o.truncate = true; }},
+    {"--uni", false, [](Options& o, const std::string&) { o.unidirectional = true; }},
+    {"--fields-only", false, [](Options& o, const std::string&) { o.fieldsOnly = true; }},
+    {"--align", false, [](Options& o, const std::string&) { o.align = true; }},
+    {"--raw", false, [](Options& o, const std::string&) { o.raw = true; }},
+    {"--help", false, [](Options& o, const std::string&) { o.help = true; }},
+    {"--version", false, [](Options& o, const std::string&) { o.version = true; }},
+};
+
+// Reads every argument into `o`, the modes apart.
+std::optional<Mode> readArguments(const std::vector<std::string>& args, Options& o) {
     std::optional<Mode> mode;
-    const auto setMode = [&](Mode m) {
-        if (mode && *mode != m) throw UsageError("--fields and --export go alone");
-        mode = m;
-    };
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
+        if (arg == "--fields" || arg == "--export") {
+            const Mode m = arg == "--fields" ? Mode::Fields : Mode::Export;
+            if (mode && *mode != m) throw UsageError("--fields and --export go alone");
+            mode = m;
+            continue;
+        }
         std::optional<std::string> attached;
         if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
             attached = arg.substr(arg.find('=') + 1);
             arg.erase(arg.find('='));
         }
-        const auto value = [&]() -> std::string {
-            if (attached) return *attached;
-            if (i + 1 >= args.size()) throw UsageError(arg + " wants a value");
-            return args[++i];
-        };
-        const auto flag = [&](bool& f) {
-            if (attached) throw UsageError(arg + " takes no value");
-            f = true;
-        };
-        if (arg == "--out") {
-            o.outDir = value();
-        } else if (arg == "--pdf") {
-            o.pdfFile = value();
-        } else if (arg == "--name") {
-            o.nameColumn = value();
-        } else if (arg == "--printer") {
-            o.printerFile = value();
-        } else if (arg == "--paper") {
-            const std::string p = value();
-            o.paper = paperFromName(p);
-            if (!o.paper) throw UsageError("--paper is a4 or letter, not " + p);
-        } else if (arg == "--pitch") {
-            const std::string p = value();
-            const std::optional<PitchChoice> choice = pitchFrom(p);
-            if (!choice) throw UsageError("--pitch is 10, 12, 15 or off, not " + p);
-            o.pitch = *choice;
-        } else if (arg == "--print") {
-            flag(o.print);
-        } else if (arg == "--header") {
-            flag(o.header);
-        } else if (arg == "--force") {
-            flag(o.force);
-        } else if (arg == "--truncate") {
-            flag(o.truncate);
-        } else if (arg == "--uni") {
-            flag(o.unidirectional);
-        } else if (arg == "--fields-only") {
-            flag(o.fieldsOnly);
-        } else if (arg == "--align") {
-            flag(o.align);
-        } else if (arg == "--help") {
-            flag(o.help);
-        } else if (arg == "--version") {
-            flag(o.version);
-        } else if (arg == "--fields") {
-            setMode(Mode::Fields);
-        } else if (arg == "--export") {
-            setMode(Mode::Export);
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            throw UsageError("unknown option " + arg);
-        } else {
+        const auto rule = std::find_if(std::begin(Rules), std::end(Rules),
+                                       [&](const OptionRule& r) { return arg == r.name; });
+        if (rule == std::end(Rules)) {
+            if (arg.size() > 1 && arg[0] == '-' && arg != "-")
+                throw UsageError("unknown option " + arg);
             o.files.push_back(arg);
+            continue;
         }
+        if (!rule->takesValue && attached) throw UsageError(arg + " takes no value");
+        if (rule->takesValue && !attached && i + 1 >= args.size())
+            throw UsageError(arg + " wants a value");
+        rule->set(o, rule->takesValue ? (attached ? *attached : args[++i]) : std::string());
     }
-    if (o.help || o.version) {
-        if (args.size() != 1) throw UsageError("--help and --version go alone");
-        return o;
-    }
-    o.mode = mode.value_or(Mode::Fill);
+    return mode;
+}
+
+// What --fields and --export take.
+void checkOtherModes(const Options& o) {
     const bool fillOptions = o.outDir || o.pdfFile || o.print || o.header || o.nameColumn ||
-                             o.force || o.truncate || o.align || o.fieldsOnly;
-    if (o.mode != Mode::Fill) {
-        if (fillOptions || o.printerFile || o.paper || o.unidirectional ||
-            o.pitch != PitchChoice::Default)
-            throw UsageError(std::string(o.mode == Mode::Fields ? "--fields" : "--export") +
-                             " takes no other options");
-        if (o.mode == Mode::Fields && o.files.size() != 1)
-            throw UsageError("--fields takes one master");
-        if (o.mode == Mode::Export && o.files.size() < 2)
-            throw UsageError("--export takes a master and filled forms or a directory");
-        return o;
+                             o.force || o.truncate || o.align || o.fieldsOnly || o.printerFile ||
+                             o.paper || o.unidirectional || o.pitch != PitchChoice::Default ||
+                             o.delimiter || o.jobsGiven || o.shardGiven;
+    if (o.mode == Mode::Fields) {
+        if (fillOptions || o.raw) throw UsageError("--fields takes no other options");
+        if (o.files.size() != 1) throw UsageError("--fields takes one master");
+        return;
     }
+    if (fillOptions) throw UsageError("--export takes no other options than --raw");
+    if (o.files.size() < 2)
+        throw UsageError("--export takes a master and filled forms or a directory");
+}
+
+// What the fill takes.
+void checkFill(const Options& o) {
     const int outputs = (o.outDir ? 1 : 0) + (o.print ? 1 : 0) + (o.pdfFile ? 1 : 0);
     if (outputs != 1) throw UsageError("say where the copies go: --out DIR, --print or --pdf FILE");
     const bool printed = o.print || o.pdfFile;
@@ -219,14 +297,39 @@ Options parseOptions(const std::vector<std::string>& args) {
         throw UsageError(
             "--printer, --pitch, --uni, --fields-only and --align go with --print "
             "or --pdf");
-    if (o.outDir == std::nullopt && o.force) throw UsageError("--force goes with --out");
+    if (!o.outDir && o.force) throw UsageError("--force goes with --out");
     if (!o.pdfFile && o.paper) throw UsageError("--paper goes with --pdf");
+    if (o.raw) throw UsageError("--raw goes with --export");
     const size_t wanted = o.align ? 1 : 2;
     if (o.files.size() < wanted || o.files.size() > 2)
         throw UsageError(o.files.size() > 2 ? "too many files" : "give a master and a CSV file");
-    if (o.files.size() == 1 && (o.header || o.nameColumn || o.truncate))
-        throw UsageError("--header, --name and --truncate need a CSV file");
+    if (o.files.size() == 1 && (o.header || o.nameColumn || o.truncate || o.delimiter))
+        throw UsageError("--header, --name, --delimiter and --truncate need a CSV file");
+}
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    const std::optional<Mode> mode = readArguments(args, o);
+    if (o.help || o.version) {
+        if (args.size() != 1) throw UsageError("--help and --version go alone");
+        return o;
+    }
+    o.mode = mode.value_or(Mode::Fill);
+    if (o.mode == Mode::Fill) {
+        checkFill(o);
+    } else {
+        checkOtherModes(o);
+    }
     return o;
+}
+
+// The cores this process may run on.
+size_t coresAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // ---- files ----
@@ -302,22 +405,28 @@ PrinterProfile loadProfile(const Options& o, std::ostream& err) {
 
 // ---- problems and progress ----
 
+// The problems found: the first ones listed, the rest counted, so that a
+// file of a million bad records costs no more memory than one of twenty.
 class Problems {
   public:
-    void add(std::string text) { list_.push_back(std::move(text)); }
-    bool any() const { return !list_.empty(); }
-    void report(std::ostream& err) const {
-        for (size_t i = 0; i < list_.size() && i < MaxListedProblems; ++i)
-            err << Program << ": " << list_[i] << "\n";
-        if (list_.size() > MaxListedProblems)
-            err << Program << ": ... and " << list_.size() - MaxListedProblems
-                << " more problems\n";
-        err << Program << ": nothing was done\n";
+    void add(std::string text) {
+        if (count_++ < MaxListedProblems) list_.push_back(std::move(text));
+    }
+    bool any() const { return count_ > 0; }
+    void report(std::ostream& err, const char* nothing) const {
+        for (const std::string& problem : list_) err << Program << ": " << problem << "\n";
+        if (count_ > MaxListedProblems)
+            err << Program << ": ... and " << count_ - MaxListedProblems << " more problems\n";
+        err << Program << ": " << nothing << "\n";
     }
 
   private:
     std::vector<std::string> list_;
+    size_t count_ = 0;
 };
+
+constexpr const char* NothingWritten = "nothing was written";
+constexpr const char* NothingPrinted = "nothing was printed";
 
 // "done / total" on one line of a terminal, written again as the count
 // grows by a thousandth of the total, and ended when the work is.
@@ -325,9 +434,7 @@ class Progress {
   public:
     Progress(std::ostream& err, bool on, size_t total, const char* what)
         : err_(err), on_(on && total > 0), total_(total), what_(what) {}
-    ~Progress() {
-        if (shown_) err_ << "\n";
-    }
+    ~Progress() { end(); }
     void step(size_t done) {
         constexpr size_t Steps = 1000;
         if (!on_ || (done != total_ && done * Steps / total_ == last_ * Steps / total_ && shown_))
@@ -335,6 +442,12 @@ class Progress {
         last_ = done;
         shown_ = true;
         err_ << "\r" << Program << ": " << done << " / " << total_ << " " << what_ << std::flush;
+    }
+    // Ends the line, so that a message after it starts on its own.
+    void end() {
+        if (shown_) err_ << "\n";
+        shown_ = false;
+        on_ = false;
     }
 
   private:
@@ -346,261 +459,580 @@ class Progress {
     bool shown_ = false;
 };
 
-// ---- the records ----
+// ---- the data ----
 
-std::string quoted(const std::string& s) {
+// The CSV file of a fill, read as a stream from its start as often as the
+// run needs.
+class DataFile {
+  public:
+    explicit DataFile(const std::string& path) : path_(path) {
+        try {
+            file_ = std::make_unique<HostFileStream>(path);
+        } catch (const DosError& e) {
+            throw InputError(path + ": " + e.detail);
+        }
+    }
+    const std::string& name() const { return path_; }
+    // The first bytes, for recognising the delimiter.
+    std::string start() {
+        std::string bytes(DelimiterSampleBytes, '\0');
+        size_t n = 0;
+        for (size_t got = 1; n < bytes.size() && got > 0; n += got)
+            got = read(bytes.data() + n, bytes.size() - n);
+        bytes.resize(n);
+        return bytes;
+    }
+    // Reads from the start again.
+    void open(char delimiter, CsvLimits limits) {
+        try {
+            file_->rewind();
+        } catch (const DosError& e) {
+            throw InputError(path_ + ": " + e.detail);
+        }
+        csv_ = std::make_unique<CsvStream>([this](char* b, size_t n) { return read(b, n); },
+                                           delimiter, limits);
+    }
+    void setLimits(CsvLimits limits) { csv_->setLimits(limits); }
+    bool next(CsvRecord& record) {
+        try {
+            return csv_->next(record);
+        } catch (const CsvError& e) {
+            throw InputError(path_ + " line " + std::to_string(e.line) + ": " + e.what());
+        }
+    }
+
+  private:
+    size_t read(char* buffer, size_t size) {
+        try {
+            return file_->read(buffer, size);
+        } catch (const DosError& e) {
+            throw InputError(path_ + ": " + e.detail);
+        }
+    }
+    std::string path_;
+    std::unique_ptr<HostFileStream> file_;
+    std::unique_ptr<CsvStream> csv_;
+};
+
+// The data read between the two passes differs from what the first one
+// read.
+struct DataChanged : std::runtime_error {
+    explicit DataChanged(const std::string& csv)
+        : std::runtime_error(csv + ": changed while it was read") {}
+};
+
+// What a fill knows before it makes a copy.
+struct FillPlan {
+    const BatchMaster* master = nullptr;
+    ColumnPlan columns;
+    char delimiter = ',';
+    bool header = false;
+    CsvLimits limits;     // of the records after the header
+    std::string stem;     // the master's base name
+    std::string csvName;  // as the messages name the data
+    bool cut = false;
+    Shard shard;
+};
+
+std::string quotedValue(const std::string& s) {
     return "\"" + s + "\"";
 }
 
-// One copy to make: its record and its name.
-struct Copy {
-    const CsvRecord* record = nullptr;
-    std::string baseName;
+// The record's own message when it has too many or too few values: the
+// delimiter named, and another one suggested where it would fit.
+std::string countProblem(const CsvRecord& r, const FillPlan& p) {
+    const size_t want = p.columns.columns;
+    std::string text = p.csvName + " line " + std::to_string(r.line) + ": " +
+                       std::to_string(r.count) + " values (separated by " +
+                       delimiterName(p.delimiter) + "), " +
+                       (p.columns.byName ? "the header has " + std::to_string(want) + " columns"
+                                         : "the master has " + std::to_string(want) + " fields");
+    for (size_t d = 0; d < CsvDelimiters.size(); ++d) {
+        if (CsvDelimiters[d] == p.delimiter || r.delimiters[d] + 1 != want) continue;
+        text += "; with --delimiter " + delimiterName(CsvDelimiters[d]) + " it has " +
+                std::to_string(want);
+        break;
+    }
+    return text;
+}
+
+// A record of the shard: its number in the whole data (from 1, after the
+// header), its place among the shard's records (from 0), its values.
+struct NumberedRecord {
+    size_t number = 0;
+    size_t ordinal = 0;
+    CsvRecord record;
 };
 
-class Batch {
-  public:
-    Batch(const BatchMaster& master, const ColumnPlan& plan, const Options& o)
-        : master_(master),
-          plan_(plan),
-          csvName_(o.files.size() > 1 ? o.files[1] : ""),
-          cut_(o.truncate) {}
+// The record filled into `copy`, with the messages of its problems (none
+// when it is filled in).
+std::vector<std::string> fillFrom(const NumberedRecord& item, const FillPlan& p, FormDocument& copy,
+                                  size_t& cut) {
+    const CsvRecord& r = item.record;
+    if (r.count != p.columns.columns) return {countProblem(r, p)};
+    const RecordFill fill = fillRecord(*p.master, p.columns, r.values, p.cut, copy, r.longValues);
+    cut = fill.cutValues;
+    std::vector<std::string> problems;
+    for (const FieldRefusal& refusal : fill.refused)
+        problems.push_back(p.csvName + " line " + std::to_string(r.valueLines[refusal.column]) +
+                           ", field " + std::to_string(refusal.field + 1) + " " +
+                           quotedValue(p.master->names[refusal.field]) + ": " + refusal.reason);
+    return problems;
+}
 
-    // Fills `copy` (a copy of the master) from `record`; false, with the
-    // problems added, when the record cannot be filled in.
-    bool fill(const CsvRecord& record, FormDocument& copy, Problems& problems) {
-        const RecordFill r = fillRecord(master_, plan_, record.values, cut_, copy);
-        const std::string at = csvName_ + " line " + std::to_string(record.line);
-        if (r.wrongCount) {
-            problems.add(at + ": " + std::to_string(record.values.size()) + " values, " +
-                         (plan_.byName
-                              ? "the header has " + std::to_string(plan_.columns) + " columns"
-                              : "the master has " + std::to_string(plan_.columns) + " fields"));
-            return false;
+// The copy's base name from its record ("" when its value gives none).
+std::string nameFrom(const NumberedRecord& item, const FillPlan& p, size_t total) {
+    const int column = p.columns.nameColumn;
+    const std::string* value =
+        column >= 0 && static_cast<size_t>(column) < item.record.values.size()
+            ? &item.record.values[static_cast<size_t>(column)]
+            : nullptr;
+    if (column >= 0 && value == nullptr) return {};
+    return copyBaseName(p.stem, value, item.number, total);
+}
+
+// A base name of up to eight characters in one number, for a list of a
+// million names that costs eight bytes a name.
+uint64_t packName(const std::string& name) {
+    uint64_t packed = 0;
+    for (size_t i = 0; i < name.size() && i < dosname::MaxBaseLength; ++i)
+        packed |= uint64_t{static_cast<uint8_t>(name[i])} << (8 * i);
+    return packed;
+}
+
+std::string unpackName(uint64_t packed) {
+    std::string name;
+    for (; packed != 0; packed >>= 8) name += static_cast<char>(packed & 0xFF);
+    return name;
+}
+
+// What the first pass found.
+struct Checked {
+    size_t total = 0;  // records in the whole data
+    size_t own = 0;    // records of this shard
+    size_t cutValues = 0;
+    // With --out and --name: each copy's packed name and its record's
+    // line, in the shard's order.
+    std::vector<std::pair<uint64_t, int64_t>> names;
+};
+
+// Reads the shard's records one after another, counting every record.
+class ShardReader {
+  public:
+    ShardReader(DataFile& data, const FillPlan& p) : data_(data), plan_(p) {}
+    bool next(NumberedRecord& item) {
+        while (data_.next(item.record)) {
+            if (!plan_.shard.owns(++total_)) continue;
+            item.number = total_;
+            item.ordinal = own_++;
+            return true;
         }
-        for (const FieldRefusal& refusal : r.refused)
-            problems.add(csvName_ + " line " + std::to_string(record.valueLines[refusal.column]) +
-                         ", field " + std::to_string(refusal.field + 1) + " " +
-                         quoted(master_.names[refusal.field]) + ": " + refusal.reason);
-        cutValues_ += r.cutValues;
-        return r.filled();
+        return false;
     }
-    size_t cutValues() const { return cutValues_; }
+    size_t total() const { return total_; }
+    size_t own() const { return own_; }
 
   private:
-    const BatchMaster& master_;
-    const ColumnPlan& plan_;
-    std::string csvName_;
-    bool cut_;
-    size_t cutValues_ = 0;
+    DataFile& data_;
+    const FillPlan& plan_;
+    size_t total_ = 0, own_ = 0;
 };
 
-// The copies' names: from the name column, or numbered after the master.
-// Names given twice are a problem where the copies are saved.
-std::vector<Copy> nameCopies(const std::vector<CsvRecord>& records, size_t first,
-                             const ColumnPlan& plan, const Options& o, Problems& problems) {
-    std::vector<Copy> copies;
-    const size_t total = records.size() - first;
-    const std::string master = fs::path(o.files[0]).stem().string();
-    std::vector<std::pair<std::string, int>> seen;
-    for (size_t i = first; i < records.size(); ++i) {
-        const CsvRecord& r = records[i];
-        Copy copy{&r, {}};
-        if (plan.nameColumn < 0) {
-            copy.baseName = copyBaseName(master, nullptr, i - first + 1, total);
-        } else if (static_cast<size_t>(plan.nameColumn) < r.values.size()) {
-            copy.baseName = copyBaseName(master, &r.values[plan.nameColumn], i - first + 1, total);
-            if (copy.baseName.empty())
-                problems.add(o.files[1] + " line " + std::to_string(r.line) + ": the value " +
-                             quoted(r.values[plan.nameColumn]) + " gives no file name");
-        }
-        if (o.outDir && !copy.baseName.empty()) {
-            const auto dup = std::find_if(seen.begin(), seen.end(),
-                                          [&](const auto& s) { return s.first == copy.baseName; });
-            if (dup != seen.end())
-                problems.add(o.files[1] + " line " + std::to_string(r.line) + ": the name " +
-                             copy.baseName + CopyExtension + " is also that of line " +
-                             std::to_string(dup->second));
-            else
-                seen.emplace_back(copy.baseName, r.line);
-        }
-        copies.push_back(std::move(copy));
-    }
-    if (plan.nameColumn < 0 && total > MaxNumberedCopies)
-        throw InputError("more records than eight digits can number: name them with --name");
-    return copies;
+// Positions the data after its header, with the records' limits.
+void startRecords(DataFile& data, const FillPlan& p) {
+    data.open(p.delimiter, p.limits);
+    CsvRecord header;
+    if (p.header) data.next(header);
+}
+
+// The first pass: every record of the shard filled in (on `jobs` cores),
+// its problems listed, the copies' names taken where they are saved.
+Checked checkRecords(DataFile& data, const FillPlan& p, size_t jobs, bool keepNames,
+                     Problems& problems) {
+    struct Result {
+        std::vector<std::string> problems;
+        size_t cut = 0;
+        uint64_t name = 0;
+        int64_t line = 0;
+    };
+    Checked checked;
+    startRecords(data, p);
+    ShardReader reader(data, p);
+    orderedWork<NumberedRecord, Result>(
+        jobs, [&](NumberedRecord& item) { return reader.next(item); },
+        [&](NumberedRecord& item) {
+            Result r;
+            FormDocument copy;
+            r.problems = fillFrom(item, p, copy, r.cut);
+            r.line = item.record.line;
+            if (p.columns.nameColumn >= 0 && r.problems.empty()) {
+                const std::string name = nameFrom(item, p, 0);
+                if (name.empty()) {
+                    r.problems.push_back(
+                        p.csvName + " line " + std::to_string(item.record.line) + ": the value " +
+                        quotedValue(item.record.values[static_cast<size_t>(p.columns.nameColumn)]) +
+                        " gives no file name");
+                }
+                r.name = packName(name);
+            }
+            return r;
+        },
+        [&](Result& r) {
+            for (std::string& problem : r.problems) problems.add(std::move(problem));
+            checked.cutValues += r.cut;
+            if (keepNames) checked.names.emplace_back(r.name, r.line);
+            return true;
+        });
+    checked.total = reader.total();
+    checked.own = reader.own();
+    return checked;
 }
 
 // ---- the outputs ----
 
-// The 8.3 names of the files in the directory `dos` shows as drive C.
-std::set<std::string> filesOn(const DosFileSystem& dos, const std::string& dirName) {
-    std::set<std::string> names;
-    FindState state;
-    std::string name;
-    int code = 0;
-    try {
-        for (code = dos.findFirst(std::string(DriveRoot) + "*.*", state, name); code == 0;
-             code = dos.findNext(state, name))
-            names.insert(name);
-    } catch (const DosError& e) {
-        throw InputError(dirName + ": " + e.what());
+// Names given twice, each after the first named with the line that has it
+// first.
+void findSameNames(const Checked& checked, const std::string& csvName, Problems& problems) {
+    std::vector<std::pair<uint64_t, int64_t>> sorted = checked.names;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::pair<int64_t, std::string>> found;
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].first == 0 || sorted[i].first != sorted[i - 1].first) continue;
+        size_t first = i - 1;
+        while (first > 0 && sorted[first - 1].first == sorted[i].first) --first;
+        found.emplace_back(sorted[i].second, csvName + " line " + std::to_string(sorted[i].second) +
+                                                 ": the name " + unpackName(sorted[i].first) +
+                                                 CopyExtension + " is also that of line " +
+                                                 std::to_string(sorted[first].second));
     }
-    if (code != ErrorCodes::NoFileFirst && code != ErrorCodes::NoMoreFiles)
-        throw InputError(dirName + ": cannot be listed (error " + std::to_string(code) + ")");
-    return names;
+    std::sort(found.begin(), found.end());
+    for (auto& [line, text] : found) problems.add(std::move(text));
 }
 
-// The copies saved in one go: the new files all at once (the directory is
-// looked through once, and a failure takes back every file made), then,
-// with --force, the files they replace, each in one step.
-int saveCopies(const std::vector<Copy>& copies, Batch& batch, const Options& o, std::ostream& err,
-               const FillEnvironment& env) {
-    const std::string& dirName = *o.outDir;
-    if (!isHostDirectory(dirName)) throw InputError(dirName + ": no such directory");
-    DosFileSystem dos = driveOn(dirName);
-    const std::set<std::string> present = filesOn(dos, dirName);
-    std::vector<size_t> fresh, replaced;
-    Problems taken;
-    for (size_t i = 0; i < copies.size(); ++i) {
-        const std::string file = copies[i].baseName + CopyExtension;
-        if (present.count(file) == 0) {
-            fresh.push_back(i);
-            continue;
-        }
-        replaced.push_back(i);
-        if (!o.force)
-            taken.add((fs::path(dirName) / file).string() + " exists (--force replaces it)");
+// The saving of a fill: the copies' names, and the directory they go in.
+class SavedCopies {
+  public:
+    SavedCopies(const std::string& dirName, const FillPlan& p, const Checked& checked)
+        : dirName_(dirName), plan_(p), checked_(checked), dir_(openDirectory(dirName)) {}
+
+    // The base name of the shard's copy `k`.
+    std::string baseName(size_t k) const {
+        if (plan_.columns.nameColumn >= 0) return unpackName(checked_.names[k].first);
+        return copyBaseName(plan_.stem, nullptr, plan_.shard.numberOf(k), checked_.total);
     }
-    if (taken.any()) {
-        taken.report(err);
-        return FillExit::BadInput;
+    std::string fileName(size_t k) const { return baseName(k) + CopyExtension; }
+    const std::string* existing(size_t k) const { return dir_.find(fileName(k)); }
+
+    // The copies that exist already: a problem without --force, and with
+    // it where they cannot be replaced.
+    void checkExisting(bool force, Problems& problems) const {
+        for (size_t k = 0; k < checked_.own; ++k) {
+            const std::string* found = existing(k);
+            if (found == nullptr) continue;
+            const std::string path = (fs::path(dirName_) / *found).string();
+            const CopyDirectory::Entry entry = dir_.examine(*found);
+            if (!force) {
+                problems.add(path + " exists (--force replaces it)");
+            } else if (!entry.ordinaryFile && !entry.link) {
+                problems.add(path + " is not an ordinary file");
+            } else if (entry.readOnly) {
+                problems.add(path + " is read-only");
+            }
+        }
     }
 
-    Progress progress(err, env.progress, copies.size(), "copies saved");
-    FormDocument copy;
-    Problems unexpected;
-    const auto bytesOf = [&](size_t i) {
-        batch.fill(*copies[i].record, copy, unexpected);
-        return copyFileBytes(copy);
-    };
-    std::vector<std::string> freshNames;
-    for (size_t i : fresh) freshNames.push_back(copies[i].baseName + CopyExtension);
-    size_t done = 0;
-    const auto failed = [&](const std::string& file, const DosError& e, size_t kept) {
-        err << (done > 0 && env.progress ? "\n" : "") << Program << ": " << file << ": " << e.what()
-            << "\n"
-            << Program << ": the new copies were removed again";
-        if (kept > 0) err << "; the " << kept << " copies replaced before it stay replaced";
-        err << "\n";
-        return FillExit::Incomplete;
-    };
-    try {
-        dos.writeNewFiles(DriveRoot, freshNames, [&](size_t k) {
-            progress.step(++done);
-            return bytesOf(fresh[k]);
-        });
-    } catch (const DosError& e) {
-        return failed(dirName, e, 0);
-    }
-    for (size_t r = 0; r < replaced.size(); ++r) {
-        const std::string file = copies[replaced[r]].baseName + CopyExtension;
-        try {
-            dos.writeFileAtomic(DriveRoot + file, bytesOf(replaced[r]));
-        } catch (const DosError& e) {
-            for (const std::string& name : freshNames) {
-                try {
-                    dos.remove(DriveRoot + name);
-                } catch (const DosError&) {
-                }
-            }
-            return failed(file, e, r);
+    // Writes copy `k` under its hidden name (a replaced copy keeps the
+    // permissions of the one it replaces).
+    void stage(size_t k, const std::vector<uint8_t>& bytes) {
+        const std::string* found = existing(k);
+        std::optional<unsigned> mode;
+        if (found != nullptr) {
+            const CopyDirectory::Entry entry = dir_.examine(*found);
+            if (entry.ordinaryFile) mode = entry.mode;
         }
-        progress.step(++done);
+        dir_.stage(k, bytes, fileName(k), mode);
+    }
+
+    void commit() {
+        dir_.commit(checked_.own, [this](size_t k) {
+            const std::string* found = existing(k);
+            return found != nullptr ? CopyDirectory::Target{*found, true}
+                                    : CopyDirectory::Target{fileName(k), false};
+        });
+    }
+
+  private:
+    static fs::path openDirectory(const std::string& dirName) {
+        if (!isHostDirectory(dirName)) throw InputError(dirName + ": no such directory");
+        return dirName;
+    }
+    std::string dirName_;
+    const FillPlan& plan_;
+    const Checked& checked_;
+    CopyDirectory dir_;
+};
+
+// The copy of one record as it is printed: filled in, and in stationery
+// mode only its values.
+FormDocument printedCopy(const NumberedRecord& item, const FillPlan& p, bool fieldsOnly) {
+    FormDocument copy;
+    size_t cut = 0;
+    if (!fillFrom(item, p, copy, cut).empty()) throw DataChanged(p.csvName);
+    if (fieldsOnly) copy = stationeryCopy(copy, p.master->fields);
+    return copy;
+}
+
+// A print job made on a worker: the engine's bytes and the job's title.
+struct MadeJob {
+    std::vector<uint8_t> bytes;
+    std::string title;
+};
+
+MadeJob makeJob(FormDocument& doc, const PrinterProfile& profile, const std::string& title) {
+    MemoryPrinterPort job;
+    printCopy(doc, profile, job, title);
+    return {std::move(job.bytes), title};
+}
+
+// The second pass over the shard's records: each made into a result on
+// `jobs` cores and taken in record order. Throws DataChanged when the data
+// gives other records than the first pass found.
+template <class Result>
+bool madeInOrder(DataFile& data, const FillPlan& p, const Checked& checked, size_t jobs,
+                 const std::function<Result(const NumberedRecord&)>& make,
+                 const std::function<bool(Result&)>& take) {
+    startRecords(data, p);
+    ShardReader reader(data, p);
+    bool all = true;
+    orderedWork<NumberedRecord, Result>(
+        jobs, [&](NumberedRecord& item) { return reader.next(item); },
+        [&](NumberedRecord& item) { return make(item); }, [&](Result& r) { return all = take(r); });
+    if (all && (reader.own() != checked.own || reader.total() != checked.total))
+        throw DataChanged(p.csvName);
+    return all;
+}
+
+// Why a printer did not take a job, in words: its own reason where it gave
+// one.
+std::string printerTrouble(const PrintResult& r) {
+    std::string what;
+    switch (r.errorCode) {
+        case ErrorCodes::PrinterTimeout:
+            what = "the printer does not answer";
+            break;
+        case ErrorCodes::OutOfPaper:
+            what = "the printer is out of paper";
+            break;
+        default:
+            what = "the printer does not take the job";
+            break;
+    }
+    return r.detail.empty() ? what : what + " (" + r.detail + ")";
+}
+
+// Sends a job made on a worker to the printer, as the engine would have
+// sent it.
+PrintResult sendJob(PrinterPort& port, const MadeJob& job) {
+    port.setJobTitle(job.title);
+    try {
+        for (uint8_t b : job.bytes) port.send(b);
+        port.endJob();
+    } catch (const DosError& e) {
+        port.abandonJob();
+        return {PrintOutcome::PrinterError, e.code, e.detail};
+    }
+    return {};
+}
+
+// What every output of a fill takes.
+struct FillRun {
+    const Options& o;
+    const FillPlan& plan;
+    const Checked& checked;
+    size_t jobs;
+    std::ostream& err;
+    const FillEnvironment& env;
+};
+
+int saveCopies(DataFile& data, SavedCopies& saved, const FillRun& run) {
+    Progress progress(run.err, run.env.progress, run.checked.own, "copies saved");
+    size_t done = 0;
+    try {
+        madeInOrder<int>(
+            data, run.plan, run.checked, run.jobs,
+            [&](const NumberedRecord& item) {
+                FormDocument copy;
+                size_t cut = 0;
+                if (!fillFrom(item, run.plan, copy, cut).empty())
+                    throw DataChanged(run.plan.csvName);
+                saved.stage(item.ordinal, copyFileBytes(copy));
+                return 0;
+            },
+            [&](int&) {
+                progress.step(++done);
+                return true;
+            });
+        saved.commit();
+    } catch (const CopyDirectory::CommitError& e) {
+        progress.end();
+        run.err << Program << ": " << e.what() << "\n";
+        if (e.replaced == 0) {
+            run.err << Program << ": " << NothingWritten << "\n";
+            return FillExit::BadInput;
+        }
+        run.err << Program << ": the new copies were removed again; the " << e.replaced
+                << " copies replaced before it stay replaced\n";
+        return FillExit::Incomplete;
+    } catch (const DosError& e) {
+        progress.end();
+        run.err << Program << ": " << e.what() << "\n" << Program << ": " << NothingWritten << "\n";
+        return FillExit::BadInput;
     }
     return FillExit::Done;
 }
 
-// The documents a print or preview sends, one job each: the alignment page
-// first where asked for, then every copy, in stationery mode only its
-// values. `send` returns false to stop.
-template <class Send>
-bool forEachJob(const BatchMaster& master, const std::vector<Copy>& copies, Batch& batch,
-                const Options& o, Send send) {
-    if (o.align) {
-        FormDocument page = alignmentPage(master.doc, master.fields);
-        if (!send(page, fileNameOf(o.files[0]) + " (alignment)", 0)) return false;
-    }
-    FormDocument copy;
-    Problems unexpected;
-    for (size_t i = 0; i < copies.size(); ++i) {
-        batch.fill(*copies[i].record, copy, unexpected);
-        if (o.fieldsOnly) copy = stationeryCopy(copy, master.fields);
-        if (!send(copy, copies[i].baseName + CopyExtension, i + 1)) return false;
-    }
-    return true;
+// The alignment page's job, where one is asked for.
+std::optional<MadeJob> alignmentJob(const BatchMaster& master, const PrinterProfile& profile,
+                                    const Options& o) {
+    if (!o.align) return std::nullopt;
+    FormDocument page = alignmentPage(master.doc, master.fields);
+    return makeJob(page, profile, fileNameOf(o.files[0]) + " (alignment)");
 }
 
-int printCopies(const BatchMaster& master, const std::vector<Copy>& copies, Batch& batch,
-                const PrinterProfile& profile, const Options& o, std::ostream& err,
-                const FillEnvironment& env) {
-    std::unique_ptr<PrinterPort> port = env.printerPort();
-    Progress progress(err, env.progress, copies.size(), "copies printed");
+int printCopies(DataFile* data, const BatchMaster& master, const PrinterProfile& profile,
+                const FillRun& run) {
+    std::unique_ptr<PrinterPort> port = run.env.printerPort();
+    Progress progress(run.err, run.env.progress, run.checked.own, "copies printed");
+    size_t sent = 0;
     std::string failure;
-    const bool all = forEachJob(
-        master, copies, batch, o, [&](FormDocument& doc, const std::string& title, size_t done) {
-            const PrintResult r = printCopy(doc, profile, *port, title);
-            if (r.outcome == PrintOutcome::PrinterError) {
-                failure = title + ": printer error " + std::to_string(r.errorCode) +
-                          (r.detail.empty() ? "" : " (" + r.detail + ")");
-                return false;
-            }
-            progress.step(done);
-            return true;
-        });
+    const auto take = [&](MadeJob& job) {
+        const PrintResult r = sendJob(*port, job);
+        if (r.outcome == PrintOutcome::PrinterError) {
+            failure = job.title + ": " + printerTrouble(r);
+            return false;
+        }
+        progress.step(++sent - (run.o.align ? 1 : 0));
+        return true;
+    };
+    bool all = true;
+    if (std::optional<MadeJob> align = alignmentJob(master, profile, run.o)) all = take(*align);
+    if (all && data != nullptr) {
+        all = madeInOrder<MadeJob>(
+            *data, run.plan, run.checked, run.jobs,
+            [&](const NumberedRecord& item) {
+                FormDocument copy = printedCopy(item, run.plan, run.o.fieldsOnly);
+                return makeJob(copy, profile,
+                               nameFrom(item, run.plan, run.checked.total) + CopyExtension);
+            },
+            take);
+    }
     if (all) return FillExit::Done;
-    err << "\n" << Program << ": " << failure << "; that job was dropped and no more were sent\n";
+    progress.end();
+    run.err << Program << ": " << failure << "; that job was dropped";
+    if (sent == 0) {
+        run.err << "\n" << Program << ": " << NothingPrinted << "\n";
+        return FillExit::BadInput;
+    }
+    run.err << " and no more were sent; " << sent << " printed before it\n";
     return FillExit::Incomplete;
 }
 
-// Every job laid out as the printer would print it, its pages written to
-// the PDF page by page as they come (one page in memory at a time); the
-// file is put in place whole at the end.
-int previewCopies(const BatchMaster& master, const std::vector<Copy>& copies, Batch& batch,
-                  const PrinterProfile& profile, const PreviewFonts& fonts, const std::string& path,
-                  const Options& o, std::ostream& err, const FillEnvironment& env) {
+// Every job laid out as the printer would print it (on the workers), its
+// pages added to the PDF in record order and written to the file as they
+// come; the file is put in place whole at the end.
+int previewCopies(DataFile* data, const BatchMaster& master, const PrinterProfile& profile,
+                  const PreviewFonts& fonts, const std::string& path, const FillRun& run) {
     PreviewOptions options;
-    options.paper = o.paper.value_or(systemPaper());
-    Progress progress(err, env.progress, copies.size(), "copies laid out");
+    options.paper = run.o.paper.value_or(systemPaper());
+    Progress progress(run.err, run.env.progress, run.checked.own, "copies laid out");
     size_t longer = 0;
     try {
         PdfWriter pdf(fonts, path);
-        forEachJob(master, copies, batch, o,
-                   [&](FormDocument& doc, const std::string& title, size_t done) {
-                       MemoryPrinterPort job;
-                       printCopy(doc, profile, job, title);
-                       SpanSource stream(job.bytes);
-                       longer += previewJobInto(stream, profile, options, pdf).pageCount > 1;
-                       progress.step(done);
-                       return true;
-                   });
+        const auto add = [&](const PrintedJob& job) {
+            for (const PrintedPage& page : job.pages) pdf.addPage(page);
+        };
+        if (std::optional<MadeJob> align = alignmentJob(master, profile, run.o))
+            add(previewJob(align->bytes, profile, options));
+        if (data != nullptr) {
+            size_t done = 0;
+            madeInOrder<PrintedJob>(
+                *data, run.plan, run.checked, run.jobs,
+                [&](const NumberedRecord& item) {
+                    FormDocument copy = printedCopy(item, run.plan, run.o.fieldsOnly);
+                    return previewJob(makeJob(copy, profile, "").bytes, profile, options);
+                },
+                [&](PrintedJob& job) {
+                    add(job);
+                    longer += job.pages.size() > 1 ? 1 : 0;
+                    progress.step(++done);
+                    return true;
+                });
+        }
         pdf.finish(paperSize(options.paper));
     } catch (const PreviewError& e) {
-        err << Program << ": " << path << ": " << e.what() << "\n";
-        return FillExit::Incomplete;
+        progress.end();
+        run.err << Program << ": " << path << ": " << e.what() << "\n"
+                << Program << ": " << NothingWritten << "\n";
+        return FillExit::BadInput;
     } catch (const std::bad_alloc&) {
-        err << Program << ": " << path << ": out of memory; the PDF was not written\n";
-        return FillExit::Incomplete;
+        progress.end();
+        run.err << Program << ": " << path << ": out of memory\n"
+                << Program << ": " << NothingWritten << "\n";
+        return FillExit::BadInput;
     }
+    progress.end();
     if (longer > 0)
-        err << Program << ": " << longer << " copies took more than one page on this paper\n";
+        run.err << Program << ": " << longer << " copies took more than one page on this paper\n";
     return FillExit::Done;
+}
+
+// The plan of a fill with data: the delimiter (given or recognised), the
+// header, the columns and the limits of the records.
+FillPlan planFill(const BatchMaster& master, DataFile& data, const Options& o) {
+    FillPlan p;
+    p.master = &master;
+    p.header = o.header;
+    p.stem = fs::path(o.files[0]).stem().string();
+    p.csvName = o.files[1];
+    p.cut = o.truncate;
+    p.shard = o.shard;
+    const size_t fields = master.fields.size();
+    const auto namesField = [&master](const std::string& name) {
+        return std::any_of(master.names.begin(), master.names.end(),
+                           [&](const std::string& n) { return namesMatch(n, name); });
+    };
+    p.delimiter =
+        o.delimiter ? *o.delimiter : recogniseDelimiter(data.start(), [&](const auto& values) {
+            return values.size() == fields ||
+                   (o.header && std::any_of(values.begin(), values.end(), namesField));
+        });
+    // A header has at most a column for each field and the name column.
+    data.open(p.delimiter, CsvLimits{fields + 2, MaxHeaderNameBytes});
+    CsvRecord header;
+    const bool hasHeader = o.header && data.next(header);
+    if (hasHeader && header.count > fields + 1)
+        throw InputError(p.csvName + " line " + std::to_string(header.line) + ": the header has " +
+                         std::to_string(header.count) + " columns (separated by " +
+                         delimiterName(p.delimiter) + "), the master has " +
+                         std::to_string(fields) + " fields");
+    try {
+        p.columns =
+            planColumns(master, hasHeader ? &header.values : nullptr, o.nameColumn.value_or(""));
+    } catch (const PlanError& e) {
+        throw InputError(e.what());
+    }
+    p.header = hasHeader;
+    int longest = 0;
+    for (const FormField& f : master.fields) longest = std::max(longest, f.length);
+    // A value longer than this is longer than any field in any encoding;
+    // it is kept only up to here.
+    p.limits = CsvLimits{p.columns.columns, MaxUtf8Bytes * static_cast<size_t>(longest + 1)};
+    return p;
 }
 
 int runFill(const Options& o, std::ostream& err, const FillEnvironment& env) {
     const BatchMaster master = loadMaster(o.files[0]);
     const bool printed = o.print || o.pdfFile;
-    PrinterProfile profile;
     // The PDF the copies are laid out into: --pdf's, or a print into the
     // PDF KESTRA_LPT1 names.
     std::optional<std::string> pdfPath = o.pdfFile;
@@ -613,46 +1045,50 @@ int runFill(const Options& o, std::ostream& err, const FillEnvironment& env) {
             throw InputError(std::string("no PDF: ") + e.what());
         }
     }
+    PrinterProfile profile;
     if (printed) {
         profile = loadProfile(o, err);
         const std::string why = choosePrintOptions(profile, o.pitch, o.unidirectional);
         if (!why.empty()) throw InputError(why);
     }
-    std::vector<CsvRecord> records;
+    const size_t jobs = o.jobs > 0 ? o.jobs : coresAvailable();
+    std::optional<DataFile> data;
+    FillPlan plan;
+    Checked checked;
+    Problems problems;
+    std::optional<SavedCopies> saved;
     if (o.files.size() > 1) {
-        const std::vector<uint8_t> bytes = readNamedFile(o.files[1], MaxCsvBytes + 1);
-        if (bytes.size() > MaxCsvBytes) throw InputError(o.files[1] + ": too large");
-        try {
-            records = readCsv({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-        } catch (const CsvError& e) {
-            throw InputError(o.files[1] + " line " + std::to_string(e.line) + ": " + e.what());
+        data.emplace(o.files[1]);
+        plan = planFill(master, *data, o);
+        checked =
+            checkRecords(*data, plan, jobs, o.outDir && plan.columns.nameColumn >= 0, problems);
+        if (plan.columns.nameColumn < 0 && checked.total > MaxNumberedCopies)
+            throw InputError("more records than eight digits can number: name them with --name");
+        if (o.outDir) {
+            findSameNames(checked, plan.csvName, problems);
+            saved.emplace(*o.outDir, plan, checked);
+            if (!problems.any()) saved->checkExisting(o.force, problems);
         }
     }
-    const size_t first = o.header && !records.empty() ? 1 : 0;
-    ColumnPlan plan;
-    try {
-        plan = planColumns(master, first == 1 ? &records[0].values : nullptr,
-                           o.nameColumn.value_or(""));
-    } catch (const PlanError& e) {
-        throw InputError(e.what());
-    }
-
-    Problems problems;
-    const std::vector<Copy> copies = nameCopies(records, first, plan, o, problems);
-    Batch batch(master, plan, o);
-    FormDocument copy;
-    for (const Copy& c : copies) batch.fill(*c.record, copy, problems);
     if (problems.any()) {
-        problems.report(err);
+        problems.report(err, o.print && !pdfPath ? NothingPrinted : NothingWritten);
         return FillExit::BadInput;
     }
-    if (batch.cutValues() > 0)
-        err << Program << ": " << batch.cutValues() << " values were cut to their fields\n";
+    if (checked.cutValues > 0)
+        err << Program << ": " << checked.cutValues << " values were cut to their fields\n";
 
-    if (o.outDir) return saveCopies(copies, batch, o, err, env);
-    if (pdfPath)
-        return previewCopies(master, copies, batch, profile, *fonts, *pdfPath, o, err, env);
-    return printCopies(master, copies, batch, profile, o, err, env);
+    const FillRun run{o, plan, checked, jobs, err, env};
+    try {
+        if (saved) return saveCopies(*data, *saved, run);
+        DataFile* records = data ? &*data : nullptr;
+        if (pdfPath) return previewCopies(records, master, profile, *fonts, *pdfPath, run);
+        return printCopies(records, master, profile, run);
+    } catch (const DataChanged& e) {
+        err << Program << ": " << e.what() << "\n"
+            << Program << ": " << (o.print && !pdfPath ? "no more was printed" : NothingWritten)
+            << "\n";
+        return o.print && !pdfPath ? FillExit::Incomplete : FillExit::BadInput;
+    }
 }
 
 // ---- --fields and --export ----
@@ -668,29 +1104,46 @@ int listFields(const Options& o, std::ostream& out) {
     return FillExit::Done;
 }
 
-// The filled forms --export reads: the files named, or every ".FMS" of
-// the one directory named.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> filledForms(const Options& o) {
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> forms;
-    if (o.files.size() == 2 && isHostDirectory(o.files[1])) {
-        const DosFileSystem dos = driveOn(o.files[1]);
-        FindState state;
-        std::string name;
-        try {
-            int code = dos.findFirst(std::string(DriveRoot) + "*" + CopyExtension, state, name);
-            for (; code == 0; code = dos.findNext(state, name)) {
-                forms.emplace_back((fs::path(o.files[1]) / name).string(),
-                                   dos.readFile(DriveRoot + name, MaxFormFileBytes + 1));
+// The filled forms --export reads, one at a time: the files named, or
+// every ".FMS" of the one directory named.
+class FilledForms {
+  public:
+    explicit FilledForms(const Options& o) {
+        if (o.files.size() == 2 && isHostDirectory(o.files[1])) {
+            dir_ = o.files[1];
+            dos_.emplace(driveOn(o.files[1]));
+            FindState state;
+            std::string name;
+            try {
+                for (int code =
+                         dos_->findFirst(std::string(DriveRoot) + "*" + CopyExtension, state, name);
+                     code == 0; code = dos_->findNext(state, name))
+                    names_.push_back(name);
+            } catch (const DosError& e) {
+                throw InputError(o.files[1] + ": " + e.what());
             }
-        } catch (const DosError& e) {
-            throw InputError(o.files[1] + ": " + e.what());
+            return;
         }
-        return forms;
+        names_.assign(o.files.begin() + 1, o.files.end());
     }
-    for (size_t i = 1; i < o.files.size(); ++i)
-        forms.emplace_back(o.files[i], readNamedFile(o.files[i], MaxFormFileBytes + 1));
-    return forms;
-}
+    size_t size() const { return names_.size(); }
+    std::string path(size_t i) const {
+        return dos_ ? (fs::path(dir_) / names_[i]).string() : names_[i];
+    }
+    std::vector<uint8_t> bytes(size_t i) const {
+        if (!dos_) return readNamedFile(names_[i], MaxFormFileBytes + 1);
+        try {
+            return dos_->readFile(DriveRoot + names_[i], MaxFormFileBytes + 1);
+        } catch (const DosError& e) {
+            throw InputError(path(i) + ": " + e.what());
+        }
+    }
+
+  private:
+    std::string dir_;
+    std::optional<DosFileSystem> dos_;
+    std::vector<std::string> names_;
+};
 
 bool sameFields(const std::vector<FormField>& a, const std::vector<FormField>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
@@ -698,32 +1151,51 @@ bool sameFields(const std::vector<FormField>& a, const std::vector<FormField>& b
     });
 }
 
+// The values of a filled form of the master, or why it is none.
+std::string formValues(const BatchMaster& m, const std::vector<uint8_t>& bytes,
+                       std::vector<std::string>& values, const std::string& masterName) {
+    FormDocument doc;
+    const FormDamage damage =
+        bytes.size() > MaxFormFileBytes ? FormDamage::TooLong : decodeForm(doc, bytes);
+    if (damage != FormDamage::None) return formDamageReason(damage);
+    const std::vector<FormField> fields = formFields(doc);
+    if (doc.width != m.doc.width || !sameFields(fields, m.fields))
+        return "not filled in from " + masterName + " (its fields differ)";
+    values.clear();
+    for (const FormField& f : fields) values.push_back(cp437ToUtf8(fieldText(doc, f)));
+    return "";
+}
+
+// The forms are read twice: once to check them all, so that nothing is
+// written when one is refused, and once to write their records as they
+// come, so that memory does not grow with their number.
 int exportData(const Options& o, std::ostream& out, std::ostream& err) {
     const BatchMaster m = loadMaster(o.files[0]);
+    const FilledForms forms(o);
+    const auto safe = [&o](std::vector<std::string> values) {
+        if (!o.raw)
+            for (std::string& v : values) v = spreadsheetSafe(v);
+        return values;
+    };
     Problems problems;
-    std::string csv = csvRecordText(m.names);
-    for (const auto& [path, bytes] : filledForms(o)) {
-        FormDocument doc;
-        const FormDamage damage =
-            bytes.size() > MaxFormFileBytes ? FormDamage::TooLong : decodeForm(doc, bytes);
-        if (damage != FormDamage::None) {
-            problems.add(path + ": " + formDamageReason(damage));
-            continue;
-        }
-        const std::vector<FormField> fields = formFields(doc);
-        if (doc.width != m.doc.width || !sameFields(fields, m.fields)) {
-            problems.add(path + ": not filled in from " + o.files[0] + " (its fields differ)");
-            continue;
-        }
-        std::vector<std::string> values;
-        for (const FormField& f : fields) values.push_back(cp437ToUtf8(fieldText(doc, f)));
-        csv += csvRecordText(values);
+    std::vector<std::string> values;
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const std::string why = formValues(m, forms.bytes(i), values, o.files[0]);
+        if (!why.empty()) problems.add(forms.path(i) + ": " + why);
     }
     if (problems.any()) {
-        problems.report(err);
+        problems.report(err, NothingWritten);
         return FillExit::BadInput;
     }
-    out << csv;
+    out << csvRecordText(safe(m.names));
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const std::string why = formValues(m, forms.bytes(i), values, o.files[0]);
+        if (!why.empty()) {
+            err << Program << ": " << forms.path(i) << ": " << why << "; the export stops here\n";
+            return FillExit::Incomplete;
+        }
+        out << csvRecordText(safe(values));
+    }
     return FillExit::Done;
 }
 

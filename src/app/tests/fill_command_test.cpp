@@ -233,11 +233,14 @@ TEST_F(FillCommand, BadInputIsNamedAndNothingIsWritten) {
          {},
          "data.csv line 2, field 1 \"Invoice No.\": the value has 9 characters, the field 8 "
          "positions"},
-        {"too few values", "1,2\r\n", {}, "data.csv line 1: 2 values, the master has 18 fields"},
+        {"too few values",
+         "1,2\r\n",
+         {},
+         "data.csv line 1: 2 values (separated by \",\"), the master has 18 fields"},
         {"too many values",
          "1" + fields17 + ",x\r\n",
          {},
-         "data.csv line 1: 19 values, the master has 18 fields"},
+         "data.csv line 1: 19 values (separated by \",\"), the master has 18 fields"},
         {"characters code page 437 lacks",
          "1,\"a\nb\"" + fields17.substr(1) + "\r\nŁódź €" + fields17 + "\r\n",
          {},
@@ -393,8 +396,8 @@ TEST_F(FillCommand, APrinterErrorStopsTheRunAndSaysHowFar) {
     write("data.csv", InvoiceRecord + InvoiceRecord + InvoiceRecord);
     const Outcome r = run({"@INVOICE.FM_", "@data.csv", "--print"});
     EXPECT_EQ(r.code, FillExit::Incomplete);
-    EXPECT_NE(r.err.find("INVO0002.FMS: printer error 27; that job was dropped and no more were "
-                         "sent"),
+    EXPECT_NE(r.err.find("INVO0002.FMS: the printer is out of paper; that job was dropped and no "
+                         "more were sent; 1 printed before it\n"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(fs::file_size(dir / "lpt"), failAt);
@@ -490,7 +493,8 @@ TEST_F(FillCommand, PrintIntoAPdfTheAlignmentPageAloneAndAnUnwritablePdf) {
     EXPECT_EQ(memory.title, "INVOICE.FM_ (alignment)");
 
     r = run({"@INVOICE.FM_", "@data.csv", "--pdf", "@missing/copies.pdf"});
-    EXPECT_EQ(r.code, FillExit::Incomplete);
+    EXPECT_EQ(r.code, FillExit::BadInput);
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("missing/copies.pdf: "), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }

@@ -1071,4 +1071,187 @@ int DosFileSystem::findNext(FindState& state, std::string& name) const {
     return 0;
 }
 
+// ------------------------------------------------------------ HostFileStream
+
+HostFileStream::HostFileStream(const fs::path& host) {
+    const auto fail = [](int err) {
+        throw DosError(codeForErrno(err, ErrorCodes::FileNotFound), std::strerror(err));
+    };
+    Fd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd < 0) fail(errno);
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) fail(errno);
+    if (S_ISDIR(st.st_mode)) fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) throw DosError(ErrorCodes::PathFileAccess, "Not an ordinary file");
+    ::fcntl(fd.fd, F_SETFL, 0);
+    std::swap(fd_, fd.fd);
+}
+
+HostFileStream::~HostFileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+size_t HostFileStream::read(char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) throw DosError(codeForErrno(errno), std::strerror(errno));
+    }
+}
+
+void HostFileStream::rewind() {
+    if (::lseek(fd_, 0, SEEK_SET) != 0) throw DosError(codeForErrno(errno), std::strerror(errno));
+}
+
+// -------------------------------------------------------------- CopyDirectory
+
+CopyDirectory::CopyDirectory(const fs::path& dir) : dir_(dir) {
+    dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0) throwErrno(errno, "open", dir, ErrorCodes::PathNotFound);
+    const std::string tag = hostTagOf();
+    char id[40];
+    std::snprintf(id, sizeof id, "%jxb", static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(this)));
+    hiddenStem_ = std::string(HiddenPrefix) + std::to_string(::getpid()) + "." + id;
+    // The one look at the directory.
+    const int listFd = ::dup(dirFd_);
+    DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (d == nullptr) {
+        const int err = errno;
+        if (listFd >= 0) ::close(listFd);
+        ::close(dirFd_);
+        throwErrno(err, "open", dir, ErrorCodes::PathNotFound);
+    }
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (dosname::fits83(name)) {
+            names_.emplace(upper(name), name);
+            continue;
+        }
+        const pid_t pid = hiddenNameOwner(name, tag);
+        if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            stale.push_back(name);
+    }
+    ::closedir(d);
+    for (const std::string& name : stale) ::unlinkat(dirFd_, name.c_str(), 0);
+    hiddenStem_ += "-";
+    suffix_ = "." + tag + HiddenSuffix;
+}
+
+CopyDirectory::~CopyDirectory() {
+    if (!committed_) removeStaged();
+    ::close(dirFd_);
+}
+
+const std::string* CopyDirectory::find(const std::string& upperName) const {
+    const auto it = names_.find(upperName);
+    return it == names_.end() ? nullptr : &it->second;
+}
+
+CopyDirectory::Entry CopyDirectory::examine(const std::string& hostName) const {
+    Entry entry;
+    struct stat st {};
+    if (::fstatat(dirFd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return entry;
+    entry.link = S_ISLNK(st.st_mode);
+    entry.ordinaryFile = S_ISREG(st.st_mode);
+    entry.readOnly = entry.ordinaryFile && readOnly(st.st_mode);
+    entry.mode = st.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    return entry;
+}
+
+std::string CopyDirectory::hiddenName(size_t index) const {
+    return hiddenStem_ + std::to_string(index) + suffix_;
+}
+
+void CopyDirectory::stage(size_t index, const std::vector<uint8_t>& bytes, const std::string& name,
+                          std::optional<unsigned> mode) {
+    // Files below the mark are removed again on failure: the mark is set
+    // before the file exists.
+    size_t mark = staged_.load();
+    while (mark < index + 1 && !staged_.compare_exchange_weak(mark, index + 1)) {
+    }
+    const std::string hidden = hiddenName(index);
+    const fs::path shown = dir_ / name;
+    Fd fd(::openat(dirFd_, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   0666));
+    if (fd.fd < 0) throwErrno(errno, "create", shown, ErrorCodes::PathNotFound);
+    try {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd.fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throwErrno(errno, "write", shown);
+            done += static_cast<size_t>(n);
+        }
+        if (mode && ::fchmod(fd.fd, static_cast<mode_t>(*mode)) != 0)
+            throwErrno(errno, "chmod", shown);
+        if (fd.closeNow() != 0) throwErrno(errno, "write", shown);
+    } catch (...) {
+        ::unlinkat(dirFd_, hidden.c_str(), 0);
+        throw;
+    }
+}
+
+void CopyDirectory::removeStaged() {
+    const size_t count = staged_.load();
+    for (size_t i = 0; i < count; ++i) ::unlinkat(dirFd_, hiddenName(i).c_str(), 0);
+}
+
+namespace {
+
+// Gives `from` the new name `to` in `dirFd` without replacing an entry
+// that has that name: renameat2 where the file system has it, else a link
+// (which never replaces) and the old name's removal.
+int renameNoReplace(int dirFd, const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+    if (::linkat(dirFd, from, dirFd, to, 0) != 0) return -1;
+    ::unlinkat(dirFd, from, 0);
+    return 0;
+}
+
+}  // namespace
+
+void CopyDirectory::commit(size_t count, const std::function<Target(size_t)>& targetOf) {
+    if (::syncfs(dirFd_) != 0) {
+        const int err = errno;
+        removeStaged();
+        throwErrno(err, "sync", dir_);
+    }
+    size_t named = 0;  // new names given, in the first step
+    size_t replaced = 0;
+    const auto undoNew = [&] {
+        for (size_t i = 0; i < count && named > 0; ++i) {
+            const Target t = targetOf(i);
+            if (t.replaces) continue;
+            ::unlinkat(dirFd_, t.hostName.c_str(), 0);
+            --named;
+        }
+    };
+    try {
+        for (int step = 0; step < 2; ++step) {
+            for (size_t i = 0; i < count; ++i) {
+                const Target t = targetOf(i);
+                if (t.replaces != (step == 1)) continue;
+                const std::string hidden = hiddenName(i);
+                const int r = t.replaces
+                                  ? ::renameat(dirFd_, hidden.c_str(), dirFd_, t.hostName.c_str())
+                                  : renameNoReplace(dirFd_, hidden.c_str(), t.hostName.c_str());
+                if (r != 0) throwErrno(errno, "rename", dir_ / t.hostName);
+                (t.replaces ? replaced : named) += 1;
+            }
+        }
+    } catch (const DosError& e) {
+        // The new names go again, and so do the files not named yet.
+        undoNew();
+        removeStaged();
+        committed_ = true;
+        throw CommitError(e, replaced);
+    }
+    committed_ = true;
+    if (::fsync(dirFd_) != 0) throwErrno(errno, "sync", dir_);
+}
+
 }  // namespace kestra

@@ -11,6 +11,7 @@
 // for files.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kestra {
@@ -281,6 +283,97 @@ std::vector<uint8_t> readInstalledFile(const std::filesystem::path& host, size_t
 std::vector<uint8_t> readHostFile(const std::filesystem::path& host, size_t maxBytes);
 // True when `host` names a directory (following links).
 bool isHostDirectory(const std::filesystem::path& host);
+
+// An ordinary file named on a command line, read from the start as a
+// stream of blocks, as many times as the reader starts again: a file of
+// any size costs one block of memory. Throws DosError whose detail is the
+// host's reason alone, as readHostFile.
+class HostFileStream {
+  public:
+    explicit HostFileStream(const std::filesystem::path& host);
+    ~HostFileStream();
+    HostFileStream(const HostFileStream&) = delete;
+    HostFileStream& operator=(const HostFileStream&) = delete;
+    // Up to `size` bytes into `buffer`; 0 at the end.
+    size_t read(char* buffer, size_t size);
+    // Back to the first byte.
+    void rewind();
+
+  private:
+    int fd_ = -1;
+};
+
+// A directory a batch makes many files in at once, for the cost of its
+// files alone:
+//   - the directory is read once, when it is opened: the 8.3 names in it
+//     (looked up in a hash table by their capitals), and the hidden names
+//     that ended processes of this machine left in it, which are removed;
+//   - each file is written under a hidden name of its own, created with
+//     O_CREAT|O_EXCL|O_NOFOLLOW in the directory itself (never through a
+//     link planted at that name), and not flushed one by one;
+//   - commit() makes them all durable with one sync of the file system,
+//     then gives each its name (a new name without replacing anything that
+//     appeared meanwhile, a replaced one in one rename that replaces the
+//     entry itself, never what a link there points to), then syncs the
+//     directory. A crash leaves whole files under their names and hidden
+//     names that the next batch removes, never part of a file.
+// Every file written and not committed is removed again: on every error
+// and when the object goes.
+class CopyDirectory {
+  public:
+    // Throws DosError.
+    explicit CopyDirectory(const std::filesystem::path& dir);
+    ~CopyDirectory();
+    CopyDirectory(const CopyDirectory&) = delete;
+    CopyDirectory& operator=(const CopyDirectory&) = delete;
+
+    // The host name of the entry whose name in capitals is `upperName`
+    // (an 8.3 name), or nullptr.
+    const std::string* find(const std::string& upperName) const;
+    // What stands under an entry's host name now.
+    struct Entry {
+        bool ordinaryFile = false;  // else a link, a directory, a device ...
+        bool link = false;
+        bool readOnly = false;  // an ordinary file without write permission
+        unsigned mode = 0;      // its permission bits
+    };
+    Entry examine(const std::string& hostName) const;
+
+    // Writes the bytes of file `index` (from 0) under its hidden name, with
+    // the permission bits `mode` where given (else as a new file gets
+    // them). `name` is the file's name, for the message. May be called from
+    // several threads at once for different files. Throws DosError.
+    void stage(size_t index, const std::vector<uint8_t>& bytes, const std::string& name,
+               std::optional<unsigned> mode = std::nullopt);
+
+    // The name file `index` takes, and whether it replaces the entry of
+    // that name found when the directory was read.
+    struct Target {
+        std::string hostName;
+        bool replaces = false;
+    };
+    // Gives files 0 to count - 1 (all staged) their names as above: first
+    // every new name, then every replaced one. Throws CommitError; the files
+    // not named by then are removed, and so are the new names given when a
+    // later step fails, so only the replaced names before the failure stay.
+    void commit(size_t count, const std::function<Target(size_t)>& targetOf);
+    struct CommitError : DosError {
+        CommitError(const DosError& e, size_t replacedBefore)
+            : DosError(e), replaced(replacedBefore) {}
+        size_t replaced;  // files that replaced their entries before the failure
+    };
+
+  private:
+    std::string hiddenName(size_t index) const;
+    void removeStaged();
+
+    int dirFd_ = -1;
+    std::filesystem::path dir_;
+    std::unordered_map<std::string, std::string> names_;  // capitals -> host name
+    std::string hiddenStem_, suffix_;  // a hidden name is stem, the file's index, suffix
+    std::atomic<size_t> staged_{0};    // files staged are below this index
+    bool committed_ = false;
+};
 
 // The error code for a host errno; `missingCode` is the code for ENOENT,
 // which depends on what was missing (a file 53, a directory 76).

@@ -53,9 +53,9 @@ TEST(Csv, TheLineOfEveryRecordAndValue) {
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].line, 1);
     EXPECT_EQ(r[1].line, 2);
-    EXPECT_EQ(r[1].valueLines, (std::vector<int>{2, 3}));
+    EXPECT_EQ(r[1].valueLines, (std::vector<int64_t>{2, 3}));
     EXPECT_EQ(r[2].line, 5);
-    EXPECT_EQ(r[2].valueLines, (std::vector<int>{5, 5}));
+    EXPECT_EQ(r[2].valueLines, (std::vector<int64_t>{5, 5}));
 }
 
 TEST(Csv, ErrorsNameTheirLine) {
