@@ -743,24 +743,29 @@ std::vector<int> FrameRenderer::shiftCandidates(const TermCell* shown, const Ter
     // distance. A few stretches spread over the row are enough: the cells
     // of a row moved sideways move together.
     constexpr int ShiftAnchor = 4;
-    constexpr int Anchors = 6;
+    constexpr int Anchors = 3;
     std::vector<int> found;
     const int span = cols_ - from;
     if (span < 2 * ShiftAnchor) return found;
-    auto keyAt = [](const TermCell* row, int at) {
+    // The stretch keys of the row as shown, from one key per cell.
+    cellKeys_.resize(static_cast<size_t>(cols_));
+    for (int x = from; x < cols_; ++x) cellKeys_[static_cast<size_t>(x)] = cellKey(shown[x]);
+    auto combine = [](const uint64_t* keys) {
         uint64_t h = 1469598103934665603ull;
-        for (int i = 0; i < ShiftAnchor; ++i) h = (h ^ cellKey(row[at + i])) * 1099511628211ull;
+        for (int i = 0; i < ShiftAnchor; ++i) h = (h ^ keys[i]) * 1099511628211ull;
         return h;
     };
     shiftKeys_.resize(static_cast<size_t>(cols_));
     for (int x = from; x + ShiftAnchor <= cols_; ++x)
-        shiftKeys_[static_cast<size_t>(x)] = keyAt(shown, x);
+        shiftKeys_[static_cast<size_t>(x)] = combine(&cellKeys_[static_cast<size_t>(x)]);
     const int step = std::max(1, (span - ShiftAnchor) / Anchors);
     for (int a = from; a + ShiftAnchor <= cols_; a += step) {
         bool allBlank = true;
         for (int i = 0; i < ShiftAnchor && allBlank; ++i) allBlank = isBlank(want[a + i]);
         if (allBlank) continue;
-        const uint64_t key = keyAt(want, a);
+        std::array<uint64_t, ShiftAnchor> anchor{};
+        for (int i = 0; i < ShiftAnchor; ++i) anchor[static_cast<size_t>(i)] = cellKey(want[a + i]);
+        const uint64_t key = combine(anchor.data());
         for (int x = from; x + ShiftAnchor <= cols_; ++x) {
             const int k = a - x;
             if (k != 0 && shiftKeys_[static_cast<size_t>(x)] == key &&
@@ -895,7 +900,14 @@ void FrameRenderer::drawDifferences(const Frame& frame) {
         }
     }
     if (runs_.size() > GreedyRuns) {
-        for (const Run& run : runs_) drawRun(frame, run.row, run.from, run.to);
+        // A large redraw row by row: the runs of a row as one, whose cells
+        // that already look right are passed over.
+        for (size_t i = 0; i < runs_.size();) {
+            size_t j = i;
+            while (j + 1 < runs_.size() && runs_[j + 1].row == runs_[i].row) ++j;
+            drawRun(frame, runs_[i].row, runs_[i].from, runs_[j].to);
+            i = j + 1;
+        }
         return;
     }
     // Each next run is the one cheapest to reach and colour from where the
@@ -923,7 +935,118 @@ void FrameRenderer::drawDifferences(const Frame& frame) {
     }
 }
 
+size_t FrameRenderer::penCost(const Pen& from, const Pen& to) {
+    const Pen saved = pen_;
+    const bool known = penKnown_;
+    pen_ = from;
+    penKnown_ = true;
+    const size_t cost = penChange(to, false, false);
+    pen_ = saved;
+    penKnown_ = known;
+    return cost;
+}
+
+bool FrameRenderer::drawRunByPens(const Frame& frame, int row, int from, int to) {
+    // The pen each changed cell is drawn with: its own, or for a blank
+    // (whose foreground does not show) the pen of the character before it
+    // in the run, so that it goes with that stretch.
+    constexpr size_t MaxPens = 4;
+    std::array<Pen, MaxPens> pens{};
+    size_t count = 0;
+    runPen_.assign(static_cast<size_t>(to - from), -1);
+    int current = -1;
+    size_t inOrder = 0;  // colour changes drawn left to right
+    Pen last = pen_;
+    bool lastKnown = penKnown_;
+    int stretches = 0;
+    for (int c = from; c < to; ++c) {
+        const TermCell& w = frame.at(row, c);
+        if (looksAlike(shownAt(row, c), w)) continue;
+        if (isBlank(w) && !w.pen.reverse) {
+            runPen_[static_cast<size_t>(c - from)] = current;
+            continue;
+        }
+        size_t i = 0;
+        while (i < count && !(pens[i] == w.pen)) ++i;
+        if (i == count) {
+            if (count == MaxPens) return false;
+            pens[count++] = w.pen;
+        }
+        if (static_cast<int>(i) != current) ++stretches;
+        current = static_cast<int>(i);
+        runPen_[static_cast<size_t>(c - from)] = current;
+        if (!lastKnown || !(last == w.pen)) inOrder += lastKnown ? penCost(last, w.pen) : 1;
+        last = w.pen;
+        lastKnown = true;
+    }
+    if (count < 2) return false;
+    // Blanks before the first character go with it.
+    int first = -1;
+    for (int p : runPen_)
+        if (p >= 0) {
+            first = p;
+            break;
+        }
+    for (int& p : runPen_)
+        if (p < 0) p = first;
+    // Pen by pen, in the cheaper of two orders: the pen in force first and
+    // the others as they appear, or the same with the pen of the run's last
+    // character moved to the end (the run then ends in the pen it would end
+    // in drawn left to right). Every stretch after the first costs a cursor
+    // motion.
+    auto costOfOrder = [&](const std::array<size_t, MaxPens>& order) {
+        size_t bytes = static_cast<size_t>(stretches - 1) * EstimatedMove;
+        Pen at = pen_;
+        bool atKnown = penKnown_;
+        for (size_t i = 0; i < count; ++i) {
+            const Pen& p = pens[order[i]];
+            if (!atKnown || !(at == p)) bytes += atKnown ? penCost(at, p) : 1;
+            at = p;
+            atKnown = true;
+        }
+        return bytes;
+    };
+    std::array<size_t, MaxPens> order{};
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (penKnown_ && pens[i] == pen_) order[n++] = i;
+    for (size_t i = 0; i < count; ++i)
+        if (!(penKnown_ && pens[i] == pen_)) order[n++] = i;
+    std::array<size_t, MaxPens> endingLast = order;
+    const size_t lastPen = static_cast<size_t>(current);
+    std::stable_partition(endingLast.begin(),
+                          endingLast.begin() + static_cast<std::ptrdiff_t>(count),
+                          [lastPen](size_t i) { return i != lastPen; });
+    size_t byPens = costOfOrder(order);
+    if (const size_t c = costOfOrder(endingLast); c <= byPens) {
+        byPens = c;
+        order = endingLast;
+    }
+    if (byPens + EstimatedMove >= inOrder) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const int pass = static_cast<int>(order[i]);
+        for (int c = from; c < to;) {
+            if (runPen_[static_cast<size_t>(c - from)] != pass ||
+                looksAlike(shownAt(row, c), frame.at(row, c))) {
+                ++c;
+                continue;
+            }
+            moveTo(row, c);
+            // Blanks next to each other go with one pass, so a stretch of
+            // them may be erased whole.
+            if (eraseRun(frame, row, c)) continue;
+            putCell(frame, row, c);
+            ++c;
+        }
+    }
+    return true;
+}
+
 void FrameRenderer::drawRun(const Frame& frame, int row, int from, int to) {
+    // A run of several colours may cost fewer colour changes drawn colour by
+    // colour, the cursor jumping over the cells of the others.
+    if (to - from > 2 * static_cast<int>(EstimatedMove) && drawRunByPens(frame, row, from, to))
+        return;
     for (int c = from; c < to;) {
         if (looksAlike(shownAt(row, c), frame.at(row, c))) {
             ++c;

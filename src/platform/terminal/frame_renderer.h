@@ -155,6 +155,11 @@ class FrameRenderer {
     // The cells that still differ, drawn in runs.
     void drawDifferences(const Frame& frame);
     void drawRun(const Frame& frame, int row, int from, int to);
+    // Draws the run pen by pen when that costs fewer bytes than left to
+    // right; false (nothing drawn) otherwise.
+    bool drawRunByPens(const Frame& frame, int row, int from, int to);
+    // The bytes to go from pen `from` to pen `to`.
+    size_t penCost(const Pen& from, const Pen& to);
     // A stretch of blanks by erasing; false when writing the cells is
     // cheaper. Advances `col`.
     bool eraseRun(const Frame& frame, int row, int& col);
@@ -239,7 +244,8 @@ class FrameRenderer {
     std::vector<size_t> rowCost_;
     std::vector<TermCell> rowScratch_;
     std::vector<Run> runs_;
-    mutable std::vector<uint64_t> shiftKeys_;
+    mutable std::vector<uint64_t> shiftKeys_, cellKeys_;
+    std::vector<int> runPen_;  // drawRunByPens: the pass of each cell
 };
 
 }  // namespace kestra
