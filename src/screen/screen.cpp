@@ -214,18 +214,11 @@ void Screen::assignFunctionKey(int k, std::string_view text) {
         functionKeys_[k - 1] = static_cast<uint8_t>(text[0]);
 }
 
-std::optional<KeyCode> Screen::translate(const HostKey& key) {
+std::optional<DosKey> Screen::translate(const HostKey& key) const {
     if (int n = functionKeyNumber(key.key);
-        n && key.mods == Mods{} && functionKeys_[n - 1].has_value()) {
-        lastKey_ = KeyCode::plainKey(*functionKeys_[n - 1]);
-        lastShift_ = ShiftState{};
-        return lastKey_;
-    }
-    std::optional<DosKey> d = toKeyCode(key);
-    if (!d) return std::nullopt;
-    lastKey_ = d->key;
-    lastShift_ = d->shift;
-    return lastKey_;
+        n && key.mods == Mods{} && functionKeys_[n - 1].has_value())
+        return DosKey{KeyCode::plainKey(*functionKeys_[n - 1]), ShiftState{}};
+    return toKeyCode(key);
 }
 
 std::optional<HostKey> Screen::keyOf(const InputEvent& e) {
@@ -254,10 +247,10 @@ void Screen::deliverNextEvent() {
     std::optional<HostKey> h = nextPastedKey();
     if (!h) h = keyOf(console_.readEvent());
     if (!h) return;
-    std::optional<KeyCode> k = translate(*h);
+    std::optional<DosKey> k = translate(*h);
     if (!k) return;
     Waiter w = std::exchange(waiter_, {});
-    *w.key = *k;
+    *w.press = *k;
     w.handle.resume();
 }
 
@@ -273,7 +266,7 @@ std::optional<KeyCode> Screen::checkKey() {
             h = keyOf(*e);
         }
         if (h)
-            if (std::optional<KeyCode> k = translate(*h)) return k;
+            if (std::optional<DosKey> k = translate(*h)) return k->key;
     }
 }
 

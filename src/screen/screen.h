@@ -145,22 +145,31 @@ class Screen {
 
     // The key wait: `co_await s.nextKey()` suspends the screen (a
     // coroutine) until the input loop (screen/input_loop.h) has shown the
-    // screen and read a key for it. The function key assignments are
-    // applied and the key stored as the last key; keys with no PC meaning
+    // screen and read a key for it, with the function key assignments
+    // applied. The screen keeps no "last key": the key is the value of the
+    // wait, and the screen passes it on to what handles it. Keys with no PC meaning
     // and events that are not keys (a mouse report, a resize) do not wake
     // the screen; a paste is typed key by key.
     class KeyWait {
       public:
         explicit KeyWait(Screen& s) : s_(s) {}
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> h) noexcept { s_.waiter_ = {h, &key_}; }
-        KeyCode await_resume() const { return key_; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { s_.waiter_ = {h, &press_}; }
+        KeyCode await_resume() const { return press_.key; }
 
-      private:
+      protected:
         Screen& s_;
-        KeyCode key_{};
+        DosKey press_{};
     };
     KeyWait nextKey() { return KeyWait(*this); }
+    // The same wait for a screen that also needs the shift state the key
+    // came with.
+    class KeyPressWait : public KeyWait {
+      public:
+        using KeyWait::KeyWait;
+        DosKey await_resume() const { return press_; }
+    };
+    KeyPressWait nextKeyPress() { return KeyPressWait(*this); }
 
     // For the input loop: true while a screen waits for input; then shows
     // the screen, reads one event from the console and hands it to the
@@ -175,9 +184,6 @@ class Screen {
     // was drawn, or a page or the cursor changed, since it was last shown: a
     // check that finds the screen as it was costs no terminal output.
     std::optional<KeyCode> checkKey();
-    const KeyCode& lastKey() const { return lastKey_; }
-    // The shift state of the key just read.
-    ShiftState readShiftState() const { return lastShift_; }
     // Fk (1..10) delivers `text` (one character) as a plain key.
     void assignFunctionKey(int k, std::string_view text);
 
@@ -198,7 +204,9 @@ class Screen {
         return &memory_[page * PageBytes + 160 * (row - 1) + 2 * (col - 1)];
     }
     void scrollPage(int page, bool up);
-    std::optional<KeyCode> translate(const HostKey& key);
+    // The PC key a host key gives (the function key assignments applied);
+    // none for a key without a PC meaning.
+    std::optional<DosKey> translate(const HostKey& key) const;
     // The key an event stands for: a key itself, or the first key of a
     // pasted text (the rest wait in pasted_).
     std::optional<HostKey> keyOf(const InputEvent& e);
@@ -223,11 +231,9 @@ class Screen {
     // The screen suspended in nextKey, and where its key goes.
     struct Waiter {
         std::coroutine_handle<> handle;
-        KeyCode* key = nullptr;
+        DosKey* press = nullptr;
     };
     Waiter waiter_{};
-    KeyCode lastKey_{};
-    ShiftState lastShift_{};
     std::array<std::optional<uint8_t>, 10> functionKeys_{};
 };
 

@@ -93,7 +93,7 @@ Task<void> menuKeyLoop(Program& p) {
                 break;
             case Scan::PgUp:
             case Scan::PgDn:
-                showFilePage(p, ListingKind::Paging);
+                showFilePage(p, pagingFor(k));
                 break;
             case Scan::AltF:
                 toggleAllFiles(p);

@@ -42,7 +42,6 @@ TEST_F(InputLoop, KeysGoToTheScreenThatWaitsAndResultsComeBackUp) {
     keys("\"ab\" Left Enter \"c\" Enter \"z\"");
     EXPECT_EQ(runScreens(s, twoLines(s)), "ab|c");
     EXPECT_EQ(console.unread(), 1u);
-    EXPECT_EQ(s.lastKey().code, Ascii::Enter);
 }
 
 TEST_F(InputLoop, APasteIsTypedAndOtherEventsArePassedOverWithoutATone) {

@@ -31,8 +31,9 @@ struct ScreenTest : ::testing::Test {
     Screen s{console};
     void keys(const std::string& script) { console.queue(parseKeyScript(script)); }
     // The next key, read through the input loop as a screen reads it.
-    KeyCode key() { return runScreens(s, oneKey(s)); }
-    static Task<KeyCode> oneKey(Screen& s) { co_return co_await s.nextKey(); }
+    KeyCode key() { return press().key; }
+    DosKey press() { return runScreens(s, onePress(s)); }
+    static Task<DosKey> onePress(Screen& s) { co_return co_await s.nextKeyPress(); }
 };
 
 TEST_F(ScreenTest, WritingPastColumn80WrapsToTheNextRowAndNeverScrolls) {
@@ -140,13 +141,11 @@ TEST_F(ScreenTest, KeyWaitTellsPlainFromExtendedKeys) {
     KeyCode m = key();
     EXPECT_EQ(m.keyString, "M");
     EXPECT_EQ(m.code, 77);
-    key();
-    EXPECT_EQ(s.readShiftState(), (ShiftState{0, 1, 0}));
-    KeyCode ctrlA = key();
-    EXPECT_TRUE(ctrlA.isPlain(1));
-    EXPECT_EQ(s.readShiftState().ctrlHeld, 1);
+    EXPECT_EQ(press().shift, (ShiftState{0, 1, 0}));
+    const DosKey ctrlA = press();
+    EXPECT_TRUE(ctrlA.key.isPlain(1));
+    EXPECT_EQ(ctrlA.shift.ctrlHeld, 1);
     EXPECT_TRUE(key().isExtended(59)) << "F1 without an assignment is extended";
-    EXPECT_EQ(s.lastKey().code, 59);
 }
 
 TEST_F(ScreenTest, ProgrammedFunctionKeysArriveAsPlainCharacters) {
@@ -156,9 +155,9 @@ TEST_F(ScreenTest, ProgrammedFunctionKeysArriveAsPlainCharacters) {
     KeyCode f10 = key();
     EXPECT_EQ(f10.keyString, std::string(1, '\0'));
     EXPECT_EQ(f10.code, 0);
-    KeyCode f5 = key();
-    EXPECT_TRUE(f5.isPlain(5));
-    EXPECT_EQ(s.readShiftState().ctrlHeld, 0) << "F5 giving code 5 is not Ctrl-E";
+    const DosKey f5 = press();
+    EXPECT_TRUE(f5.key.isPlain(5));
+    EXPECT_EQ(f5.shift.ctrlHeld, 0) << "F5 giving code 5 is not Ctrl-E";
     EXPECT_TRUE(key().isExtended(98)) << "Ctrl+F5 keeps its own code";
 }
 

@@ -71,8 +71,8 @@ CellPos cursorCell(const EditorState& e) {
 // Enter in both phases: Shift+Enter picks up the cursor cell, Enter goes to
 // column 1 of the next row (also while a form is filled in: here it moves
 // the cursor, it does not look for a tab stop).
-void enterKey(EditorContext& ec) {
-    if (ec.screen.readShiftState().shiftHeld != 0)
+void enterKey(EditorContext& ec, const ShiftState& shift) {
+    if (shift.shiftHeld != 0)
         pickUp(ec);
     else
         newLine(ec);
@@ -171,21 +171,21 @@ Task<AreaEnd> placeTarget(EditorContext& ec) {
     for (;;) {
         placeCursor(ec);
         s.setCursorVisible(true);
-        e.key = co_await s.nextKey();
-        const int code = e.key.code;
-        if (!e.key.extended()) {
+        const DosKey press = co_await s.nextKeyPress();
+        const int code = press.key.code;
+        if (!press.key.extended()) {
             if (code == Ascii::Esc) {
                 resetArea(ec);
                 co_return AreaEnd::Cancelled;
             }
             if (code == Ascii::Tab) tabRight(ec);
-            if (code == Ascii::Enter) enterKey(ec);
+            if (code == Ascii::Enter) enterKey(ec, press.shift);
             continue;
         }
         if (const std::optional<Direction> d = arrowDirection(code)) {
-            if (!shiftArrow(ec)) stepCursor(ec, *d);
+            if (!shiftArrow(ec, press)) stepCursor(ec, *d);
             showPosition(ec);
-        } else if (shiftJump(ec)) {
+        } else if (shiftJump(ec, press)) {
             // Shift+Home, End, PgUp or PgDn: a jump.
         } else if (code == Scan::Ins) {
             co_await placeBlock(ec);
@@ -236,11 +236,11 @@ Task<AreaEnd> highlight(EditorContext& ec, const SavedView& saved) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
     for (;;) {
-        e.key = co_await s.nextKey();
-        const int code = e.key.code;
-        if (!e.key.extended()) {
+        const DosKey press = co_await s.nextKeyPress();
+        const int code = press.key.code;
+        if (!press.key.extended()) {
             if (code == Ascii::Esc) co_return cancelHighlighting(ec, saved);
-            if (code == Ascii::Enter) enterKey(ec);
+            if (code == Ascii::Enter) enterKey(ec, press.shift);
             continue;
         }
         if (const std::optional<Direction> d = arrowDirection(code)) {

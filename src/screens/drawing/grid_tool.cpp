@@ -36,8 +36,9 @@ class GridToolLoop {
         s_.setCursorVisible(true);
         storeAndAdvance(GridMarkerChar);
         for (;;) {
-            co_await waitForToolKey(ec_);
-            const bool ends = e_.key.extended() ? co_await extendedKey() : plainKey();
+            const DosKey press = co_await waitForToolKey(ec_);
+            const bool ends =
+                press.key.extended() ? co_await extendedKey(press.key) : plainKey(press.key);
             if (ends) co_return;
         }
     }
@@ -47,8 +48,8 @@ class GridToolLoop {
     bool onAnchorColumn() const { return e_.formCol() == anchor_.col; }
 
     // True when the tool ends.
-    bool plainKey() {
-        const int code = e_.key.code;
+    bool plainKey(const KeyCode& key) {
+        const int code = key.code;
         if (code == Ascii::Enter) {
             downTheLeftColumn();
         } else if (code == Ascii::Tab) {
@@ -74,8 +75,8 @@ class GridToolLoop {
     }
 
     // True when the tool ends.
-    Task<bool> extendedKey() {
-        const int code = e_.key.code;
+    Task<bool> extendedKey(const KeyCode& key) {
+        const int code = key.code;
         if (code == Scan::AltH) {
             co_await showHelp(ec_, HelpTopics::DrawGrid);
         } else if (code == Scan::Down) {
@@ -106,8 +107,7 @@ class GridToolLoop {
     // column, so that the next cell of the row is on screen.
     void storeAndAdvance(uint8_t key) {
         if (e_.curCol == ScreenCols && e_.formCol() < ec_.doc.width) shiftViewRightKeepingCell(ec_);
-        e_.key = KeyCode::plainKey(key);
-        storeTyped(ec_);
+        storeTyped(ec_, key);
         if (onAnchorRow() && e_.formCol() < ec_.doc.width) toolStep(ec_, Direction::Right);
         showPosition(ec_);
     }

@@ -71,8 +71,8 @@ class LineToolLoop {
         setMode(DrawMode::Draw);
         showPrompt(ec_, PromptId::LineToolWithBar);
         for (;;) {
-            co_await waitForToolKey(ec_);
-            const bool ends = e_.key.extended() ? co_await extendedKey() : plainKey();
+            const DosKey press = co_await waitForToolKey(ec_);
+            const bool ends = press.key.extended() ? co_await extendedKey(press) : plainKey(press);
             if (ends) co_return;
         }
     }
@@ -103,8 +103,8 @@ class LineToolLoop {
     }
 
     // True when the tool ends.
-    bool plainKey() {
-        int code = e_.key.code;
+    bool plainKey(const DosKey& press) {
+        int code = press.key.code;
         if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
         const bool paused = mode_ == DrawMode::Pause;
         if (code == SingleKey) {
@@ -124,7 +124,7 @@ class LineToolLoop {
         } else if (code == Ascii::Tab && paused) {
             tabRight(ec_);
         } else if (paused && (code == Ascii::Enter || duplicating())) {
-            if (s_.readShiftState().shiftHeld != 0)
+            if (press.shift.shiftHeld != 0)
                 pickUp();
             else if (code == Ascii::Enter)
                 newLine(ec_);
@@ -133,22 +133,22 @@ class LineToolLoop {
     }
 
     // True when the tool ends.
-    Task<bool> extendedKey() {
-        const int code = e_.key.code;
+    Task<bool> extendedKey(const DosKey& press) {
+        const int code = press.key.code;
         const bool paused = mode_ == DrawMode::Pause;
         if (code == Scan::AltH) {
             co_await showHelp(ec_, duplicating() ? HelpTopics::Duplicate : HelpTopics::DrawLines);
         } else if (code == Scan::ShiftTab && paused) {
             tabLeft(ec_);
         } else if (isPauseNavigationKey(code) && paused) {
-            navigationKey(ec_);
+            navigationKey(ec_, press);
             showPosition(ec_);
         } else if (isToolKey(code)) {
             e_.pendingCommand = code;
             leave();
             co_return true;
         } else if (isDrawingKey(code) && !paused) {
-            drawingStep(moveDirectionForKey(code));
+            drawingStep(moveDirectionForKey(code), press.shift.shiftHeld != 0);
         }
         co_return false;
     }
@@ -169,7 +169,7 @@ class LineToolLoop {
     // One arrow key (or End, for the cell under the cursor) in Draw or Erase
     // mode: the cell is written, painted, and the cursor moves on, the view
     // scrolling at its edge.
-    void drawingStep(MoveDirection direction) {
+    void drawingStep(MoveDirection direction, bool shiftHeld) {
         const int beforeRow = e_.curRow, beforeCol = e_.curCol;
         const CellPos at{e_.formRow(), e_.formCol()};
         if (duplicating() && mode_ == DrawMode::Draw)
@@ -182,7 +182,7 @@ class LineToolLoop {
         request.lineKind = e_.tools.line.kind;
         request.use = ec_.use();
         request.duplicateCode = e_.currentChar.ch;
-        request.shiftHeld = s_.readShiftState().shiftHeld != 0;
+        request.shiftHeld = shiftHeld;
         const LineStepResult result = lineStep(ec_.doc, request, e_.style);
         if (result.outcome == StepOutcome::Ignored) return;
         if (result.outcome == StepOutcome::Refused) {

@@ -53,10 +53,10 @@ void shiftViewRightKeepingCell(EditorContext& ec) {
     placeCursor(ec);
 }
 
-Task<void> waitForToolKey(EditorContext& ec) {
+Task<DosKey> waitForToolKey(EditorContext& ec) {
     placeCursor(ec);
     ec.screen.setCursorVisible(true);
-    ec.editor.key = co_await ec.screen.nextKey();
+    co_return co_await ec.screen.nextKeyPress();
 }
 
 }  // namespace kestra

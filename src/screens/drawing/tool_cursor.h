@@ -24,8 +24,8 @@ void toolStep(EditorContext& ec, Direction d);
 // column 80, so that the cell after it comes into view).
 void shiftViewRightKeepingCell(EditorContext& ec);
 
-// The key wait of a tool's loop: the cursor shown on its cell, the key read
-// into EditorState::key.
-Task<void> waitForToolKey(EditorContext& ec);
+// The key wait of a tool's loop: the cursor shown on its cell; gives the key
+// read with its shift state.
+Task<DosKey> waitForToolKey(EditorContext& ec);
 
 }  // namespace kestra

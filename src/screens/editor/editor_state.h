@@ -86,11 +86,6 @@ struct EditorState {
     bool tabMoveActive = false;  // Tab to the right: double-width corrections wait
     bool jumpActive = false;     // a jump key: no correction after a column scroll
     bool quietRedraw = false;    // the next full redraw leaves the status line alone
-    bool blankTyped = false;     // the key being typed is a blank
-    // The key being handled: the last key read, after the loop's
-    // conversions (a blank over master text becomes Right) or the tool key
-    // taken from pendingCommand.
-    KeyCode key;
 
     AreaSelection area;
     ToolDisplay tools;

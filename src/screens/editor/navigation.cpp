@@ -9,15 +9,15 @@
 
 namespace kestra {
 
-void navigationKey(EditorContext& ec) {
+void navigationKey(EditorContext& ec, const DosKey& press) {
     EditorState& e = ec.editor;
-    const int code = e.key.code;
+    const int code = press.key.code;
 
     // Shift+Home / End / PgUp / PgDn jump; Home goes to the start of the
     // row. End and Shift+Del / Shift+Ins are the End key and the row
     // commands outside an area operation or the grid tool; while the line
     // tool is paused the editing keys below are left out.
-    if (shiftJump(ec)) return;
+    if (shiftJump(ec, press)) return;
     if (code == Scan::Home) {
         homeKey(ec);
         return;
@@ -30,7 +30,7 @@ void navigationKey(EditorContext& ec) {
             return;
         }
         if (!e.tools.linePaused) {
-            if ((code == Scan::Del || code == Scan::Ins) && shiftArrow(ec)) return;
+            if ((code == Scan::Del || code == Scan::Ins) && shiftArrow(ec, press)) return;
         } else {
             editingKeys = false;
         }
@@ -55,7 +55,7 @@ void navigationKey(EditorContext& ec) {
         insertOff(ec);
     if (isOneOf(code, {Scan::Up, Scan::Left, Scan::Right, Scan::Down})) {
         // Shift+arrow slides the form under the cursor.
-        if (shiftArrow(ec)) return;
+        if (shiftArrow(ec, press)) return;
         stepCursor(ec, *arrowDirection(code));
         return;
     }

@@ -11,6 +11,6 @@ namespace kestra {
 
 // Carries out the extended key in EditorState::key with the shift state of
 // the key just read; keys that mean nothing here are ignored.
-void navigationKey(EditorContext& ec);
+void navigationKey(EditorContext& ec, const DosKey& press);
 
 }  // namespace kestra

@@ -14,10 +14,6 @@ namespace kestra {
 
 namespace {
 
-bool shiftHeld(const EditorContext& ec) {
-    return ec.screen.readShiftState().shiftHeld != 0;
-}
-
 // The view moved by a jump key: redrawn without the double-width
 // corrections of a scroll and without the position, which the caller
 // shows once the cursor is in place.
@@ -60,10 +56,10 @@ void slideView(EditorContext& ec, int dRow, int dCol) {
 
 }  // namespace
 
-bool shiftArrow(EditorContext& ec) {
+bool shiftArrow(EditorContext& ec, const DosKey& press) {
     EditorState& e = ec.editor;
-    const int code = e.key.code;
-    if (!shiftHeld(ec) || !e.key.extended()) return false;
+    const int code = press.key.code;
+    if (press.shift.shiftHeld == 0 || !press.key.extended()) return false;
     const bool slide =
         code == Scan::Up || code == Scan::Down || code == Scan::Left || code == Scan::Right;
     if (!slide && code != Scan::Ins && code != Scan::Del) return false;
@@ -95,10 +91,10 @@ bool shiftArrow(EditorContext& ec) {
     return true;
 }
 
-bool shiftJump(EditorContext& ec) {
+bool shiftJump(EditorContext& ec, const DosKey& press) {
     EditorState& e = ec.editor;
-    const int code = e.key.code;
-    if (!shiftHeld(ec) || !e.key.extended()) return false;
+    const int code = press.key.code;
+    if (press.shift.shiftHeld == 0 || !press.key.extended()) return false;
     if (code != Scan::Home && code != Scan::End && code != Scan::PgUp && code != Scan::PgDn)
         return false;
 
@@ -140,8 +136,8 @@ bool shiftJump(EditorContext& ec) {
     return true;
 }
 
-bool columnCommand(EditorContext& ec) {
-    const ShiftState shift = ec.screen.readShiftState();
+bool columnCommand(EditorContext& ec, const DosKey& press) {
+    const ShiftState& shift = press.shift;
     if (shift.ctrlHeld == 0 || shift.shiftHeld == 0) return false;
     if (!ec.master()) {
         ec.screen.errorTone();
@@ -149,7 +145,7 @@ bool columnCommand(EditorContext& ec) {
     }
     insertOff(ec);
     ec.screen.setCursorVisible(false);
-    if (ec.editor.key.code == Scan::CtrlF9)
+    if (press.key.code == Scan::CtrlF9)
         insertColumn(ec.doc, ec.editor.formCol());
     else
         deleteColumn(ec.doc, ec.editor.formCol());

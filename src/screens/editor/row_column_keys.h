@@ -14,20 +14,20 @@
 
 namespace kestra {
 
-// Up, Down, Left, Right, Insert and Delete (EditorState::key) with Shift
+// Up, Down, Left, Right, Insert and Delete (the key `press`) with Shift
 // held: a one-row or one-column slide of the view, or a row inserted or
 // deleted (not while an area operation is under way or a form is filled
 // in). False, and nothing done, without Shift or for any other key.
-bool shiftArrow(EditorContext& ec);
+bool shiftArrow(EditorContext& ec, const DosKey& press);
 
 // Home, End, PgUp and PgDn with Shift held: the jumps. False, and nothing
 // done, without Shift or for any other key.
-bool shiftJump(EditorContext& ec);
+bool shiftJump(EditorContext& ec, const DosKey& press);
 
 // Ctrl+F9 and Ctrl+F10 with Ctrl and Shift held: insert or delete the
 // cursor's column (the error tone while a form is filled in). False, and
 // nothing done, unless both are held.
-bool columnCommand(EditorContext& ec);
+bool columnCommand(EditorContext& ec, const DosKey& press);
 
 // Home: screen column 1, the view back at the left edge of a wide form.
 void homeKey(EditorContext& ec);

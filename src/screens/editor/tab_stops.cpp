@@ -30,11 +30,11 @@ void goToStop(EditorContext& ec, CellPos stop) {
 
 }  // namespace
 
-ScreenPos toggleTabStopAtCursor(EditorContext& ec) {
+ScreenPos toggleTabStopAtCursor(EditorContext& ec, bool spaceBar) {
     EditorState& e = ec.editor;
     FormDocument& d = ec.doc;
     const int r = e.formRow(), k = e.formCol();
-    toggleTabStop(d, r, k, e.key.isPlain(Ascii::Space));
+    toggleTabStop(d, r, k, spaceBar);
     paintCells(ec, CellRect::cell(r, k));
     ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
     // As after typing: the last column of the form keeps the cursor, and it

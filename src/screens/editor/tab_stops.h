@@ -13,7 +13,7 @@ namespace kestra {
 // The typed key on the tab-setting screen: sets or clears the tab stop on
 // the cursor cell and shows it. Returns where the cursor goes: one column
 // right, staying on the form's last column and off the status area.
-ScreenPos toggleTabStopAtCursor(EditorContext& ec);
+ScreenPos toggleTabStopAtCursor(EditorContext& ec, bool spaceBar);
 // Ctrl+Z on the tab-setting screen: clears every highlighted stop (up to
 // each row's length) and redraws the view.
 void clearAllTabStopsOnScreen(EditorContext& ec);

@@ -35,10 +35,10 @@ void storeChar(EditorContext& ec, uint16_t t) {
 // Grid mode: a key other than the space bar leaves a coordinate marker;
 // the space bar takes a marker away again, and elsewhere stores a blank as
 // typed.
-void storeGridKey(EditorContext& ec) {
+void storeGridKey(EditorContext& ec, uint8_t typed) {
     EditorState& e = ec.editor;
     const CellPos cell{e.formRow(), e.formCol()};
-    const bool spaceBar = e.key.isPlain(Ascii::Space);
+    const bool spaceBar = typed == Ascii::Space;
     if (spaceBar && !isGridMarker(ec.doc, cell.row, cell.col)) {
         storeChar(ec, BlankChar);
         return;
@@ -59,8 +59,7 @@ ScreenPos storeAndAdvance(EditorContext& ec, uint16_t t) {
     const int width = ec.doc.width;
     const int typedRow = e.curRow;
     const int k = e.formCol();
-    e.key = KeyCode::plainKey(static_cast<uint8_t>(t));
-    ScreenPos next = storeTyped(ec);
+    ScreenPos next = storeTyped(ec, static_cast<uint8_t>(t));
     if (e.tabSettingMode) return next;  // the toggle has placed the cursor itself
 
     s.setCursorVisible(false);
@@ -99,26 +98,26 @@ void insertOff(EditorContext& ec) {
     ec.screen.setCursorShape(UnderlineStart, UnderlineStop);
 }
 
-ScreenPos storeTyped(EditorContext& ec) {
+ScreenPos storeTyped(EditorContext& ec, uint8_t typed) {
     EditorState& e = ec.editor;
     if (e.insertMode) openGapAtCursor(ec);
-    if (e.tabSettingMode) return toggleTabStopAtCursor(ec);
+    if (e.tabSettingMode) return toggleTabStopAtCursor(ec, typed == Ascii::Space);
     if (e.gridMode)
-        storeGridKey(ec);
+        storeGridKey(ec, typed);
     else
-        storeChar(ec, e.key.code);
+        storeChar(ec, typed);
     return afterWrite(e.curRow, e.curCol);
 }
 
-void typeKey(EditorContext& ec) {
+void typeKey(EditorContext& ec, uint8_t code) {
     EditorState& e = ec.editor;
     FormDocument& d = ec.doc;
     const bool wide = e.style.doubleWidthFamily();
-    const TypingCheck key = checkTypedKey(d, {e.formRow(), e.formCol()}, e.key.code, e.style);
+    const TypingCheck key = checkTypedKey(d, {e.formRow(), e.formCol()}, code, e.style);
     if (key.verdict == TypingVerdict::Refuse) return refuse(ec);
     if (key.verdict == TypingVerdict::Ignore) return;
     int q = key.key;
-    if (q == Ascii::Space) e.blankTyped = true;
+    const bool blankTyped = q == Ascii::Space;
 
     for (;;) {
         const int col = e.formCol();
@@ -148,7 +147,7 @@ void typeKey(EditorContext& ec) {
         showPosition(ec);
 
         // A blank typed over a double-width character blanks its filler too.
-        if (!(e.blankTyped && d.ch(e.formRow(), e.formCol()) == WideFiller)) return;
+        if (!(blankTyped && d.ch(e.formRow(), e.formCol()) == WideFiller)) return;
         q = Ascii::Space;
     }
 }

@@ -23,16 +23,16 @@ struct ScreenPos {
 // the last cell of the screen.
 ScreenPos afterWrite(int row, int col);
 
-// Types the one-character key in EditorState::key at the cursor: applies the
+// Types the plain key `code` at the cursor: applies the
 // refusals (error tone, nothing changed), the conversions and the scroll at
 // the right screen edge, stores the character and moves the cursor.
-void typeKey(EditorContext& ec);
+void typeKey(EditorContext& ec, uint8_t code);
 // Stores the key at the cursor cell without the refusals and shows it.
 // In grid mode a key other than the space bar stores a grid marker, and
 // the space bar blanks a marker (elsewhere it stores a typed blank).
 // Returns where the screen cursor goes after the cell: one column right, or
 // the start of the next row after column 80.
-ScreenPos storeTyped(EditorContext& ec);
+ScreenPos storeTyped(EditorContext& ec, uint8_t typed);
 
 // Backspace: erases the cell left of the cursor (both halves of a
 // double-width character); while filling in a field position gets its

@@ -11,10 +11,10 @@ namespace {
 void pagingRedraw(EditorContext& ec) {
     Screen& s = ec.screen;
     s.setPages(ScreenPage::Editor, ScreenPage::Shadow);
-    drawPage(ec, ScreenPage::Editor);
+    drawPage(ec, ScreenPage::Editor, PositionShown::Left);
     showPositionHere(ec);
     s.setPages(ScreenPage::Shadow, ScreenPage::Editor);
-    drawPage(ec, ScreenPage::Shadow);
+    drawPage(ec, ScreenPage::Shadow, PositionShown::Left);
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
 }
 
@@ -33,12 +33,12 @@ void drawViewRow(EditorContext& ec, int screenRow) {
     paintCells(ec, viewRow(ec, screenRow));
 }
 
-void drawPage(EditorContext& ec, int page) {
+void drawPage(EditorContext& ec, int page, PositionShown position) {
     EditorState& e = ec.editor;
     ec.screen.setCursorVisible(false);
     paintCellsOn(ec, page, viewRect(ec));
-    const bool paging = e.key.isExtended(Scan::PgUp) || e.key.isExtended(Scan::PgDn);
-    if (!paging && !e.highlighting() && !e.quietRedraw && !e.jumpActive) showPositionHere(ec);
+    if (position == PositionShown::Shown && !e.highlighting() && !e.quietRedraw && !e.jumpActive)
+        showPositionHere(ec);
 }
 
 void redrawView(EditorContext& ec) {

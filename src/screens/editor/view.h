@@ -16,10 +16,13 @@ inline constexpr int LastViewRow = FormRows - ScreenWorkRows;
 
 // The 80 cells of one screen row from the form, on both pages.
 void drawViewRow(EditorContext& ec, int screenRow);
+// Whether a full draw shows the position on row 25: a page move (PgUp,
+// PgDn) shows it once itself, between its two pages.
+enum class PositionShown { Shown, Left };
 // All 23 x 80 view cells on page 1 or 2; then the position on the active
-// page unless the key being handled is PgUp or PgDn, an area is being
-// highlighted, or quietRedraw or jumpActive is set.
-void drawPage(EditorContext& ec, int page);
+// page unless `position` leaves it, an area is being highlighted, or
+// quietRedraw or jumpActive is set.
+void drawPage(EditorContext& ec, int page, PositionShown position = PositionShown::Shown);
 // The flicker-free full redraw: page 1 rebuilt while page 2 is shown, then
 // page 1 shown and page 2 rebuilt. Clears quietRedraw.
 void redrawView(EditorContext& ec);

@@ -221,12 +221,12 @@ void clearListArea(FilesContext& f) {
 void showFilePage(FilesContext& f, ListingKind kind) {
     FileBrowser& b = f.browser;
     switch (kind) {
-        case ListingKind::Paging: {
+        case ListingKind::PageUp:
+        case ListingKind::PageDown: {
             if (b.count <= PerPage) return;
-            const KeyCode& key = f.screen.lastKey();
-            if (key.isExtended(Scan::PgDn) && b.page == 1) {
+            if (kind == ListingKind::PageDown && b.page == 1) {
                 b.page = 2;
-            } else if (key.isExtended(Scan::PgUp) && b.page == 2) {
+            } else if (kind == ListingKind::PageUp && b.page == 2) {
                 b.page = 1;
             } else {
                 return;
@@ -254,7 +254,7 @@ void showFilePage(FilesContext& f, ListingKind kind) {
 }
 
 void listFiles(FilesContext& f, ListingKind kind) {
-    if (kind == ListingKind::Paging) {
+    if (kind == ListingKind::PageUp || kind == ListingKind::PageDown) {
         showFilePage(f, kind);
         return;
     }
@@ -421,7 +421,7 @@ Task<std::optional<ChosenFile>> chooseFile(FilesContext& f, ChooseOptions option
             case Scan::PgUp:
             case Scan::PgDn: {
                 const int pageBefore = b.page;
-                showFilePage(f, ListingKind::Paging);
+                showFilePage(f, pagingFor(key));
                 if (b.page != pageBefore) drawHighlight(f);
                 break;
             }

@@ -21,7 +21,8 @@ namespace kestra {
 enum class ListingKind {
     Initial,        // first display of the main menu: page 1, area not cleared
     Fresh,          // Alt-F, a new path, printer selection, back to forms: page 1, area cleared
-    Paging,         // PgUp / PgDn just read: no directory read, page switched
+    PageUp,         // PgUp: no directory read, back to page 1 from page 2
+    PageDown,       // PgDn: no directory read, on to page 2 from page 1
     AfterDeletion,  // after a form was deleted: same page, stale last cell blanked
 };
 
@@ -41,6 +42,10 @@ void listFiles(FilesContext& f, ListingKind kind = ListingKind::Fresh);
 // Draws the page of the list that `kind` calls for (see listFiles). Paging
 // switches pages only when the list holds more than 50 entries.
 void showFilePage(FilesContext& f, ListingKind kind);
+// The paging kind of a PgUp or PgDn key.
+inline ListingKind pagingFor(const KeyCode& key) {
+    return key.isExtended(Scan::PgUp) ? ListingKind::PageUp : ListingKind::PageDown;
+}
 
 // Switches Forms and AllFiles and redraws the mode word of the Alt-key bar
 // (row 25, columns 46 to 48). Does not list again.

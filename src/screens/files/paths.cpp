@@ -92,7 +92,8 @@ Task<PathFieldResult> editPath(FilesContext& f, PathPlace place) {
 
     showFieldCursor(f, l, buffer);
     for (;;) {
-        const KeyCode key = co_await s.nextKey();
+        const DosKey press = co_await s.nextKeyPress();
+        const KeyCode& key = press.key;
         if (key.extended()) {
             if (key.code == Scan::AltH) {
                 co_await showHelp(f, HelpTopics::PathField);
@@ -105,7 +106,7 @@ Task<PathFieldResult> editPath(FilesContext& f, PathPlace place) {
 
         const uint8_t c = capitalOf(key.code);
 
-        if (c == Ascii::CtrlE && s.readShiftState().ctrlHeld) {
+        if (c == Ascii::CtrlE && press.shift.ctrlHeld) {
             s.writeAt(l.fieldRow, l.fieldCol, std::string(PathFieldWidth, ' '), PathColour,
                       Colour::Black);
             buffer.clear();
@@ -142,8 +143,7 @@ Task<PathFieldResult> editPath(FilesContext& f, PathPlace place) {
                 drawField(f, l, acceptedPath);
             }
             f.pathEdit.pathModified = false;
-            co_await validatePath(f,
-                                  place);  // with Esc as the last key: only clears the message area
+            co_await validatePath(f, place, true);  // only clears the message area
             co_return leave(PathExit::Escape);
         } else if (c == Ascii::Backspace) {
             if (buffer.empty()) {
@@ -175,7 +175,7 @@ Task<PathFieldResult> editPath(FilesContext& f, PathPlace place) {
     }
 }
 
-Task<bool> validatePath(FilesContext& f, PathPlace place) {
+Task<bool> validatePath(FilesContext& f, PathPlace place, bool leftWithEsc) {
     Screen& s = f.screen;
     const PathFieldLayout l = pathFieldLayout(place);
     const bool saveLine = place == PathPlace::SaveLine;
@@ -185,7 +185,7 @@ Task<bool> validatePath(FilesContext& f, PathPlace place) {
     if (saveLine) {
         s.writeAt(24, 27, std::string(42, static_cast<char>(MessageBar)), Colour::DarkGrey,
                   Colour::Black);
-        if (s.lastKey().isPlain(Ascii::Esc)) co_return false;
+        if (leftWithEsc) co_return false;
     }
 
     std::string message = "Not a Valid Drive";

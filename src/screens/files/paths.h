@@ -71,7 +71,8 @@ Task<PathFieldResult> editPath(FilesContext& f, PathPlace place);
 // it sounds the error tone and shows "Not a Valid Drive", "Disk Not Ready   "
 // or "Not a Valid Path " at the message place. Sets the browser's find
 // result to the outcome (53 for a valid path) and returns true for a valid
-// path.
-Task<bool> validatePath(FilesContext& f, PathPlace place);
+// path. `leftWithEsc`: the save line's path field was left with Esc; the
+// message area is only cleared, and false returned.
+Task<bool> validatePath(FilesContext& f, PathPlace place, bool leftWithEsc = false);
 
 }  // namespace kestra

@@ -63,7 +63,6 @@ Task<void> runToolKey(EditorContext& ec, int code) {
     EditorState& e = ec.editor;
     while (co_await runToolForKey(ec, code) && e.pendingCommand != 0) {
         code = e.pendingCommand;
-        e.key = KeyCode::extendedKey(static_cast<uint8_t>(code));
         e.pendingCommand = 0;
     }
 }
@@ -71,8 +70,9 @@ Task<void> runToolKey(EditorContext& ec, int code) {
 // Alt+Backspace undoes the last change to the form; Alt+Shift+Backspace,
 // or Ctrl+Y where a terminal cannot send that, redoes it. True when the key
 // was one of them.
-bool historyKey(EditorContext& ec, const ShiftState& shift) {
-    const KeyCode& key = ec.editor.key;
+bool historyKey(EditorContext& ec, const DosKey& press) {
+    const KeyCode& key = press.key;
+    const ShiftState& shift = press.shift;
     const bool altBackspace = key.isExtended(Scan::AltBackspace);
     const bool ctrlY = key.isPlain(Ascii::CtrlY) && shift.ctrlHeld != 0;
     if (!altBackspace && !ctrlY) return false;
@@ -128,29 +128,28 @@ Task<void> editorLoop(EditorContext& ec) {
         placeCursor(ec);
         s.setCursorVisible(true);
         e.pendingCommand = 0;
-        e.blankTyped = false;
-        e.key = co_await s.nextKey();
+        DosKey press = co_await s.nextKeyPress();
 
         // While filling in (and on the tab-setting screen) the space bar
         // steps over fixed text.
-        if (e.key.isPlain(Ascii::Space) &&
+        if (press.key.isPlain(Ascii::Space) &&
             ec.doc.kind(e.formRow(), e.formCol()) == FieldKind::MasterText &&
             (ec.formMode == FormMode::FillIn || e.tabSettingMode))
-            e.key = KeyCode::extendedKey(Scan::Right);
+            press.key = KeyCode::extendedKey(Scan::Right);
 
-        const ShiftState shift = s.readShiftState();
-        if (historyKey(ec, shift)) continue;
+        const ShiftState shift = press.shift;
+        if (historyKey(ec, press)) continue;
 
-        if (e.key.extended()) {
-            const bool erases = e.key.isExtended(Scan::Del) && shift.shiftHeld == 0;
+        if (press.key.extended()) {
+            const bool erases = press.key.isExtended(Scan::Del) && shift.shiftHeld == 0;
             beginStep(ec, erases ? EditKind::Deleting : EditKind::Other);
-            co_await dispatchExtendedKey(ec);
+            co_await dispatchExtendedKey(ec, press);
             if (!erases) endCommand(ec);
             showPosition(ec);
             continue;
         }
 
-        const int code = e.key.code;
+        const int code = press.key.code;
         const bool ctrl = shift.ctrlHeld != 0;
         // With Ctrl held only the four Ctrl commands act.
         if (ctrl && !isOneOf(code, {Ascii::CtrlZ, Ascii::CtrlE, Ascii::CtrlC, Ascii::CtrlA}))
@@ -192,15 +191,15 @@ Task<void> editorLoop(EditorContext& ec) {
             backspace(ec);
             showPosition(ec);
         } else {
-            typeKey(ec);
+            typeKey(ec, press.key.code);
         }
         if (kind == EditKind::Other) endCommand(ec);
     }
 }
 
-Task<void> dispatchExtendedKey(EditorContext& ec) {
+Task<void> dispatchExtendedKey(EditorContext& ec, const DosKey& press) {
     EditorState& e = ec.editor;
-    const int code = e.key.code;
+    const int code = press.key.code;
 
     e.stepIndex = e.stepCount = 1;
     if (code == Scan::AltH) {
@@ -210,7 +209,7 @@ Task<void> dispatchExtendedKey(EditorContext& ec) {
     // Ctrl+F9 / F10 insert or delete a column only with Shift held too;
     // nothing else uses these codes.
     if (code == Scan::CtrlF9 || code == Scan::CtrlF10) {
-        columnCommand(ec);
+        columnCommand(ec, press);
         co_return;
     }
     if (e.insertMode && isOneOf(code, {Scan::Home, Scan::End, Scan::CtrlHome, Scan::CtrlPgUp,
@@ -237,7 +236,7 @@ Task<void> dispatchExtendedKey(EditorContext& ec) {
             tabLeft(ec);
         co_return;
     }
-    navigationKey(ec);
+    navigationKey(ec, press);
 }
 
 }  // namespace kestra

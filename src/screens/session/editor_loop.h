@@ -23,6 +23,6 @@ Task<void> enterEditor(EditorContext& ec);
 Task<void> editorLoop(EditorContext& ec);
 
 // Carries out the extended key in EditorState::key.
-Task<void> dispatchExtendedKey(EditorContext& ec);
+Task<void> dispatchExtendedKey(EditorContext& ec, const DosKey& press);
 
 }  // namespace kestra

@@ -233,7 +233,6 @@ TEST_F(PromptsTest, RefusalClearsTheToolFlagsAndTakesAKey) {
     EXPECT_EQ(tp.takeTones(), "error");
     EXPECT_FALSE(ed.duplicateMode);
     EXPECT_FALSE(ed.fillActive);
-    EXPECT_EQ(p.screen.lastKey(), KeyCode::plainKey('q'));
     EXPECT_EQ(tp.unreadKeys(), 0u);
 }
 

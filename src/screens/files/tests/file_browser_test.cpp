@@ -232,9 +232,7 @@ TEST_F(ListFixture, FiftyFormsFillOnePageAndPagingDoesNothing) {
     writeForms(50);
     listFiles(p, ListingKind::Initial);
     EXPECT_EQ(tp.text(12, 50, 14, 0), std::string(14, ' '));
-    tp.keys("PgDn");
-    tp.run([&] { tp.nextKey(); });
-    showFilePage(p, ListingKind::Paging);
+    showFilePage(p, ListingKind::PageDown);
     EXPECT_EQ(p.browser.page, 1);
     EXPECT_EQ(cell(23, 5), "F050    .FMS");
 }
