@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -525,6 +526,137 @@ TEST_F(FillCommand, AFullLengthFormIsOnePageOnEveryPrinter) {
                 << prt << " " << paper;
         }
     }
+}
+
+// Records of the demo invoice, each its own, for runs that must agree.
+std::string invoiceRecords(int count) {
+    std::string csv;
+    for (int i = 1; i <= count; ++i)
+        csv += std::to_string(5000 + i) + ",2026-12-" + std::to_string(1 + i % 28) +
+               ",\"Customer " + std::to_string(i) + ", Ltd\",12 Quay Street,Port Ellen,Forms," +
+               std::to_string(i % 9) + ",14.50,,,,,,,,,," + std::to_string(i) + ".00\r\n";
+    return csv;
+}
+
+// Every file of a directory with its bytes.
+std::map<std::string, std::string> filesIn(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::vector<uint8_t> b = test::readBytes(e.path());
+        files[e.path().filename()] = std::string(b.begin(), b.end());
+    }
+    return files;
+}
+
+// Many cores make what one makes: the same files, the same jobs in record
+// order, the same pages; and the shards of a run together make exactly its
+// copies, named by their records' numbers in the whole file.
+TEST_F(FillCommand, JobsAndShardsMakeWhatOneRunMakes) {
+    useEpson();
+    write("data.csv", invoiceRecords(300));
+    for (const char* d : {"one", "many", "shards"}) fs::create_directories(dir / d);
+    ASSERT_EQ(run({"@INVOICE.FM_", "@data.csv", "--out", "@one", "--jobs", "1"}).code,
+              FillExit::Done);
+    ASSERT_EQ(run({"@INVOICE.FM_", "@data.csv", "--out", "@many", "--jobs", "8"}).code,
+              FillExit::Done);
+    for (const char* shard : {"1/3", "2/3", "3/3"})
+        ASSERT_EQ(run({"@INVOICE.FM_", "@data.csv", "--out", "@shards", "--shard", shard}).code,
+                  FillExit::Done);
+    const auto one = filesIn(dir / "one");
+    EXPECT_EQ(one.size(), 300u);
+    EXPECT_TRUE(one.count("INVO0300.FMS"));
+    EXPECT_TRUE(filesIn(dir / "many") == one);
+    EXPECT_TRUE(filesIn(dir / "shards") == one);
+
+    JobsPort single, parallel, second;
+    port = &single;
+    ASSERT_EQ(run({"@INVOICE.FM_", "@data.csv", "--print", "--jobs", "1"}).code, FillExit::Done);
+    port = &parallel;
+    ASSERT_EQ(run({"@INVOICE.FM_", "@data.csv", "--print", "--jobs", "8"}).code, FillExit::Done);
+    EXPECT_EQ(parallel.titles, single.titles);
+    EXPECT_TRUE(parallel.jobs == single.jobs);
+    port = &second;
+    ASSERT_EQ(run({"@INVOICE.FM_", "@data.csv", "--print", "--shard", "2/3"}).code, FillExit::Done);
+    ASSERT_EQ(second.jobs.size(), 100u);
+    EXPECT_EQ(second.titles[0], "INVO0002.FMS");
+    EXPECT_EQ(second.titles[1], "INVO0005.FMS");
+    EXPECT_EQ(second.jobs[1], single.jobs[4]);
+
+    ASSERT_EQ(run({"@INVOICE.FM_", "@data.csv", "--pdf", "@one.pdf", "--jobs", "1"}).code,
+              FillExit::Done);
+    ASSERT_EQ(run({"@INVOICE.FM_", "@data.csv", "--pdf", "@many.pdf", "--jobs", "8"}).code,
+              FillExit::Done);
+    const std::vector<uint8_t> a = test::readBytes(dir / "one.pdf");
+    const std::vector<uint8_t> b = test::readBytes(dir / "many.pdf");
+    EXPECT_EQ(test::pdfPages(b).size(), 300u);
+    EXPECT_EQ(test::pdfText(a), test::pdfText(b));
+}
+
+// A spreadsheet's CSV with semicolons and decimal commas is read as it is
+// meant; a record that fits another delimiter says so.
+TEST_F(FillCommand, TheDelimiterIsRecognisedOrNamed) {
+    write("data.csv",
+          "1042;2026-12-18;\"Harbour; Ltd\";12 Quay Street;Port Ellen;Forms;2;14,50;29,00;;;;;;;;;"
+          "51,00\r\n");
+    Outcome r = run({"@INVOICE.FM_", "@data.csv", "--out", "@out"});
+    ASSERT_EQ(r.code, FillExit::Done) << r.err;
+    EXPECT_EQ(
+        run({"--export", "@INVOICE.FM_", "@out/INVO0001.FMS"}).out.substr(InvoiceHeader.size()),
+        "1042,2026-12-18,Harbour; Ltd,12 Quay Street,Port Ellen,Forms,2,\"14,50\",\"29,00\","
+        ",,,,,,,,\"51,00\"\r\n");
+    fs::remove(dir / "out" / "INVO0001.FMS");
+    write("data.csv",
+          "1042;2026-12-18;Harbour;12 Quay;Port Ellen;Forms;2;14,50;29,00;;;;;;;;;51\r\n");
+    r = run({"@INVOICE.FM_", "@data.csv", "--out", "@out", "--delimiter", ","});
+    EXPECT_EQ(r.code, FillExit::BadInput);
+    EXPECT_NE(r.err.find("data.csv line 1: 3 values (separated by \",\"), the master has 18 "
+                         "fields; with --delimiter \";\" it has 18"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos);
+    write("tabs.csv", "1\t2\t3\r\n");
+    r = run({"@INVOICE.FM_", "@tabs.csv", "--out", "@out", "--delimiter", "tab"});
+    EXPECT_NE(r.err.find("3 values (separated by tab)"), std::string::npos) << r.err;
+}
+
+// An export a spreadsheet opens shows values, never runs them: a value that
+// begins like a formula gets a "'", unless it is a plain number; --raw
+// writes the values as they are.
+TEST_F(FillCommand, ExportsStayData) {
+    write("data.csv", "=1+2,-3,\"+SUM(A1)\",@cmd" + std::string(14, ',') + "\r\n");
+    ASSERT_EQ(run({"@INVOICE.FM_", "@data.csv", "--out", "@out"}).code, FillExit::Done);
+    Outcome r = run({"--export", "@INVOICE.FM_", "@out"});
+    EXPECT_EQ(r.out.substr(InvoiceHeader.size()),
+              "'=1+2,-3,'+SUM(A1),'@cmd" + std::string(14, ',') + "\r\n");
+    r = run({"--export", "--raw", "@INVOICE.FM_", "@out"});
+    EXPECT_EQ(r.out.substr(InvoiceHeader.size()),
+              "=1+2,-3,+SUM(A1),@cmd" + std::string(14, ',') + "\r\n");
+}
+
+// A link planted at a copy's name is never written through: without
+// --force it is a name taken, with it the link itself is replaced; a
+// directory given as a dangling link is no directory; nothing of a refused
+// run is left behind.
+TEST_F(FillCommand, PlantedLinksAreNeverWrittenThrough) {
+    write("data.csv", InvoiceRecord);
+    write("victim", "keep");
+    fs::create_symlink(dir / "victim", dir / "out" / "INVO0001.FMS");
+    Outcome r = run({"@INVOICE.FM_", "@data.csv", "--out", "@out"});
+    EXPECT_EQ(r.code, FillExit::BadInput);
+    EXPECT_NE(r.err.find("INVO0001.FMS exists (--force replaces it)"), std::string::npos) << r.err;
+    r = run({"@INVOICE.FM_", "@data.csv", "--out", "@out", "--force"});
+    ASSERT_EQ(r.code, FillExit::Done) << r.err;
+    EXPECT_EQ(read(dir / "victim"), "keep");
+    EXPECT_FALSE(fs::is_symlink(dir / "out" / "INVO0001.FMS"));
+    EXPECT_EQ(read(dir / "out" / "INVO0001.FMS"),
+              read(test::sourceDir() / "data" / "samples" / "INVOICE.FMS"));
+
+    fs::create_symlink(dir / "gone", dir / "dangling");
+    r = run({"@INVOICE.FM_", "@data.csv", "--out", "@dangling"});
+    EXPECT_EQ(r.code, FillExit::BadInput);
+    EXPECT_NE(r.err.find("dangling: no such directory"), std::string::npos) << r.err;
+    // Only the copy is in the directory: no hidden name of the runs.
+    EXPECT_EQ(outFiles(), std::vector<std::string>{"INVO0001.FMS"});
 }
 
 }  // namespace

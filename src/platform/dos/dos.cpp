@@ -937,45 +937,6 @@ void DosFileSystem::createStaged(const fs::path& target, const std::vector<uint8
     if (linked != 0) throwErrno(linkError, "link", target, ErrorCodes::PathNotFound);
 }
 
-void DosFileSystem::writeNewFiles(const std::string& dosDir, const std::vector<std::string>& names,
-                                  const std::function<std::vector<uint8_t>(size_t)>& bytesOf) {
-    char letter = 'C';
-    const std::vector<std::string> components = split(dosDir, letter);
-    checkWritable(letter);
-    const fs::path dir = resolve(letter, components, false);
-    // The one look at the directory: every name in it, in capitals, and the
-    // hidden names ended processes left behind.
-    std::set<std::string> taken;
-    std::vector<std::string> stale;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            taken.insert(upper(e->d_name));
-            if (isStaleName(e->d_name)) stale.emplace_back(e->d_name);
-        }
-        ::closedir(d);
-    } else {
-        throwErrno(errno, "open", dir, ErrorCodes::PathNotFound);
-    }
-    for (const std::string& name : names) {
-        if (!dosname::fits83(name))
-            throw DosError(ErrorCodes::BadFileName, "bad file name " + name);
-        if (taken.count(upper(name)) > 0)
-            throw DosError(ErrorCodes::FileAlreadyExists, "exists: " + (dir / name).string());
-    }
-    for (const std::string& name : stale) ::unlink((dir / name).c_str());
-    std::vector<fs::path> made;
-    try {
-        for (size_t i = 0; i < names.size(); ++i) {
-            const fs::path target = dir / upper(names[i]);
-            createStaged(target, bytesOf(i));
-            made.push_back(target);
-        }
-    } catch (...) {
-        for (const fs::path& file : made) ::unlink(file.c_str());
-        throw;
-    }
-}
-
 void DosFileSystem::remove(const std::string& dosPath) {
     checkWritable(driveOf(dosPath));
     fs::path host = toHost(dosPath);

@@ -177,16 +177,6 @@ class DosFileSystem {
     // hidden name), flushed, and then given the name without replacing
     // anything, so the name never holds part of the bytes.
     void writeNewFile(const std::string& dosPath, const std::vector<uint8_t>& bytes);
-    // Creates many new files in the directory `dosDir` (a DOS path ending
-    // in its separator), each as writeNewFile creates one, but looking
-    // through the directory once for them all rather than once a file: a
-    // batch of thousands of files costs no more than its files. `names` are
-    // 8.3 names in capitals; `bytesOf(i)` makes the bytes of file i just
-    // before it is written. A name that is taken (in any case) fails with
-    // 58 before anything is written; on any failure the files this call made
-    // are removed again before the DosError goes on.
-    void writeNewFiles(const std::string& dosDir, const std::vector<std::string>& names,
-                       const std::function<std::vector<uint8_t>(size_t)>& bytesOf);
     void remove(const std::string& dosPath);  // 53 when missing
     void rename(const std::string& fromDosPath, const std::string& toDosPath);
 

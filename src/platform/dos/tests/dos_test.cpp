@@ -718,39 +718,77 @@ TEST(HostToDos, DeepestDriveRootWins) {
     fs::remove_all(tmp);
 }
 
-// Many new files at once: all of them, or (a name taken in any case, a
-// failure at any file) none, and no hidden name left.
-TEST_F(DosTest, ManyNewFilesAllOrNone) {
+// A batch's directory: the files are written under hidden names (never
+// through a link planted at one) and take their names only at commit(): a
+// new name without replacing what appeared meanwhile, a replaced one in
+// one rename; whatever is not committed goes again.
+TEST_F(DosTest, CopyDirectoryNamesItsFilesOnlyAtCommit) {
     const fs::path forms = root / "forms";
-    const std::vector<std::string> names{"A.FMS", "B.FMS", "C.FMS"};
-    const auto bytesOf = [](size_t i) { return std::vector<uint8_t>(10, uint8_t('a' + i)); };
-    dos->writeNewFiles("C:\\FORMS\\", names, bytesOf);
-    EXPECT_EQ(hostNames(forms), names);
-    EXPECT_EQ(get(forms / "C.FMS"), "cccccccccc");
-
-    fs::remove_all(forms);
-    fs::create_directories(forms);
-    put(forms / "b.fms", "kept");
-    EXPECT_EQ(codeOf([&] { dos->writeNewFiles("C:\\FORMS\\", names, bytesOf); }),
-              ErrorCodes::FileAlreadyExists);
-    EXPECT_EQ(hostNames(forms), std::vector<std::string>{"b.fms"});
-
-    fs::remove(forms / "b.fms");
-    for (DosOp op : {DosOp::Create, DosOp::Write, DosOp::Link}) {
-        dos->injectFault({op, 2, ErrorCodes::DiskFull});
-        EXPECT_EQ(codeOf([&] { dos->writeNewFiles("C:\\FORMS\\", names, bytesOf); }),
-                  ErrorCodes::DiskFull)
-            << int(op);
-        EXPECT_TRUE(hostNames(forms).empty()) << int(op);
+    put(forms / "b.fms", "old");
+    {
+        CopyDirectory batch(forms);
+        ASSERT_NE(batch.find("B.FMS"), nullptr);
+        EXPECT_EQ(*batch.find("B.FMS"), "b.fms");
+        EXPECT_EQ(batch.find("A.FMS"), nullptr);
+        EXPECT_TRUE(batch.examine("b.fms").ordinaryFile);
+        batch.stage(0, bytesOf("aaa"), "A.FMS");
+        batch.stage(1, bytesOf("bbb"), "B.FMS", 0640);
+        EXPECT_EQ(get(forms / "b.fms"), "old");
+        batch.commit(2, [](size_t i) {
+            return i == 0 ? CopyDirectory::Target{"A.FMS", false}
+                          : CopyDirectory::Target{"b.fms", true};
+        });
     }
-    dos->clearFault();
-    EXPECT_EQ(codeOf([&] { dos->writeNewFiles("D:\\", names, bytesOf); }),
-              ErrorCodes::PermissionDenied);
+    EXPECT_EQ(hostNames(forms), (std::vector<std::string>{"A.FMS", "b.fms"}));
+    EXPECT_EQ(get(forms / "b.fms"), "bbb");
+    EXPECT_EQ(fs::status(forms / "b.fms").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // Not committed: nothing is left.
+    { CopyDirectory(forms).stage(0, bytesOf("x"), "C.FMS"); }
+    EXPECT_EQ(hostNames(forms), (std::vector<std::string>{"A.FMS", "b.fms"}));
+
+    // A name that appeared since the directory was read is not replaced:
+    // the new names given before go again.
+    {
+        CopyDirectory batch(forms);
+        batch.stage(0, bytesOf("1"), "D.FMS");
+        batch.stage(1, bytesOf("2"), "E.FMS");
+        put(forms / "E.FMS", "theirs");
+        try {
+            batch.commit(2, [](size_t i) {
+                return CopyDirectory::Target{i == 0 ? "D.FMS" : "E.FMS", false};
+            });
+            ADD_FAILURE() << "the commit replaced E.FMS";
+        } catch (const CopyDirectory::CommitError& e) {
+            EXPECT_EQ(e.replaced, 0u);
+        }
+    }
+    EXPECT_EQ(get(forms / "E.FMS"), "theirs");
+    EXPECT_EQ(hostNames(forms), (std::vector<std::string>{"A.FMS", "E.FMS", "b.fms"}));
+
+    // A link planted at a hidden name is never written through.
+    put(base / "victim", "keep");
+    {
+        CopyDirectory batch(forms);
+        batch.stage(0, bytesOf("1"), "F.FMS");
+        std::string hidden;
+        for (const std::string& name : hostNames(forms))
+            if (name.rfind(".~ks", 0) == 0) hidden = name;
+        ASSERT_FALSE(hidden.empty());
+        fs::remove(forms / hidden);
+        fs::create_symlink(base / "victim", forms / hidden);
+        EXPECT_EQ(codeOf([&] { batch.stage(0, bytesOf("evil"), "F.FMS"); }),
+                  ErrorCodes::FileAlreadyExists);
+        fs::remove(forms / hidden);
+    }
+    EXPECT_EQ(get(base / "victim"), "keep");
+    EXPECT_EQ(hostNames(forms), (std::vector<std::string>{"A.FMS", "E.FMS", "b.fms"}));
 }
 
-// The many-files write sweeps the hidden names of ended processes too, in
+// A batch's directory sweeps the hidden names of ended processes too, in
 // the same look at the directory that finds the taken names.
-TEST_F(DosTest, ManyNewFilesSweepHiddenNamesOfEndedProcesses) {
+TEST_F(DosTest, CopyDirectorySweepsHiddenNamesOfEndedProcesses) {
     const fs::path forms = root / "forms";
     auto hidden = [&] {
         int n = 0;
@@ -776,10 +814,8 @@ TEST_F(DosTest, ManyNewFilesSweepHiddenNamesOfEndedProcesses) {
         }
     }
     ASSERT_GT(hidden(), 0);
-    dos->writeNewFiles("C:\\FORMS\\", {"NEW.FMS"},
-                       [](size_t) { return std::vector<uint8_t>{'x'}; });
+    CopyDirectory batch(forms);
     EXPECT_EQ(hidden(), 0);
-    EXPECT_EQ(get(forms / "NEW.FMS"), "x");
 }
 
 // Files named on a command line: read up to the limit, or refused with
