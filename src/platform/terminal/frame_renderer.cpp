@@ -35,6 +35,9 @@ constexpr size_t EstimatedMove = 4;
 constexpr size_t MinShiftSaving = 12;
 // ... and how many more cells a sideways move must keep than stay in place.
 constexpr int MinShiftKept = 8;
+// Changed rows searched in vain for a sideways move before a frame's other
+// rows are no longer searched.
+constexpr int MaxVainShiftSearches = 3;
 // More row moves than this in one frame are drawn instead.
 constexpr int MaxScrollsPerFrame = 4;
 // The cost of what cannot be done.
@@ -520,6 +523,7 @@ void FrameRenderer::emitStep(Step s, int n, int row, int fromCol) {
 }
 
 void FrameRenderer::moveTo(int row, int col) {
+    if (row == curRow_ && col == curCol_) return;  // the usual case: the next cell
     const Move m = planMove(row, col);
     if (m.absolute) {
         append(m.home ? caps_.home : cupAt(row, col));
@@ -781,6 +785,11 @@ void FrameRenderer::shiftColumns(const Frame& frame) {
     const bool canDelete = !caps_.dch.empty() || !caps_.dch1.empty();
     if ((!canInsert && !canDelete) || caps_.cup.empty()) return;
     const bool outside = termCols_ > cols_;
+    // Rows of a view moved sideways move alike: once a few changed rows
+    // in a frame have shown no sideways move, the rest (a page of new
+    // rows) are not searched.
+    int searchedInVain = 0;
+    bool anyShift = false;
     for (int r = 0; r < rows_; ++r) {
         const TermCell* want = &frame.at(r, 0);
         TermCell* shown = &shownAt(r, 0);
@@ -842,12 +851,14 @@ void FrameRenderer::shiftColumns(const Frame& frame) {
         // cells stand in what it shows now; the cheapest of them.
         // A distance is worth its cost estimate only when it keeps more than
         // the cells that match where they are.
-        if (bestShift == 0) {
+        if (bestShift == 0 && (anyShift || searchedInVain < MaxVainShiftSearches)) {
             const int inPlace = matches(0) + MinShiftKept;
             for (int k : shiftCandidates(shown, want, f))
                 if (matches(k) >= inPlace) consider(k);
+            if (bestShift == 0) ++searchedInVain;
         }
         if (bestShift == 0) continue;
+        anyShift = true;
 
         const int n = std::abs(bestShift);
         const bool insertKeepsOld = bestShift > 0 && 2 * n > termCols_ - f;
