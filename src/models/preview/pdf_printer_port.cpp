@@ -1,9 +1,16 @@
 #include "models/preview/pdf_printer_port.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
+#include "models/preview/pdf_appender.h"
 #include "models/preview/print_preview.h"
 #include "platform/dos/dos.h"
 
@@ -11,8 +18,11 @@ namespace kestra {
 
 namespace {
 
-// A job of a form is a few kilobytes; this bounds a runaway one.
-constexpr size_t MaxJobBytes = size_t{64} << 20;
+// A job of a form is a few kilobytes; this bounds the time a runaway one
+// takes (it is spooled to a file, not held in memory).
+constexpr size_t MaxJobBytes = size_t{1} << 30;
+// What a job keeps in memory before it goes on in a spool file.
+constexpr size_t JobBuffer = size_t{1} << 20;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -23,6 +33,92 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// An unnamed temporary file, in $TMPDIR or /tmp.
+int unnamedFile() {
+    const char* dir = std::getenv("TMPDIR");
+    int fd =
+        ::open(dir != nullptr && *dir != '\0' ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const std::string reason = std::strerror(errno);
+        throw PreviewError("no temporary file: " + reason, reason);
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A job's bytes as they are sent: in memory up to JobBuffer, the rest in an
+// unnamed spool file.
+class JobBytes : public JobSource {
+  public:
+    ~JobBytes() override { clear(); }
+    bool empty() const { return total_ == 0; }
+    void add(uint8_t byte) {
+        if (total_ >= MaxJobBytes) {
+            throw DosError(ErrorCodes::DeviceFault, "Print job too large for the preview");
+        }
+        buffer_.push_back(byte);
+        ++total_;
+        if (buffer_.size() >= JobBuffer) spill();
+    }
+    void clear() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        buffer_.clear();
+        total_ = spilled_ = read_ = 0;
+    }
+    size_t read(std::span<uint8_t> out) override {
+        size_t n = 0;
+        if (read_ < spilled_) {
+            const ssize_t got =
+                ::pread(fd_, out.data(), std::min<uint64_t>(out.size(), spilled_ - read_),
+                        static_cast<off_t>(read_));
+            if (got < 0) throw PreviewError("the job's spool cannot be read");
+            n = static_cast<size_t>(got);
+        } else {
+            const size_t at = static_cast<size_t>(read_ - spilled_);
+            n = std::min(out.size(), buffer_.size() - at);
+            std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(at), n, out.begin());
+        }
+        read_ += n;
+        return n;
+    }
+    void rewind() override { read_ = 0; }
+
+  private:
+    void spill() {
+        try {
+            if (fd_ < 0) fd_ = unnamedFile();
+        } catch (const PreviewError& e) {
+            throw DosError(ErrorCodes::DeviceFault, printerDetail("PDF not written: " + e.reason));
+        }
+        if (::pwrite(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(spilled_)) !=
+            static_cast<ssize_t>(buffer_.size())) {
+            throw DosError(ErrorCodes::DeviceFault,
+                           printerDetail(std::string("PDF not written: ") + std::strerror(errno)));
+        }
+        spilled_ += buffer_.size();
+        buffer_.clear();
+    }
+
+    std::vector<uint8_t> buffer_;
+    int fd_ = -1;
+    uint64_t total_ = 0, spilled_ = 0, read_ = 0;
+};
+
 class PdfPrinterPort : public PrinterPort {
   public:
     PdfPrinterPort(std::string path, ProfileSource profile, PaperKind paper,
@@ -31,42 +127,48 @@ class PdfPrinterPort : public PrinterPort {
         options_.paper = paper;
     }
 
-    void send(uint8_t byte) override {
-        if (job_.size() >= MaxJobBytes) {
-            throw DosError(ErrorCodes::DeviceFault, "Print job too large for the preview");
-        }
-        job_.push_back(byte);
-    }
+    void send(uint8_t byte) override { job_.add(byte); }
 
+    // The job is laid out page by page into a PDF of its own, which the
+    // document takes as it is: no earlier job is laid out again.
     void endJob() override {
-        std::vector<uint8_t> job;
-        job.swap(job_);
-        if (job.empty()) return;
+        if (job_.empty()) return;
+        int pdfFile = -1;
         try {
-            PrintedJob laidOut = previewJob(job, profile_(), options_);
-            pages_.reserve(pages_.size() + laidOut.pages.size());
-            for (PrintedPage& page : laidOut.pages) pages_.push_back(std::move(page));
-            PdfWriter pdf(*fonts_, path_);
-            for (const PrintedPage& page : pages_) pdf.addPage(page);
+            pdfFile = unnamedFile();
+            PdfWriter pdf(*fonts_, [pdfFile](const uint8_t* data, size_t size) {
+                return writeAll(pdfFile, data, size);
+            });
+            previewJobInto(job_, profile_(), options_, pdf);
             pdf.finish(paperSize(options_.paper));
+            if (!document_) document_ = std::make_unique<PdfAppender>(path_);
+            document_->append(pdfFile);
         } catch (const PreviewError& e) {
+            finishJob(pdfFile);
             throw DosError(ErrorCodes::DeviceFault, printerDetail("PDF not written: " + e.reason));
         } catch (const std::bad_alloc&) {
+            finishJob(pdfFile);
             throw DosError(ErrorCodes::DeviceFault,
                            printerDetail("PDF not written: out of memory"));
         }
+        finishJob(pdfFile);
     }
 
     // A job stopped by a printer error adds no pages.
     void abandonJob() override { job_.clear(); }
 
   private:
+    void finishJob(int pdfFile) {
+        if (pdfFile >= 0) ::close(pdfFile);
+        job_.clear();
+    }
+
     std::string path_;
     ProfileSource profile_;
     std::shared_ptr<const PreviewFonts> fonts_;
     PreviewOptions options_;
-    std::vector<uint8_t> job_;
-    std::vector<PrintedPage> pages_;  // of every job so far
+    JobBytes job_;
+    std::unique_ptr<PdfAppender> document_;  // after the first job
 };
 
 }  // namespace

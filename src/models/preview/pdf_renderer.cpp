@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "models/preview/cell_geometry.h"
 #include "models/preview/interpreter.h"
@@ -253,14 +254,27 @@ PdfWriter::PdfWriter(const PreviewFonts& fonts) : fonts_(fonts) {
 
 PdfWriter::PdfWriter(const PreviewFonts& fonts, const std::string& path)
     : fonts_(fonts), file_(std::make_unique<PartFile>(path)) {
-    auto toFile = [](void* closure, const unsigned char* data, unsigned int length) {
+    sink_ = [file = file_.get()](const uint8_t* data, size_t size) {
+        return file->write(data, size);
+    };
+    startSink();
+}
+
+PdfWriter::PdfWriter(const PreviewFonts& fonts, ByteSink sink)
+    : fonts_(fonts), sink_(std::move(sink)) {
+    startSink();
+}
+
+void PdfWriter::startSink() {
+    auto toSink = [](void* closure, const unsigned char* data, unsigned int length) {
         auto* self = static_cast<PdfWriter*>(closure);
         if (self->writeError_ != 0) return CAIRO_STATUS_WRITE_ERROR;
-        if (self->file_->write(data, length)) return CAIRO_STATUS_SUCCESS;
-        self->writeError_ = errno;
+        errno = 0;
+        if (self->sink_(data, length)) return CAIRO_STATUS_SUCCESS;
+        self->writeError_ = errno != 0 ? errno : EIO;
         return CAIRO_STATUS_WRITE_ERROR;
     };
-    surface_ = cairo_pdf_surface_create_for_stream(toFile, this, pt(LetterPaper.width),
+    surface_ = cairo_pdf_surface_create_for_stream(toSink, this, pt(LetterPaper.width),
                                                    pt(LetterPaper.length));
     open();
 }
@@ -290,6 +304,11 @@ void PdfWriter::check() {
     surface_ = nullptr;
     if (file_ && writeError_ != 0) file_->fail(writeError_);
     file_.reset();
+    if (writeError_ != 0) {
+        throw PreviewError(
+            std::string("the PDF could not be written: ") + std::strerror(writeError_),
+            std::strerror(writeError_));
+    }
     throw PreviewError(std::string("the PDF could not be made: ") + cairo_status_to_string(status),
                        cairo_status_to_string(status));
 }
@@ -317,6 +336,11 @@ std::vector<uint8_t> PdfWriter::finish(PaperSize blankPaper) {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
     if (file_ && writeError_ != 0) file_->fail(writeError_);
+    if (writeError_ != 0) {
+        throw PreviewError(
+            std::string("the PDF could not be written: ") + std::strerror(writeError_),
+            std::strerror(writeError_));
+    }
     if (finished != CAIRO_STATUS_SUCCESS) {
         file_.reset();
         throw PreviewError(

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,10 @@ class PdfWriter {
     // when the writer is dropped unfinished. Throws PreviewError when the
     // temporary file cannot be made.
     PdfWriter(const PreviewFonts& fonts, const std::string& path);
+    // Into `sink`, which takes the PDF's bytes as they come and returns
+    // false (errno set) when it cannot.
+    using ByteSink = std::function<bool(const uint8_t* data, size_t size)>;
+    PdfWriter(const PreviewFonts& fonts, ByteSink sink);
     ~PdfWriter();
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
@@ -78,12 +83,14 @@ class PdfWriter {
     std::vector<uint8_t> finish(PaperSize blankPaper = LetterPaper);
 
   private:
+    void startSink();
     void open();
     void check();
     const PreviewFonts& fonts_;
     std::vector<uint8_t> out_;
     std::unique_ptr<PartFile> file_;
-    int writeError_ = 0;  // errno of the first write to the file that failed
+    ByteSink sink_;
+    int writeError_ = 0;  // errno of the first write that failed
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     size_t pages_ = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -46,6 +47,58 @@ TEST_F(PdfPort, EachJobAddsItsPagesAndTheFirstReplacesTheFile) {
     EXPECT_LT(text.find("first"), text.find("second"));
     EXPECT_LT(text.find("second"), text.find("third"));
     EXPECT_FALSE(fs::exists(dir_ / "out.pdf.part"));
+}
+
+// Each job's PDF joins the document as it is (an incremental update), so
+// no earlier job is laid out again: every page keeps its own text and
+// fonts, in job order, and poppler reads the whole without a complaint.
+TEST_F(PdfPort, ManyJobsMakeOneDocumentInJobOrder) {
+    auto p = port("out.pdf");
+    constexpr int Jobs = 30;
+    for (int i = 1; i <= Jobs; ++i) {
+        if (i % 3 == 0) profile_ = kestra::test::shippedProfile("HPPCL5.PRT");
+        if (i % 3 == 1) profile_ = PrinterProfile{};
+        const std::string bold = i % 3 == 0 ? "ESC '(s3B' " : "";
+        print(*p, bold + "'job" + std::to_string(i) + "' CR LF" + (i % 5 == 0 ? " FF 'more'" : ""));
+    }
+    const auto words = kestra::test::pdfWords(read("out.pdf"));
+    std::vector<std::string> order;
+    int page = 0;
+    for (const auto& w : words) {
+        if (w.text.rfind("job", 0) != 0) continue;
+        EXPECT_GT(w.page, page) << w.text;
+        page = w.page;
+        order.push_back(w.text);
+    }
+    ASSERT_EQ(order.size(), size_t{Jobs});
+    for (int i = 1; i <= Jobs; ++i) EXPECT_EQ(order[i - 1], "job" + std::to_string(i));
+    EXPECT_EQ(kestra::test::pdfPages(read("out.pdf")).size(), size_t{Jobs + Jobs / 5});
+    const std::string check = "pdfinfo " + path("out.pdf") + " 2>&1";
+    FILE* info = ::popen(check.c_str(), "r");
+    ASSERT_NE(info, nullptr);
+    std::string said;
+    char line[256];
+    while (std::fgets(line, sizeof line, info) != nullptr) said += line;
+    ::pclose(info);
+    EXPECT_EQ(said.find("rror"), std::string::npos) << said;
+}
+
+// A long job goes on in a spool file instead of memory, and is laid out
+// whole.
+TEST_F(PdfPort, AJobLongerThanTheMemoryBufferIsLaidOutWhole) {
+    auto p = port("out.pdf");
+    constexpr int Pages = 300;  // 60 lines of 80 characters each: 1.5 MB
+    const std::string line = std::string(80, 'x') + "\r\n";
+    for (int page = 0; page < Pages; ++page) {
+        for (int row = 0; row < 60; ++row) {
+            for (char c : line) p->send(static_cast<uint8_t>(c));
+        }
+        for (char c : "page " + std::to_string(page + 1) + "\f") p->send(static_cast<uint8_t>(c));
+    }
+    p->endJob();
+    const auto pdf = read("out.pdf");
+    EXPECT_EQ(kestra::test::pdfPages(pdf).size(), size_t{Pages});
+    EXPECT_NE(kestra::test::pdfText(pdf).find("page 300"), std::string::npos);
 }
 
 TEST_F(PdfPort, AJobIsLaidOutWithTheDefinitionInUseWhenItEnds) {

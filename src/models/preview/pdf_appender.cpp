@@ -1,0 +1,327 @@
+#include "models/preview/pdf_appender.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "models/preview/part_file.h"
+#include "models/preview/printed_page.h"
+
+namespace kestra {
+
+namespace {
+
+constexpr size_t TailBytes = 1024;  // where "startxref" is looked for
+constexpr size_t CopyPiece = size_t{1} << 20;
+
+[[noreturn]] void fail(const std::string& what, int error) {
+    const std::string reason = std::strerror(error);
+    throw PreviewError(what + ": " + reason, reason);
+}
+
+[[noreturn]] void unreadable(const std::string& what) {
+    throw PreviewError("the job's PDF cannot be added: " + what, "the job's PDF is unreadable");
+}
+
+std::string readAt(int fd, uint64_t offset, size_t size) {
+    std::string out(size, '\0');
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail("cannot read the job's PDF", errno);
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    return out;
+}
+
+void writeAt(int fd, uint64_t& at, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail("cannot write the PDF", n < 0 ? errno : EIO);
+        done += static_cast<size_t>(n);
+    }
+    at += bytes.size();
+}
+
+uint64_t fileSize(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) fail("cannot read the job's PDF", errno);
+    return static_cast<uint64_t>(st.st_size);
+}
+
+// The number of "N 0 R" after `key` in `text`.
+std::optional<uint32_t> refAfter(std::string_view text, std::string_view key) {
+    const size_t at = text.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    const char* start = text.data() + at + key.size();
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(start, &end, 10);
+    if (end == start || std::string_view(end, 4) != " 0 R") return std::nullopt;
+    return static_cast<uint32_t>(n);
+}
+
+// The references of `text` ("N 0 R") with their numbers mapped.
+template <class Map>
+std::string renumbered(std::string_view text, Map map) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(" 0 R"); at != std::string_view::npos;
+         at = text.find(" 0 R", at + 1)) {
+        size_t digits = at;
+        while (digits > from && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) {
+            --digits;
+        }
+        const bool ends =
+            at + 4 == text.size() || !std::isalnum(static_cast<unsigned char>(text[at + 4]));
+        if (digits == at || !ends) continue;
+        const auto n = static_cast<uint32_t>(std::strtoul(text.data() + digits, nullptr, 10));
+        out.append(text.substr(from, digits - from));
+        out += std::to_string(map(n)) + " 0 R";
+        from = at + 4;
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+// What is read of a job's PDF: its objects where they stand, its catalog,
+// information and page tree, and its pages.
+struct JobPdf {
+    uint64_t size = 0;
+    uint64_t xref = 0;
+    uint32_t objects = 0;
+    uint32_t root = 0, info = 0, pageTree = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> offsets;  // in-use objects, by offset
+    std::vector<uint32_t> kids;
+
+    // The bytes of the object at offsets[i].
+    std::string object(int fd, size_t i) const {
+        const uint64_t end = i + 1 < offsets.size() ? offsets[i + 1].first : xref;
+        return readAt(fd, offsets[i].first, end - offsets[i].first);
+    }
+    std::string objectNumbered(int fd, uint32_t n) const {
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            if (offsets[i].second == n) return object(fd, i);
+        }
+        unreadable("object " + std::to_string(n) + " is missing");
+    }
+};
+
+void readXref(int fd, JobPdf& pdf) {
+    const std::string table = readAt(fd, pdf.xref, pdf.size - pdf.xref);
+    if (table.rfind("xref", 0) != 0) unreadable("no cross-reference table");
+    size_t pos = table.find('\n') + 1;
+    for (;;) {
+        const size_t eol = table.find('\n', pos);
+        if (eol == std::string::npos) unreadable("the cross-reference table ends early");
+        const std::string_view line(table.data() + pos, eol - pos);
+        if (line.rfind("trailer", 0) == 0) break;
+        unsigned long first = 0, count = 0;
+        if (std::sscanf(std::string(line).c_str(), "%lu %lu", &first, &count) != 2) {
+            unreadable("a bad cross-reference section");
+        }
+        pos = eol + 1;
+        for (unsigned long i = 0; i < count; ++i) {
+            const size_t end = table.find('\n', pos);
+            if (end == std::string::npos || end - pos < 18)
+                unreadable("a bad cross-reference entry");
+            if (table[pos + 17] == 'n') {
+                pdf.offsets.emplace_back(std::strtoull(table.c_str() + pos, nullptr, 10),
+                                         static_cast<uint32_t>(first + i));
+            }
+            pos = end + 1;
+        }
+    }
+    const std::string_view trailer(table.data() + pos, table.size() - pos);
+    const auto root = refAfter(trailer, "/Root ");
+    const auto info = refAfter(trailer, "/Info ");
+    const size_t size = trailer.find("/Size ");
+    if (!root || size == std::string_view::npos) unreadable("a bad trailer");
+    pdf.root = *root;
+    pdf.info = info.value_or(0);
+    pdf.objects = static_cast<uint32_t>(std::strtoul(trailer.data() + size + 6, nullptr, 10));
+    std::sort(pdf.offsets.begin(), pdf.offsets.end());
+}
+
+JobPdf readJobPdf(int fd) {
+    JobPdf pdf;
+    pdf.size = fileSize(fd);
+    const uint64_t tailStart = pdf.size > TailBytes ? pdf.size - TailBytes : 0;
+    const std::string tail = readAt(fd, tailStart, pdf.size - tailStart);
+    const size_t at = tail.rfind("startxref");
+    if (at == std::string::npos) unreadable("no startxref");
+    pdf.xref = std::strtoull(tail.c_str() + at + 9, nullptr, 10);
+    if (pdf.xref >= pdf.size) unreadable("a bad startxref");
+    readXref(fd, pdf);
+    const auto tree = refAfter(pdf.objectNumbered(fd, pdf.root), "/Pages ");
+    if (!tree) unreadable("no page tree");
+    pdf.pageTree = *tree;
+    const std::string pages = pdf.objectNumbered(fd, pdf.pageTree);
+    const size_t open = pages.find("/Kids [");
+    const size_t close = pages.find(']', open);
+    if (open == std::string::npos || close == std::string::npos) unreadable("no pages");
+    const std::string_view list(pages.data() + open + 7, close - open - 7);
+    renumbered(list, [&](uint32_t n) {
+        pdf.kids.push_back(n);
+        return n;
+    });
+    return pdf;
+}
+
+// An unnamed file in `dir`, else in the temporary directory.
+int unnamedFile(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    const char* tmp = std::getenv("TMPDIR");
+    fd =
+        ::open(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd;
+}
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string xrefEntry(uint64_t offset) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010" PRIu64 " 00000 n \n", offset);
+    return entry;
+}
+
+}  // namespace
+
+PdfAppender::PdfAppender(std::string path) : path_(std::move(path)) {
+    spool_ = unnamedFile(directoryOf(path_));
+    if (spool_ < 0) fail("cannot make a spool file for " + path_, errno);
+}
+
+PdfAppender::~PdfAppender() {
+    if (spool_ >= 0) ::close(spool_);
+}
+
+void PdfAppender::append(int job) {
+    const JobPdf pdf = readJobPdf(job);
+    uint64_t at = size_;
+    try {
+        if (kids_.empty()) {
+            // The first job: its PDF as it is.
+            at = 0;
+            for (uint64_t done = 0; done < pdf.size; done += CopyPiece) {
+                writeAt(spool_, at,
+                        readAt(job, done, std::min<uint64_t>(CopyPiece, pdf.size - done)));
+            }
+            if (::ftruncate(spool_, static_cast<off_t>(at)) != 0) {
+                fail("cannot write the PDF", errno);
+            }
+            size_ = pdf.size;
+            try {
+                commit();
+            } catch (...) {
+                size_ = 0;
+                throw;
+            }
+            lastXref_ = pdf.xref;
+            objects_ = pdf.objects;
+            root_ = pdf.root;
+            info_ = pdf.info;
+            pageTree_ = pdf.pageTree;
+            kids_ = pdf.kids;
+            return;
+        }
+        // A later job: its objects after the document's, its pages in the
+        // document's page tree.
+        const uint32_t shift = objects_ - 1;
+        auto map = [&](uint32_t n) { return n == pdf.pageTree ? pageTree_ : n + shift; };
+        std::vector<std::pair<uint32_t, uint64_t>> entries;
+        writeAt(spool_, at, "\n");
+        for (size_t i = 0; i < pdf.offsets.size(); ++i) {
+            const uint32_t n = pdf.offsets[i].second;
+            if (n == pdf.root || n == pdf.info || n == pdf.pageTree) continue;
+            const std::string object = pdf.object(job, i);
+            const size_t body = object.find(" 0 obj");
+            const size_t stream = object.find("\nstream");
+            const size_t dictEnd = std::min(stream, object.size());
+            if (body == std::string::npos || body > dictEnd) unreadable("a bad object");
+            entries.emplace_back(map(n), at);
+            writeAt(spool_, at, std::to_string(map(n)));
+            writeAt(spool_, at,
+                    renumbered(std::string_view(object).substr(body, dictEnd - body), map));
+            writeAt(spool_, at, std::string_view(object).substr(dictEnd));
+        }
+        std::vector<uint32_t> kids = kids_;
+        for (uint32_t kid : pdf.kids) kids.push_back(map(kid));
+        std::string tree = std::to_string(pageTree_) + " 0 obj\n<< /Type /Pages\n   /Kids [";
+        for (uint32_t kid : kids) tree += " " + std::to_string(kid) + " 0 R";
+        tree += " ]\n   /Count " + std::to_string(kids.size()) + "\n>>\nendobj\n";
+        entries.emplace_back(pageTree_, at);
+        writeAt(spool_, at, tree);
+
+        std::sort(entries.begin(), entries.end());
+        const uint64_t xref = at;
+        std::string table = "xref\n";
+        for (size_t i = 0; i < entries.size();) {
+            size_t j = i + 1;
+            while (j < entries.size() && entries[j].first == entries[j - 1].first + 1) ++j;
+            table += std::to_string(entries[i].first) + " " + std::to_string(j - i) + "\n";
+            for (; i < j; ++i) table += xrefEntry(entries[i].second);
+        }
+        const uint32_t objects = std::max(objects_, entries.back().first + 1);
+        table += "trailer\n<< /Size " + std::to_string(objects) + "\n   /Root " +
+                 std::to_string(root_) + " 0 R\n";
+        if (info_ != 0) table += "   /Info " + std::to_string(info_) + " 0 R\n";
+        table += "   /Prev " + std::to_string(lastXref_) + "\n>>\nstartxref\n" +
+                 std::to_string(xref) + "\n%%EOF\n";
+        writeAt(spool_, at, table);
+
+        const uint64_t oldSize = size_;
+        size_ = at;
+        try {
+            commit();
+        } catch (...) {
+            size_ = oldSize;
+            throw;
+        }
+        lastXref_ = xref;
+        objects_ = objects;
+        kids_ = std::move(kids);
+    } catch (...) {
+        // The document stays as it was.
+        if (::ftruncate(spool_, static_cast<off_t>(kids_.empty() ? 0 : size_)) != 0) {
+            // The spool keeps bytes past the document's end, which nothing reads.
+        }
+        throw;
+    }
+}
+
+// The document in place of the target, whole.
+void PdfAppender::commit() {
+    PartFile file(path_);
+    for (uint64_t done = 0; done < size_; done += CopyPiece) {
+        const std::string piece = readAt(spool_, done, std::min<uint64_t>(CopyPiece, size_ - done));
+        if (!file.write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size())) {
+            file.fail(errno);
+        }
+    }
+    file.commit();
+}
+
+}  // namespace kestra

@@ -1,0 +1,45 @@
+// A PDF file that grows by whole jobs, each job's pages laid out and drawn
+// once: the first job's PDF as it was made, each later job's PDF added as
+// an incremental update (its objects renumbered after the file's own, the
+// page tree replaced by one that lists every page), so the cost of a job
+// does not depend on how many came before it. The document is kept in an
+// unnamed spool file beside the target and put in place whole after each
+// job (part_file.h), so a viewer never reads half of one.
+//
+// It reads what the preview's own PDF writer makes: one cross-reference
+// table, plain objects, a catalog with a page tree of one level.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestra {
+
+class PdfAppender {
+  public:
+    // Throws PreviewError when no spool file can be made.
+    explicit PdfAppender(std::string path);
+    ~PdfAppender();
+    PdfAppender(const PdfAppender&) = delete;
+    PdfAppender& operator=(const PdfAppender&) = delete;
+
+    // Adds the pages of the PDF in the file `job` (read from its start) and
+    // puts the whole document in place. Throws PreviewError; the document
+    // is then as it was before.
+    void append(int job);
+    size_t pages() const { return kids_.size(); }
+
+  private:
+    void commit();
+    std::string path_;
+    int spool_ = -1;
+    uint64_t size_ = 0;      // of the document in the spool
+    uint64_t lastXref_ = 0;  // where its latest cross-reference table starts
+    uint32_t objects_ = 0;   // its /Size
+    uint32_t root_ = 0, info_ = 0, pageTree_ = 0;
+    std::vector<uint32_t> kids_;  // its pages' objects, in order
+};
+
+}  // namespace kestra
