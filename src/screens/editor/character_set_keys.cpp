@@ -19,14 +19,14 @@ int steppedSet(int set, int step) {
 
 }  // namespace
 
-void loadCharacterSet(EditorContext& ec, int set) {
+void loadCharacterSet(EditorView ec, int set) {
     ec.editor.tools.charSetNumber = set;
     assignCharacterSet(ec.screen, set);
     ec.screen.setCursorVisible(false);
     showPrompt(ec, PromptId::CurrentBar);
 }
 
-void characterSetKey(EditorContext& ec, int code) {
+void characterSetKey(EditorView ec, int code) {
     ToolDisplay& t = ec.editor.tools;
     switch (code) {
         case Scan::Alt0:

@@ -3,17 +3,17 @@
 // on the status area (rows 24 and 25, columns 16 to 37).
 #pragma once
 
-#include "screens/editor/editor_context.h"
+#include "screens/editor/editor_view.h"
 
 namespace kestra {
 
 // Makes `set` (1..15) the current set: F1 to F10 type its codes from now
 // on, and the status area is drawn again (prompt 1) with the cursor hidden.
-void loadCharacterSet(EditorContext& ec, int set);
+void loadCharacterSet(EditorView ec, int set);
 
 // Alt+0 (show or hide the set), Alt+- (the previous set, 15 before 1) and
 // Alt+= (the next set, 1 after 15); `code` is the key's scan code. Other
 // codes do nothing.
-void characterSetKey(EditorContext& ec, int code);
+void characterSetKey(EditorView ec, int code);
 
 }  // namespace kestra

@@ -13,13 +13,13 @@ namespace kestra {
 
 namespace {
 
-bool fillerAt(const EditorContext& ec, int row, int col) {
+bool fillerAt(EditorView ec, int row, int col) {
     return ec.doc.ch(row, col) == WideFiller;
 }
 
 // Right at screen column 80 with columns left: the view moves right by the
 // remaining steps of the move (one outside a Tab move).
-void scrollRight(EditorContext& ec) {
+void scrollRight(EditorView ec) {
     EditorState& e = ec.editor;
     const int width = ec.doc.width;
     ec.screen.setCursorVisible(false);
@@ -34,7 +34,7 @@ void scrollRight(EditorContext& ec) {
     correctWidePosition(ec);
 }
 
-void scrollLeft(EditorContext& ec) {
+void scrollLeft(EditorView ec) {
     EditorState& e = ec.editor;
     ec.screen.setCursorVisible(false);
     const int s = std::min(e.stepCount - e.stepIndex + 1, e.viewCol);
@@ -45,7 +45,7 @@ void scrollLeft(EditorContext& ec) {
     correctWidePosition(ec);
 }
 
-void leftStep(EditorContext& ec) {
+void leftStep(EditorView ec) {
     EditorState& e = ec.editor;
     if (e.curCol == 1) {
         if (e.viewCol > 0) scrollLeft(ec);
@@ -68,7 +68,7 @@ void leftStep(EditorContext& ec) {
     correctWidePosition(ec);
 }
 
-void rightStep(EditorContext& ec) {
+void rightStep(EditorView ec) {
     EditorState& e = ec.editor;
     const int width = ec.doc.width;
     const int k = e.formCol();
@@ -91,7 +91,7 @@ void rightStep(EditorContext& ec) {
     correctWidePosition(ec);
 }
 
-void upStep(EditorContext& ec) {
+void upStep(EditorView ec) {
     EditorState& e = ec.editor;
     if (e.formRow() == 1) return;
     if (e.curRow == 1) {
@@ -103,7 +103,7 @@ void upStep(EditorContext& ec) {
     correctWidePosition(ec);
 }
 
-void downStep(EditorContext& ec) {
+void downStep(EditorView ec) {
     EditorState& e = ec.editor;
     if (e.formRow() == FormRows) return;
     if (e.curRow == ScreenWorkRows) {
@@ -117,7 +117,7 @@ void downStep(EditorContext& ec) {
 
 }  // namespace
 
-void stepCursor(EditorContext& ec, Direction d) {
+void stepCursor(EditorView ec, Direction d) {
     switch (d) {
         case Direction::Left:
             leftStep(ec);
@@ -150,7 +150,7 @@ std::optional<Direction> arrowDirection(int code) {
     }
 }
 
-void correctWidePosition(EditorContext& ec) {
+void correctWidePosition(EditorView ec) {
     EditorState& e = ec.editor;
     // Not while an area is highlighted (the cursor then marks cells, not
     // characters) nor during a tab move.
@@ -160,7 +160,7 @@ void correctWidePosition(EditorContext& ec) {
     placeCursor(ec);
 }
 
-void tabRight(EditorContext& ec) {
+void tabRight(EditorView ec) {
     EditorState& e = ec.editor;
     ec.screen.setCursorVisible(false);
     e.tabMoveActive = true;
@@ -173,7 +173,7 @@ void tabRight(EditorContext& ec) {
     showPosition(ec);
 }
 
-void tabLeft(EditorContext& ec) {
+void tabLeft(EditorView ec) {
     EditorState& e = ec.editor;
     ec.screen.setCursorVisible(false);
     e.stepCount = 8;
@@ -184,7 +184,7 @@ void tabLeft(EditorContext& ec) {
     showPosition(ec);
 }
 
-void newLine(EditorContext& ec) {
+void newLine(EditorView ec) {
     EditorState& e = ec.editor;
     if (e.curRow == ScreenWorkRows) {
         if (e.formRow() < FormRows) {

@@ -6,6 +6,7 @@
 #include "models/form/form_mode.h"
 #include "models/form/history.h"
 #include "screens/editor/editor_state.h"
+#include "screens/editor/editor_view.h"
 #include "screens/printing/printing_context.h"
 
 namespace kestra {
@@ -25,6 +26,11 @@ struct EditorContext : PrintingContext {
     // Master editing (NewMaster or EditMaster): every cell can be typed over.
     bool master() const { return formMode != FormMode::FillIn; }
     FormUse use() const { return formUse(formMode); }
+
+    // The parts the editor's drawing and typing functions take.
+    operator EditorView() {
+        return EditorView{screen, doc, editor, formMode, workPage, printerProfile};
+    }
 };
 
 }  // namespace kestra

@@ -9,7 +9,7 @@
 
 namespace kestra {
 
-void navigationKey(EditorContext& ec, const DosKey& press) {
+void navigationKey(EditorView ec, const DosKey& press) {
     EditorState& e = ec.editor;
     const int code = press.key.code;
 

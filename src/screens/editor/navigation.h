@@ -5,12 +5,12 @@
 // keys the same way.
 #pragma once
 
-#include "screens/editor/editor_context.h"
+#include "screens/editor/editor_view.h"
 
 namespace kestra {
 
 // Carries out the extended key in EditorState::key with the shift state of
 // the key just read; keys that mean nothing here are ignored.
-void navigationKey(EditorContext& ec, const DosKey& press);
+void navigationKey(EditorView ec, const DosKey& press);
 
 }  // namespace kestra

@@ -8,7 +8,7 @@ namespace kestra {
 namespace {
 
 // The part of `rect` inside the view, or false when nothing of it is.
-bool clipToView(const EditorContext& ec, CellRect& rect) {
+bool clipToView(EditorView ec, CellRect& rect) {
     const CellRect view = viewRect(ec);
     rect.top = std::max(rect.top, view.top);
     rect.left = std::max(rect.left, view.left);
@@ -19,18 +19,18 @@ bool clipToView(const EditorContext& ec, CellRect& rect) {
 
 }  // namespace
 
-CellRect viewRect(const EditorContext& ec) {
+CellRect viewRect(EditorView ec) {
     const EditorState& e = ec.editor;
     return {e.viewRow + 1, e.viewCol + 1, e.viewRow + ScreenWorkRows, e.viewCol + ScreenCols};
 }
 
-CellRect viewRow(const EditorContext& ec, int screenRow) {
+CellRect viewRow(EditorView ec, int screenRow) {
     const EditorState& e = ec.editor;
     const int row = e.viewRow + screenRow;
     return {row, e.viewCol + 1, row, e.viewCol + ScreenCols};
 }
 
-void paintCellsOn(EditorContext& ec, int page, CellRect rect) {
+void paintCellsOn(EditorView ec, int page, CellRect rect) {
     if (!clipToView(ec, rect)) return;
     const FormDocument& d = ec.doc;
     const EditorState& e = ec.editor;
@@ -41,12 +41,12 @@ void paintCellsOn(EditorContext& ec, int page, CellRect rect) {
                               static_cast<uint8_t>(d.style(row, col)));
 }
 
-void paintCells(EditorContext& ec, CellRect rect) {
+void paintCells(EditorView ec, CellRect rect) {
     paintCellsOn(ec, ScreenPage::Shadow, rect);
     paintCellsOn(ec, ScreenPage::Editor, rect);
 }
 
-void placeCursor(EditorContext& ec) {
+void placeCursor(EditorView ec) {
     ec.screen.moveCursor(ec.editor.curRow, ec.editor.curCol);
 }
 

@@ -9,22 +9,22 @@
 #pragma once
 
 #include "models/form/cells.h"
-#include "screens/editor/editor_context.h"
+#include "screens/editor/editor_view.h"
 
 namespace kestra {
 
 // Paints the cells of `rect` that lie in the view: page 2, then page 1.
-void paintCells(EditorContext& ec, CellRect rect);
+void paintCells(EditorView ec, CellRect rect);
 // The same on one page only (a full redraw builds the hidden page first).
-void paintCellsOn(EditorContext& ec, int page, CellRect rect);
+void paintCellsOn(EditorView ec, int page, CellRect rect);
 
 // The form rectangle the view shows: rows viewRow + 1 .. viewRow + 23,
 // columns viewCol + 1 .. viewCol + 80.
-CellRect viewRect(const EditorContext& ec);
+CellRect viewRect(EditorView ec);
 // The form row shown on screen row `screenRow` of the view, all 80 columns.
-CellRect viewRow(const EditorContext& ec, int screenRow);
+CellRect viewRow(EditorView ec, int screenRow);
 
 // Puts the screen cursor on the editor's cursor cell.
-void placeCursor(EditorContext& ec);
+void placeCursor(EditorView ec);
 
 }  // namespace kestra

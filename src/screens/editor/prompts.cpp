@@ -14,7 +14,7 @@ constexpr char LeftHalf = static_cast<char>(221);  // left half block, prompt se
 constexpr char GreyBar = static_cast<char>(223);   // upper half block
 
 // Leaves the cursor at the editor's position in the current style's colours.
-void restoreEditorCursor(EditorContext& ec) {
+void restoreEditorCursor(EditorView ec) {
     Screen& s = ec.screen;
     s.moveCursor(ec.editor.curRow, ec.editor.curCol);
     s.setColours(ec.editor.style.fg, ec.editor.style.bg);
@@ -23,7 +23,7 @@ void restoreEditorCursor(EditorContext& ec) {
 // Draws a prompt alike on the shadow page and the editor page, then leaves
 // the editor page active and visible with the cursor at the editor's
 // position.
-void promptOnBothPages(EditorContext& ec, void (*draw)(EditorContext&)) {
+void promptOnBothPages(EditorView ec, void (*draw)(EditorView)) {
     Screen& s = ec.screen;
     s.setPages(ScreenPage::Shadow);
     draw(ec);
@@ -33,7 +33,7 @@ void promptOnBothPages(EditorContext& ec, void (*draw)(EditorContext&)) {
 }
 
 // The function-key character set on rows 24 and 25, columns 16 to 37.
-void drawCharacterSet(EditorContext& ec) {
+void drawCharacterSet(EditorView ec) {
     Screen& s = ec.screen;
     s.writeAt(24, 16, " 1 2 3 4 5 6 7 8 9 10 ", Colour::Black, Colour::Brown);
     s.writeAt(25, 16, " ", Keep, Colour::Black);
@@ -57,7 +57,7 @@ void drawCharacterSet(EditorContext& ec) {
 }
 
 // The status bar layout on the active page, without the position.
-void drawStatusBar(EditorContext& ec) {
+void drawStatusBar(EditorView ec) {
     Screen& s = ec.screen;
     const int mode = modeColour(ec);
     for (int col : {15, 38, 70}) {
@@ -84,7 +84,7 @@ void drawStatusBar(EditorContext& ec) {
     s.writeAt(25, 41, ec.editor.style.name, ec.editor.style.fg, ec.editor.style.bg);
 }
 
-void statusBar(EditorContext& ec) {
+void statusBar(EditorView ec) {
     Screen& s = ec.screen;
     s.setCursorVisible(false);
     s.setPages(ScreenPage::Shadow, ScreenPage::Editor);
@@ -107,7 +107,7 @@ const char* areaOperationName(AreaOperation op) {
     }
 }
 
-void drawAreaPrompt(EditorContext& ec) {
+void drawAreaPrompt(EditorView ec) {
     Screen& s = ec.screen;
     const AreaSelection& area = ec.editor.area;
     const std::string sep(1, LeftHalf);
@@ -136,12 +136,12 @@ void drawAreaPrompt(EditorContext& ec) {
     }
 }
 
-void areaPrompt(EditorContext& ec) {
+void areaPrompt(EditorView ec) {
     promptOnBothPages(ec, drawAreaPrompt);
 }
 
 // The current character between two blanks on background 0.
-void writeCurrentChar(EditorContext& ec) {
+void writeCurrentChar(EditorView ec) {
     Screen& s = ec.screen;
     s.setColours(Keep, Colour::Black);
     s.writeText(" ");
@@ -151,7 +151,7 @@ void writeCurrentChar(EditorContext& ec) {
     s.writeText(" ");
 }
 
-void drawLineToolPrompt(EditorContext& ec) {
+void drawLineToolPrompt(EditorView ec) {
     Screen& s = ec.screen;
     const ToolDisplay& t = ec.editor.tools;
     const std::string sep(1, LeftHalf);
@@ -180,7 +180,7 @@ void drawLineToolPrompt(EditorContext& ec) {
     s.writeText(sep + "  R - Resume    ");
 }
 
-void lineToolPrompt(EditorContext& ec) {
+void lineToolPrompt(EditorView ec) {
     Screen& s = ec.screen;
     s.setPages(ScreenPage::Shadow);
     drawLineToolPrompt(ec);
@@ -190,7 +190,7 @@ void lineToolPrompt(EditorContext& ec) {
     s.moveCursor(25, col);
 }
 
-void drawFillPrompt(EditorContext& ec) {
+void drawFillPrompt(EditorView ec) {
     Screen& s = ec.screen;
     const std::string sep(1, LeftHalf);
     s.writeAt(25, 1, " FILL AREA ", Colour::LightGreen, Colour::Red);
@@ -203,11 +203,11 @@ void drawFillPrompt(EditorContext& ec) {
     s.writeText("End ");
 }
 
-void fillPrompt(EditorContext& ec) {
+void fillPrompt(EditorView ec) {
     promptOnBothPages(ec, drawFillPrompt);
 }
 
-void greyBarSegment(EditorContext& ec) {
+void greyBarSegment(EditorView ec) {
     Screen& s = ec.screen;
     ToolDisplay& t = ec.editor.tools;
     const std::string bar(static_cast<size_t>(22 + t.greyBarExtra), GreyBar);
@@ -219,7 +219,7 @@ void greyBarSegment(EditorContext& ec) {
     t.greyBarExtra = 0;
 }
 
-void drawGridPrompt(EditorContext& ec) {
+void drawGridPrompt(EditorView ec) {
     Screen& s = ec.screen;
     const std::string sep(1, LeftHalf);
     s.writeAt(25, 1, " DRAW GRID ", Colour::LightGreen, Colour::Red);
@@ -233,12 +233,12 @@ void drawGridPrompt(EditorContext& ec) {
     s.writeText("  When Finished ");
 }
 
-void gridPrompt(EditorContext& ec) {
+void gridPrompt(EditorView ec) {
     showToolGreyBar(ec);
     promptOnBothPages(ec, drawGridPrompt);
 }
 
-void greySeparator(EditorContext& ec) {
+void greySeparator(EditorView ec) {
     Screen& s = ec.screen;
     s.setCursorVisible(false);
     for (int page : {ScreenPage::Shadow, ScreenPage::Editor})
@@ -248,7 +248,7 @@ void greySeparator(EditorContext& ec) {
     s.setPages(ec.workPage, ec.workPage);
 }
 
-void doubleWidthRefusal(EditorContext& ec) {
+void doubleWidthRefusal(EditorView ec) {
     Screen& s = ec.screen;
     s.errorTone();
     s.writeAt(25, 1, printField(ec.editor.tools.refusalTool, 10), Colour::LightCyan, Colour::Red);
@@ -259,7 +259,7 @@ void doubleWidthRefusal(EditorContext& ec) {
     ec.editor.fillActive = false;
 }
 
-void drawSetTabsPrompt(EditorContext& ec) {
+void drawSetTabsPrompt(EditorView ec) {
     Screen& s = ec.screen;
     s.writeAt(25, 1, " SET TABS ", Colour::LightGreen, Colour::Red);
     s.setColours(Colour::Black, Colour::Brown);
@@ -269,12 +269,12 @@ void drawSetTabsPrompt(EditorContext& ec) {
     s.writeAt(25, 70, std::string(1, Block), Colour::DarkGrey, Colour::Black);
 }
 
-void setTabsPrompt(EditorContext& ec) {
+void setTabsPrompt(EditorView ec) {
     promptOnBothPages(ec, drawSetTabsPrompt);
     ec.screen.setCursorVisible(true);
 }
 
-void writePosition(EditorContext& ec) {
+void writePosition(EditorView ec) {
     Screen& s = ec.screen;
     s.moveCursor(25, 71);
     s.writeFormatted(" ###  ### ", {ec.editor.formRow(), ec.editor.formCol()});
@@ -282,21 +282,21 @@ void writePosition(EditorContext& ec) {
 
 }  // namespace
 
-void showToolGreyBar(EditorContext& ec) {
+void showToolGreyBar(EditorView ec) {
     ec.editor.tools.greyBarStart = 15;
     ec.editor.tools.greyBarExtra = 2;
     greyBarSegment(ec);
 }
 
-int modeColour(const EditorContext& ec) {
+int modeColour(EditorView ec) {
     return ec.formMode == FormMode::FillIn ? Colour::LightBlue : Colour::LightRed;
 }
 
-const char* modeTag(const EditorContext& ec) {
+const char* modeTag(EditorView ec) {
     return ec.formMode == FormMode::FillIn ? "Fill In " : " MASTER ";
 }
 
-void showPosition(EditorContext& ec) {
+void showPosition(EditorView ec) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
     s.setCursorVisible(false);
@@ -310,7 +310,7 @@ void showPosition(EditorContext& ec) {
     restoreEditorCursor(ec);
 }
 
-void showPositionHere(EditorContext& ec) {
+void showPositionHere(EditorView ec) {
     // Always cyan, like showPosition, so that a redraw of either page leaves
     // the two pages alike.
     Screen& s = ec.screen;
@@ -320,7 +320,7 @@ void showPositionHere(EditorContext& ec) {
     s.setColours(fg, bg);
 }
 
-void showPrompt(EditorContext& ec, PromptId id) {
+void showPrompt(EditorView ec, PromptId id) {
     EditorState& e = ec.editor;
     switch (id) {
         case PromptId::CurrentBar:
@@ -373,12 +373,12 @@ void showPrompt(EditorContext& ec, PromptId id) {
     e.tools.greyBarExtra = 0;
 }
 
-Task<void> refuseDoubleWidth(EditorContext& ec) {
+Task<void> refuseDoubleWidth(EditorView ec) {
     showPrompt(ec, PromptId::DoubleWidthRefusal);
     co_await ec.screen.nextKey();
 }
 
-void showPleaseWait(EditorContext& ec) {
+void showPleaseWait(EditorView ec) {
     Screen& s = ec.screen;
     s.setCursorVisible(false);
     s.moveCursor(25, 1);

@@ -17,7 +17,7 @@ namespace {
 // The view moved by a jump key: redrawn without the double-width
 // corrections of a scroll and without the position, which the caller
 // shows once the cursor is in place.
-void jumpRedraw(EditorContext& ec) {
+void jumpRedraw(EditorView ec) {
     ec.editor.jumpActive = true;
     redrawView(ec);
     ec.editor.jumpActive = false;
@@ -25,19 +25,19 @@ void jumpRedraw(EditorContext& ec) {
 
 // The whole form changed under the view (the row and column operations
 // mark it modified): redrawn.
-void formReshaped(EditorContext& ec) {
+void formReshaped(EditorView ec) {
     redrawView(ec);
 }
 
 // A row command is refused silently during an area operation and while a
 // form is filled in.
-bool rowCommandsAllowed(const EditorContext& ec) {
+bool rowCommandsAllowed(EditorView ec) {
     return !ec.editor.areaActive() && ec.master();
 }
 
 // Slides the view by one row (dRow) or column (dCol) within the form, the
 // cursor keeping its screen position.
-void slideView(EditorContext& ec, int dRow, int dCol) {
+void slideView(EditorView ec, int dRow, int dCol) {
     EditorState& e = ec.editor;
     const int lastViewCol = ec.doc.width - ScreenCols;
     const int viewRow = std::clamp(e.viewRow + dRow, 0, LastViewRow);
@@ -56,7 +56,7 @@ void slideView(EditorContext& ec, int dRow, int dCol) {
 
 }  // namespace
 
-bool shiftArrow(EditorContext& ec, const DosKey& press) {
+bool shiftArrow(EditorView ec, const DosKey& press) {
     EditorState& e = ec.editor;
     const int code = press.key.code;
     if (press.shift.shiftHeld == 0 || !press.key.extended()) return false;
@@ -91,7 +91,7 @@ bool shiftArrow(EditorContext& ec, const DosKey& press) {
     return true;
 }
 
-bool shiftJump(EditorContext& ec, const DosKey& press) {
+bool shiftJump(EditorView ec, const DosKey& press) {
     EditorState& e = ec.editor;
     const int code = press.key.code;
     if (press.shift.shiftHeld == 0 || !press.key.extended()) return false;
@@ -136,7 +136,7 @@ bool shiftJump(EditorContext& ec, const DosKey& press) {
     return true;
 }
 
-bool columnCommand(EditorContext& ec, const DosKey& press) {
+bool columnCommand(EditorView ec, const DosKey& press) {
     const ShiftState& shift = press.shift;
     if (shift.ctrlHeld == 0 || shift.shiftHeld == 0) return false;
     if (!ec.master()) {
@@ -153,7 +153,7 @@ bool columnCommand(EditorContext& ec, const DosKey& press) {
     return true;
 }
 
-void homeKey(EditorContext& ec) {
+void homeKey(EditorView ec) {
     EditorState& e = ec.editor;
     if (ec.doc.width > ScreenCols && e.viewCol > 0) {
         e.viewCol = 0;
@@ -164,7 +164,7 @@ void homeKey(EditorContext& ec) {
     showPosition(ec);
 }
 
-void endKey(EditorContext& ec) {
+void endKey(EditorView ec) {
     EditorState& e = ec.editor;
     ec.doc.recomputeRowLength(e.formRow());
     const int length = ec.doc.rowLength[e.formRow()];

@@ -9,7 +9,7 @@ namespace kestra {
 
 namespace {
 
-void goToStop(EditorContext& ec, CellPos stop) {
+void goToStop(EditorView ec, CellPos stop) {
     EditorState& e = ec.editor;
     const int width = ec.doc.width;
     const int oldRow = e.viewRow, oldCol = e.viewCol;
@@ -30,7 +30,7 @@ void goToStop(EditorContext& ec, CellPos stop) {
 
 }  // namespace
 
-ScreenPos toggleTabStopAtCursor(EditorContext& ec, bool spaceBar) {
+ScreenPos toggleTabStopAtCursor(EditorView ec, bool spaceBar) {
     EditorState& e = ec.editor;
     FormDocument& d = ec.doc;
     const int r = e.formRow(), k = e.formCol();
@@ -45,7 +45,7 @@ ScreenPos toggleTabStopAtCursor(EditorContext& ec, bool spaceBar) {
     return next;
 }
 
-void clearAllTabStopsOnScreen(EditorContext& ec) {
+void clearAllTabStopsOnScreen(EditorView ec) {
     ec.screen.setCursorVisible(false);
     // Clearing stops is a change like any other: quitting must offer to
     // save it.
@@ -55,12 +55,12 @@ void clearAllTabStopsOnScreen(EditorContext& ec) {
     ec.screen.setCursorVisible(true);
 }
 
-void goToNextTabStop(EditorContext& ec, TabKey key) {
+void goToNextTabStop(EditorView ec, TabKey key) {
     const EditorState& e = ec.editor;
     if (auto stop = nextTabStop(ec.doc, {e.formRow(), e.formCol()}, key)) goToStop(ec, *stop);
 }
 
-void goToPreviousTabStop(EditorContext& ec) {
+void goToPreviousTabStop(EditorView ec) {
     const EditorState& e = ec.editor;
     if (auto stop = previousTabStop(ec.doc, {e.formRow(), e.formCol()})) goToStop(ec, *stop);
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "models/form/editing.h"
-#include "screens/editor/editor_context.h"
+#include "screens/editor/editor_view.h"
 #include "screens/editor/typing.h"
 
 namespace kestra {
@@ -13,15 +13,15 @@ namespace kestra {
 // The typed key on the tab-setting screen: sets or clears the tab stop on
 // the cursor cell and shows it. Returns where the cursor goes: one column
 // right, staying on the form's last column and off the status area.
-ScreenPos toggleTabStopAtCursor(EditorContext& ec, bool spaceBar);
+ScreenPos toggleTabStopAtCursor(EditorView ec, bool spaceBar);
 // Ctrl+Z on the tab-setting screen: clears every highlighted stop (up to
 // each row's length) and redraws the view.
-void clearAllTabStopsOnScreen(EditorContext& ec);
+void clearAllTabStopsOnScreen(EditorView ec);
 
 // Fill-in navigation: the cursor goes to the next stop after it (Tab), the
 // next stop from a row below (Enter), or the previous stop (Shift+Tab); the
 // view moves to show it. Nothing happens when there is none.
-void goToNextTabStop(EditorContext& ec, TabKey key);
-void goToPreviousTabStop(EditorContext& ec);
+void goToNextTabStop(EditorView ec, TabKey key);
+void goToPreviousTabStop(EditorView ec);
 
 }  // namespace kestra

@@ -12,18 +12,18 @@ namespace kestra {
 
 namespace {
 
-void refuse(EditorContext& ec) {
+void refuse(EditorView ec) {
     ec.screen.errorTone();
 }
 
 // Insert mode: the rest of the cursor's row moves one column right.
-void openGapAtCursor(EditorContext& ec) {
+void openGapAtCursor(EditorView ec) {
     openGap(ec.doc, ec.editor.formRow(), ec.editor.formCol());
     drawViewRow(ec, ec.editor.curRow);
 }
 
 // Stores the character t at the cursor cell as typed, and paints it.
-void storeChar(EditorContext& ec, uint16_t t) {
+void storeChar(EditorView ec, uint16_t t) {
     EditorState& e = ec.editor;
     const int r = e.formRow(), k = e.formCol();
     const StyledChar c = typedChar(t, false, e.style);
@@ -35,7 +35,7 @@ void storeChar(EditorContext& ec, uint16_t t) {
 // Grid mode: a key other than the space bar leaves a coordinate marker;
 // the space bar takes a marker away again, and elsewhere stores a blank as
 // typed.
-void storeGridKey(EditorContext& ec, uint8_t typed) {
+void storeGridKey(EditorView ec, uint8_t typed) {
     EditorState& e = ec.editor;
     const CellPos cell{e.formRow(), e.formCol()};
     const bool spaceBar = typed == Ascii::Space;
@@ -53,7 +53,7 @@ void storeGridKey(EditorContext& ec, uint8_t typed) {
 
 // The key after the conversions of typeKey, stored with the after-typing
 // step; returns where the cursor goes for the next key.
-ScreenPos storeAndAdvance(EditorContext& ec, uint16_t t) {
+ScreenPos storeAndAdvance(EditorView ec, uint16_t t) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
     const int width = ec.doc.width;
@@ -93,12 +93,12 @@ ScreenPos afterWrite(int row, int col) {
     return {row, col};
 }
 
-void insertOff(EditorContext& ec) {
+void insertOff(EditorView ec) {
     ec.editor.insertMode = false;
     ec.screen.setCursorShape(UnderlineStart, UnderlineStop);
 }
 
-ScreenPos storeTyped(EditorContext& ec, uint8_t typed) {
+ScreenPos storeTyped(EditorView ec, uint8_t typed) {
     EditorState& e = ec.editor;
     if (e.insertMode) openGapAtCursor(ec);
     if (e.tabSettingMode) return toggleTabStopAtCursor(ec, typed == Ascii::Space);
@@ -109,7 +109,7 @@ ScreenPos storeTyped(EditorContext& ec, uint8_t typed) {
     return afterWrite(e.curRow, e.curCol);
 }
 
-void typeKey(EditorContext& ec, uint8_t code) {
+void typeKey(EditorView ec, uint8_t code) {
     EditorState& e = ec.editor;
     FormDocument& d = ec.doc;
     const bool wide = e.style.doubleWidthFamily();
@@ -156,7 +156,7 @@ namespace {
 
 // The checks and view moves of a Backspace; the number of cells left of
 // the cursor it erases (0 when there is nothing to erase or it is refused).
-int backspaceCells(EditorContext& ec) {
+int backspaceCells(EditorView ec) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
     FormDocument& d = ec.doc;
@@ -195,7 +195,7 @@ int backspaceCells(EditorContext& ec) {
 
 }  // namespace
 
-void backspace(EditorContext& ec) {
+void backspace(EditorView ec) {
     const int cells = backspaceCells(ec);
     EditorState& e = ec.editor;
     const int r = e.formRow();
@@ -208,12 +208,12 @@ void backspace(EditorContext& ec) {
     }
 }
 
-void deleteChar(EditorContext& ec) {
+void deleteChar(EditorView ec) {
     kestra::deleteCell(ec.doc, ec.editor.formRow(), ec.editor.formCol());
     drawViewRow(ec, ec.editor.curRow);
 }
 
-void toggleInsert(EditorContext& ec) {
+void toggleInsert(EditorView ec) {
     EditorState& e = ec.editor;
     if (e.insertMode) {
         insertOff(ec);
@@ -223,14 +223,14 @@ void toggleInsert(EditorContext& ec) {
     }
 }
 
-void centreRow(EditorContext& ec) {
+void centreRow(EditorView ec) {
     if (!ec.master()) return refuse(ec);
     insertOff(ec);
     kestra::centreRow(ec.doc, ec.editor.formRow());
     drawViewRow(ec, ec.editor.curRow);
 }
 
-void eraseToEnd(EditorContext& ec, int lastRow) {
+void eraseToEnd(EditorView ec, int lastRow) {
     EditorState& e = ec.editor;
     kestra::eraseToEnd(ec.doc, ec.use(), e.formRow(), e.formCol(), lastRow);
     if (lastRow == e.formRow()) {
@@ -242,7 +242,7 @@ void eraseToEnd(EditorContext& ec, int lastRow) {
     }
 }
 
-void pickUp(EditorContext& ec) {
+void pickUp(EditorView ec) {
     EditorState& e = ec.editor;
     e.currentChar.ch = ec.doc.ch(e.formRow(), e.formCol());
     e.currentChar.style = ec.doc.style(e.formRow(), e.formCol());

@@ -8,7 +8,7 @@ namespace kestra {
 
 namespace {
 
-void pagingRedraw(EditorContext& ec) {
+void pagingRedraw(EditorView ec) {
     Screen& s = ec.screen;
     s.setPages(ScreenPage::Editor, ScreenPage::Shadow);
     drawPage(ec, ScreenPage::Editor, PositionShown::Left);
@@ -18,7 +18,7 @@ void pagingRedraw(EditorContext& ec) {
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
 }
 
-void edgeRedraw(EditorContext& ec) {
+void edgeRedraw(EditorView ec) {
     Screen& s = ec.screen;
     s.setPages(ScreenPage::Shadow, ScreenPage::Editor);
     drawPage(ec, ScreenPage::Shadow);
@@ -29,11 +29,11 @@ void edgeRedraw(EditorContext& ec) {
 
 }  // namespace
 
-void drawViewRow(EditorContext& ec, int screenRow) {
+void drawViewRow(EditorView ec, int screenRow) {
     paintCells(ec, viewRow(ec, screenRow));
 }
 
-void drawPage(EditorContext& ec, int page, PositionShown position) {
+void drawPage(EditorView ec, int page, PositionShown position) {
     EditorState& e = ec.editor;
     ec.screen.setCursorVisible(false);
     paintCellsOn(ec, page, viewRect(ec));
@@ -41,7 +41,7 @@ void drawPage(EditorContext& ec, int page, PositionShown position) {
         showPositionHere(ec);
 }
 
-void redrawView(EditorContext& ec) {
+void redrawView(EditorView ec) {
     Screen& s = ec.screen;
     s.setPages(ScreenPage::Editor, ScreenPage::Shadow);
     drawPage(ec, ScreenPage::Editor);
@@ -50,31 +50,31 @@ void redrawView(EditorContext& ec) {
     ec.editor.quietRedraw = false;
 }
 
-void scrollViewUp(EditorContext& ec) {
+void scrollViewUp(EditorView ec) {
     ec.screen.scrollWorkAreaUp();
     drawViewRow(ec, ScreenWorkRows);
 }
 
-void scrollViewDown(EditorContext& ec) {
+void scrollViewDown(EditorView ec) {
     ec.screen.scrollWorkAreaDown();
     drawViewRow(ec, 1);
 }
 
-void pageDown(EditorContext& ec) {
+void pageDown(EditorView ec) {
     EditorState& e = ec.editor;
     if (e.viewRow == LastViewRow) return;
     e.viewRow = e.viewRow >= 21 ? LastViewRow : e.viewRow + 20;
     pagingRedraw(ec);
 }
 
-void pageUp(EditorContext& ec) {
+void pageUp(EditorView ec) {
     EditorState& e = ec.editor;
     if (e.viewRow == 0) return;
     e.viewRow = e.viewRow < 20 ? 0 : e.viewRow - 20;
     pagingRedraw(ec);
 }
 
-void viewToRightEdge(EditorContext& ec) {
+void viewToRightEdge(EditorView ec) {
     EditorState& e = ec.editor;
     const int edge = ec.doc.width - ScreenCols;
     if (e.viewCol == edge) return;
@@ -82,14 +82,14 @@ void viewToRightEdge(EditorContext& ec) {
     edgeRedraw(ec);
 }
 
-void viewToLeftEdge(EditorContext& ec) {
+void viewToLeftEdge(EditorView ec) {
     EditorState& e = ec.editor;
     if (e.viewCol == 0) return;
     e.viewCol = 0;
     edgeRedraw(ec);
 }
 
-void clearWorkPages(EditorContext& ec) {
+void clearWorkPages(EditorView ec) {
     Screen& s = ec.screen;
     s.setColours(Keep, Colour::Black);
     s.setCursorVisible(false);

@@ -7,7 +7,7 @@
 // pages 1 and 2 hold the same work area.
 #pragma once
 
-#include "screens/editor/editor_context.h"
+#include "screens/editor/editor_view.h"
 
 namespace kestra {
 
@@ -15,34 +15,34 @@ namespace kestra {
 inline constexpr int LastViewRow = FormRows - ScreenWorkRows;
 
 // The 80 cells of one screen row from the form, on both pages.
-void drawViewRow(EditorContext& ec, int screenRow);
+void drawViewRow(EditorView ec, int screenRow);
 // Whether a full draw shows the position on row 25: a page move (PgUp,
 // PgDn) shows it once itself, between its two pages.
 enum class PositionShown { Shown, Left };
 // All 23 x 80 view cells on page 1 or 2; then the position on the active
 // page unless `position` leaves it, an area is being highlighted, or
 // quietRedraw or jumpActive is set.
-void drawPage(EditorContext& ec, int page, PositionShown position = PositionShown::Shown);
+void drawPage(EditorView ec, int page, PositionShown position = PositionShown::Shown);
 // The flicker-free full redraw: page 1 rebuilt while page 2 is shown, then
 // page 1 shown and page 2 rebuilt. Clears quietRedraw.
-void redrawView(EditorContext& ec);
+void redrawView(EditorView ec);
 
 // One-row moves: the view goes one row down the form (the work area
 // scrolls up and row 23 is drawn) or one row up (row 1 is drawn). The
 // caller has already changed viewRow.
-void scrollViewUp(EditorContext& ec);
-void scrollViewDown(EditorContext& ec);
+void scrollViewUp(EditorView ec);
+void scrollViewDown(EditorView ec);
 
 // PgDn / PgUp: the view 20 rows down or up, within 0..40; the cursor keeps
 // its screen position.
-void pageDown(EditorContext& ec);
-void pageUp(EditorContext& ec);
+void pageDown(EditorView ec);
+void pageUp(EditorView ec);
 // Ctrl+Right / Ctrl+Left: the view to the right or left edge of the form.
-void viewToRightEdge(EditorContext& ec);
-void viewToLeftEdge(EditorContext& ec);
+void viewToRightEdge(EditorView ec);
+void viewToLeftEdge(EditorView ec);
 
 // Clears rows 1 to 23 of the editor page and of its shadow page on a black
 // background without changing the visible page.
-void clearWorkPages(EditorContext& ec);
+void clearWorkPages(EditorView ec);
 
 }  // namespace kestra
