@@ -564,6 +564,13 @@ struct NumberedRecord {
     CsvRecord record;
 };
 
+// A worker's copy of the master, filled in anew for each record (a fresh
+// document for each would cost more than the filling in).
+FormDocument& workersCopy() {
+    thread_local FormDocument copy;
+    return copy;
+}
+
 // The record filled into `copy`, with the messages of its problems (none
 // when it is filled in).
 std::vector<std::string> fillFrom(const NumberedRecord& item, const FillPlan& p, FormDocument& copy,
@@ -662,8 +669,7 @@ Checked checkRecords(DataFile& data, const FillPlan& p, size_t jobs, bool keepNa
         jobs, [&](NumberedRecord& item) { return reader.next(item); },
         [&](NumberedRecord& item) {
             Result r;
-            FormDocument copy;
-            r.problems = fillFrom(item, p, copy, r.cut);
+            r.problems = fillFrom(item, p, workersCopy(), r.cut);
             r.line = item.record.line;
             if (p.columns.nameColumn >= 0 && r.problems.empty()) {
                 const std::string name = nameFrom(item, p, 0);
@@ -774,8 +780,8 @@ class SavedCopies {
 
 // The copy of one record as it is printed: filled in, and in stationery
 // mode only its values.
-FormDocument printedCopy(const NumberedRecord& item, const FillPlan& p, bool fieldsOnly) {
-    FormDocument copy;
+FormDocument& printedCopy(const NumberedRecord& item, const FillPlan& p, bool fieldsOnly) {
+    FormDocument& copy = workersCopy();
     size_t cut = 0;
     if (!fillFrom(item, p, copy, cut).empty()) throw DataChanged(p.csvName);
     if (fieldsOnly) copy = stationeryCopy(copy, p.master->fields);
@@ -861,7 +867,7 @@ int saveCopies(DataFile& data, SavedCopies& saved, const FillRun& run) {
         madeInOrder<int>(
             data, run.plan, run.checked, run.jobs,
             [&](const NumberedRecord& item) {
-                FormDocument copy;
+                FormDocument& copy = workersCopy();
                 size_t cut = 0;
                 if (!fillFrom(item, run.plan, copy, cut).empty())
                     throw DataChanged(run.plan.csvName);
@@ -920,7 +926,7 @@ int printCopies(DataFile* data, const BatchMaster& master, const PrinterProfile&
         all = madeInOrder<MadeJob>(
             *data, run.plan, run.checked, run.jobs,
             [&](const NumberedRecord& item) {
-                FormDocument copy = printedCopy(item, run.plan, run.o.fieldsOnly);
+                FormDocument& copy = printedCopy(item, run.plan, run.o.fieldsOnly);
                 return makeJob(copy, profile,
                                nameFrom(item, run.plan, run.checked.total) + CopyExtension);
             },
@@ -958,7 +964,7 @@ int previewCopies(DataFile* data, const BatchMaster& master, const PrinterProfil
             madeInOrder<PrintedJob>(
                 *data, run.plan, run.checked, run.jobs,
                 [&](const NumberedRecord& item) {
-                    FormDocument copy = printedCopy(item, run.plan, run.o.fieldsOnly);
+                    FormDocument& copy = printedCopy(item, run.plan, run.o.fieldsOnly);
                     return previewJob(makeJob(copy, profile, "").bytes, profile, options);
                 },
                 [&](PrintedJob& job) {

@@ -18,9 +18,9 @@
 namespace kestra {
 
 // Items in one hand-over to a worker.
-inline constexpr size_t WorkChunkItems = 32;
+inline constexpr size_t WorkChunkItems = 16;
 // Chunks under way per worker.
-inline constexpr size_t ChunksPerJob = 3;
+inline constexpr size_t ChunksPerJob = 2;
 
 // Reads items with `next` (false at the end), makes each a result with
 // `work` (on `jobs` threads; on this one for 1) and hands the results to
