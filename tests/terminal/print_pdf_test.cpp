@@ -64,6 +64,32 @@ TEST_F(PrintPdf, UnreadableInputsFailWithAMessage) {
     }
 }
 
+// Every page of a long job is laid out, from a file or a pipe alike; a
+// job of more pages than a preview makes is refused whole, with nothing
+// written and status 1, never cut.
+TEST_F(PrintPdf, EveryPageOrNothing) {
+    std::string stream;
+    for (int i = 1; i <= 2500; ++i) stream += "page " + std::to_string(i) + "\r\n\f";
+    write("long.bin", stream);
+    int status = 0;
+    std::string out =
+        run("(cat " + quote(path("long.bin")) + " | " + quote(binary("kestra-print-pdf")) +
+                " --language plain - " + quote(path("long.pdf")) + " 2>&1)",
+            &status);
+    EXPECT_EQ(status, 0) << out;
+    const std::vector<uint8_t> pdf = read("long.pdf");
+    EXPECT_EQ(pdfPages(pdf).size(), 2500u);
+    EXPECT_NE(pdfText(pdf).find("page 2500"), std::string::npos);
+
+    write("huge.bin", std::string(1000001, '\f'));
+    out = tool("--language plain " + quote(path("huge.bin")) + " " + quote(path("huge.pdf")),
+               &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("1000001 pages, more than the 1000000"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(path("huge.pdf")));
+    EXPECT_FALSE(fs::exists(path("huge.pdf.part")));
+}
+
 TEST_F(PrintPdf, StreamBecomesPdfAndSkippedCommandsAreReported) {
     write("in.bin", bytesOf("ESC '@' ESC 'E' 'Hello' ESC 'z' CR LF FF"));
     int status = 0;
