@@ -403,11 +403,10 @@ std::filesystem::path vimFile(const TempDir& dir, const Work& w) {
     return file;
 }
 
-// vim on the pseudo-terminal as its controlling terminal.
-pid_t startVim(int master, int slave, const std::string& options, const std::filesystem::path& file,
-               const std::filesystem::path& cwd = {}) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
+// In a child just forked: the pseudo-terminal as its controlling terminal
+// and its standard streams, in `cwd` (unless empty), with the terminal type
+// the benchmark's and the size the terminal's own.
+void becomeTerminalChild(int master, int slave, const std::filesystem::path& cwd) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     dup2(slave, 0);
@@ -419,6 +418,14 @@ pid_t startVim(int master, int slave, const std::string& options, const std::fil
     setenv("TERM", "xterm-256color", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
+}
+
+// vim on the pseudo-terminal as its controlling terminal.
+pid_t startVim(int master, int slave, const std::string& options, const std::filesystem::path& file,
+               const std::filesystem::path& cwd = {}) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    becomeTerminalChild(master, slave, cwd);
     const std::string command = options.empty() ? std::string() : options;
     std::vector<const char*> argv = {"vim", "-u", "NONE", "-i", "NONE", "-n"};
     if (!options.empty()) {
@@ -496,17 +503,7 @@ pid_t startProgram(int master, int slave, const std::filesystem::path& exe,
                    const std::filesystem::path& dir) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    close(master);
-    if (slave > 2) close(slave);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
+    becomeTerminalChild(master, slave, dir);
     unsetenv("KESTRA_LPT1");
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -548,8 +545,8 @@ struct ProgramFigures {
 };
 
 // A forms directory with the full 136 x 63 master FULL.FM_ and a settings
-// file (the PLAIN printer), and vim's file of the same text.
-void prepareForms(const TempDir& dir, const std::filesystem::path& forms) {
+// file (the PLAIN printer).
+void prepareForms(const std::filesystem::path& forms) {
     std::filesystem::create_directories(forms);
     kestra::FormDocument d;
     d.reset();
@@ -562,7 +559,6 @@ void prepareForms(const TempDir& dir, const std::filesystem::path& forms) {
     const std::vector<uint8_t> ini = kestra::settingsFileBytes(kestra::PlainPrinterFile);
     std::ofstream(forms / kestra::SettingsFileName, std::ios::binary)
         .write(reinterpret_cast<const char*>(ini.data()), static_cast<std::streamsize>(ini.size()));
-    (void)dir;
 }
 
 ProgramFigures programBesideVim(int master, int slave, const TempDir& dir, bool haveVim,
@@ -574,7 +570,7 @@ ProgramFigures programBesideVim(int master, int slave, const TempDir& dir, bool 
         return f;
     }
     const std::filesystem::path forms = dir.root / "PROGRAM";
-    prepareForms(dir, forms);
+    prepareForms(forms);
     Work text{};
     text.width = 136;
     const std::filesystem::path file = vimFile(dir, text);

@@ -259,7 +259,9 @@ std::optional<KeyCode> Screen::checkKey() {
     // The check is for keys (a paste's among them); any other event waiting
     // is passed over.
     for (;;) {
-        std::optional<HostKey> h = nextPastedKey();
+        // Called between every two cells of a print job: the paste's keys
+        // are asked for only when there are some.
+        std::optional<HostKey> h = pasted_.empty() ? std::nullopt : nextPastedKey();
         if (!h) {
             std::optional<InputEvent> e = console_.pollEvent();
             if (!e) return std::nullopt;
