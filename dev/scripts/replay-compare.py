@@ -145,7 +145,8 @@ def compare(job):
     index, script, before, after, samples, printer = job
     a = run_one(before, script, samples, printer)
     b = run_one(after, script, samples, printer)
-    return index, script, a == b, a[0][0]
+    parts = [name for name, x, y in zip(("screen", "files", "printer"), a, b) if x != y]
+    return index, script, parts, a[0][0]
 
 
 def main():
@@ -179,11 +180,11 @@ def main():
     differ = 0
     ends = {}
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
-        for index, script, same, code in pool.map(compare, work, chunksize=8):
+        for index, script, parts, code in pool.map(compare, work, chunksize=8):
             ends[code] = ends.get(code, 0) + 1
-            if not same:
+            if parts:
                 differ += 1
-                print(f"DIFFERS: {index}", flush=True)
+                print(f"DIFFERS: {index} ({', '.join(parts)})", flush=True)
                 if args.keep:
                     os.makedirs(args.keep, exist_ok=True)
                     with open(os.path.join(args.keep, index + ".keys"), "w",

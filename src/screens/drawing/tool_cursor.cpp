@@ -6,7 +6,7 @@
 
 namespace kestra {
 
-void toolStep(EditorContext& ec, Direction d) {
+void toolStep(EditorView ec, Direction d) {
     EditorState& e = ec.editor;
     switch (d) {
         case Direction::Up:
@@ -45,7 +45,7 @@ void toolStep(EditorContext& ec, Direction d) {
     placeCursor(ec);
 }
 
-void shiftViewRightKeepingCell(EditorContext& ec) {
+void shiftViewRightKeepingCell(EditorView ec) {
     EditorState& e = ec.editor;
     e.viewCol += 1;
     e.curCol -= 1;
@@ -53,7 +53,7 @@ void shiftViewRightKeepingCell(EditorContext& ec) {
     placeCursor(ec);
 }
 
-Task<DosKey> waitForToolKey(EditorContext& ec) {
+Task<DosKey> waitForToolKey(EditorView ec) {
     placeCursor(ec);
     ec.screen.setCursorVisible(true);
     co_return co_await ec.screen.nextKeyPress();

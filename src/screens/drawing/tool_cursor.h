@@ -10,22 +10,22 @@
 
 #include "screen/task.h"
 #include "screens/editor/cursor.h"
-#include "screens/editor/editor_context.h"
+#include "screens/editor/editor_view.h"
 
 namespace kestra {
 
 // One cell in `d`. At the edge of the work area the view moves instead and
 // the cursor stays on the edge row or column, so it lands on the same form
 // cell either way. The caller has made sure that the form goes on in `d`.
-void toolStep(EditorContext& ec, Direction d);
+void toolStep(EditorView ec, Direction d);
 
 // The view moves one column right and the cursor one screen column left:
 // the cursor keeps its form cell (used before a marker is stored in screen
 // column 80, so that the cell after it comes into view).
-void shiftViewRightKeepingCell(EditorContext& ec);
+void shiftViewRightKeepingCell(EditorView ec);
 
 // The key wait of a tool's loop: the cursor shown on its cell; gives the key
 // read with its shift state.
-Task<DosKey> waitForToolKey(EditorContext& ec);
+Task<DosKey> waitForToolKey(EditorView ec);
 
 }  // namespace kestra
