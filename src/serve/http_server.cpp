@@ -163,7 +163,16 @@ struct HttpCallbacks {
             return MHD_YES;
         }
         if (ex->refused) return ex->answered ? MHD_YES : answer(c, tooLarge());
-        return answer(c, server.handler_(ex->request));
+        // Nothing may be thrown into the library's own C code.
+        try {
+            return answer(c, server.handler_(ex->request));
+        } catch (const std::exception& e) {
+            HttpResponse failed;
+            failed.status = MHD_HTTP_INTERNAL_SERVER_ERROR;
+            failed.contentType = "text/plain; charset=utf-8";
+            failed.body = std::string("500 ") + e.what() + "\n";
+            return answer(c, failed);
+        }
     }
 
     static void onCompleted(void* self, MHD_Connection* /*c*/, void** state,
