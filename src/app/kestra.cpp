@@ -1,11 +1,14 @@
 // kestra: the program on a real terminal. It works on the directory it is
-// started in (seen through drive C, the host root) and takes no arguments;
-// its options only print (--help, --version), prepare the directory
-// (--init) or export a form as a Linux text file (--export-text) and exit.
+// started in (seen through drive C, the host root), or with kestra FILE on
+// the directory of that form, which it opens at once; its options print
+// (--help, --version), prepare the directory (--init), export a form as a
+// Linux text file (--export-text), or print a form without the screen
+// (--print, --pdf) and exit.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,7 +18,10 @@
 #include "app/command_line.h"
 #include "models/form/form_document.h"
 #include "models/form/form_file.h"
+#include "models/form/text_import.h"
+#include "models/print/print_engine.h"
 #include "models/print/printer_definition.h"
+#include "models/print/settings_file.h"
 #include "platform/dos/data_dir.h"
 #include "platform/dos/dos.h"
 #include "platform/printer/print_plugin_loader.h"
@@ -23,16 +29,26 @@
 #include "platform/terminal/terminal_advice.h"
 #include "platform/terminal/terminal_console.h"
 #include "screen/input_loop.h"
+#include "screens/printing/print_job.h"
+#include "screens/session/open_form.h"
 #include "shell/program.h"
 #include "shell/recovery.h"
+#include "shell/start_file.h"
 #include "shell/startup.h"
 
 namespace {
 
 // The help is the manual in brief; the README and `man kestra` say more.
 const kestra::cli::ProgramText Text{
-    "kestra", "kestra [--init | --export-text FORM [OUT] | --help | --version]\n",
+    "kestra",
+    "kestra [FILE | --print FILE | --pdf FILE OUT.pdf | --init | --export-text FORM [OUT] |\n"
+    "              --help | --version]\n",
     "Design, fill in and print paper forms in the current directory.\n"
+    "\n"
+    "kestra FILE opens that form at once, as if kestra had been started in its\n"
+    "directory and the file chosen from the list: a master (.FM_) for editing, a\n"
+    "filled form (.FMS) or a text file for filling in; quitting the form leads to\n"
+    "the main menu. FILE must have a DOS 8.3 name (e.g. INVOICE.FM_).\n"
     "\n"
     "Start kestra in the directory of your forms (*.FM_ masters, *.FMS filled\n"
     "forms). It keeps its settings file KS.INI there and reads the printer\n"
@@ -42,6 +58,12 @@ const kestra::cli::ProgramText Text{
     "\n"
     "  --init     copy the installed printer definitions into the current\n"
     "             directory (a file already there is never replaced), then exit\n"
+    "  --print FILE\n"
+    "             print the form FILE, without the screen, on the printer of the\n"
+    "             KS.INI beside it (the PLAIN printer when there is none), to\n"
+    "             KESTRA_LPT1 or CUPS, as P on the command bar prints it\n"
+    "  --pdf FILE OUT.pdf\n"
+    "             the same job as a print preview into the PDF OUT.pdf\n"
     "  --export-text FORM [OUT]\n"
     "             write the form FORM (.FM_ or .FMS) as a Linux text file,\n"
     "             UTF-8 with LF line ends, into OUT or onto standard output\n"
@@ -179,14 +201,16 @@ int exportTextFile(const std::vector<std::string>& args) {
     return 0;
 }
 
-// The arguments kestra takes: none, or one option.
+// The arguments kestra takes: none, one file, or one option.
 int refuseArguments(const std::vector<std::string>& args) {
-    if (args.size() > 1) return kestra::cli::refuse(Text, "one option at a time, please");
     const std::string& a = args[0];
-    if (a.rfind("-", 0) == 0) return kestra::cli::refuse(Text, "unknown option " + a);
-    return kestra::cli::refuse(
-        Text, "takes no file names (" + a + "): start it in the directory of your forms");
+    if (a.rfind("-", 0) == 0 && args.size() == 1)
+        return kestra::cli::refuse(Text, "unknown option " + a);
+    return kestra::cli::refuse(Text, "one form file or one option at a time, please");
 }
+
+// Where --print and --pdf tell the port which definition the job has.
+using PrinterSetter = std::function<void(const kestra::PrinterProfile&)>;
 
 // The printer port: a print preview into the PDF that KESTRA_LPT1 names,
 // else the host's port. Both reach the print plug-in only when a job ends:
@@ -206,6 +230,124 @@ std::unique_ptr<kestra::PrinterPort> makePrinterPort(const kestra::Program* cons
                                        std::move(definition));
 }
 
+// kestra --print FILE and kestra --pdf FILE OUT.pdf: the form loaded as
+// the file list would load it and printed as the command bar prints it,
+// with the printer definition that the KS.INI beside it names, on `port`.
+int printFormFile(const kestra::StartFile& file, const kestra::DriveMap& drives,
+                  kestra::PrinterPort& port, const PrinterSetter& useProfile) {
+    const std::string dir = kestra::hostToDos(drives, file.directory);
+    if (dir.empty()) {
+        std::cerr << "kestra: cannot work in " << file.directory.string() << "\n";
+        return 1;
+    }
+    const std::string inDir = dir + (dir.back() == '\\' ? "" : "\\");
+    std::unique_ptr<kestra::DosFileSystem> dos;
+    try {
+        dos = std::make_unique<kestra::DosFileSystem>(drives, dir);
+    } catch (const std::exception& e) {
+        std::cerr << "kestra: cannot work in " << file.directory.string() << ": " << e.what()
+                  << "\n";
+        return 1;
+    }
+    // The printer, as start-up finds it: what KS.INI names, else PLAIN.
+    kestra::PrinterProfile profile = kestra::plainPrinterProfile();
+    std::string printerFile;
+    try {
+        printerFile = kestra::readSettingsFile(*dos, inDir + kestra::SettingsFileName);
+        profile = kestra::readNamedDefinition(*dos, inDir, printerFile);
+    } catch (const kestra::DosError&) {
+        std::cerr << "kestra: "
+                  << (printerFile.empty()
+                          ? std::string("no KS.INI in ")
+                          : "the printer definition " + printerFile + " is missing in ")
+                  << file.directory.string() << "; printing on the PLAIN printer\n";
+    } catch (const kestra::DamagedDefinition&) {
+        std::cerr << "kestra: the printer definition " << printerFile
+                  << " is damaged; printing on the PLAIN printer\n";
+    }
+    useProfile(profile);
+
+    kestra::FormDocument doc;
+    const std::string path = inDir + file.name;
+    std::string failure;
+    try {
+        if (kestra::modeForFile(file.name) == kestra::FormMode::EditMaster ||
+            file.name.ends_with(".FMS")) {
+            const kestra::FormDamage damage = kestra::loadForm(*dos, doc, path);
+            if (damage != kestra::FormDamage::None) failure = kestra::formDamageText(damage);
+        } else {
+            kestra::ImportProblem problem;
+            switch (kestra::importText(*dos, doc, path, false, &problem)) {
+                case kestra::ImportResult::Ok:
+                    break;
+                case kestra::ImportResult::LineTooLong:
+                    failure = "not a text file, or lines longer than 136 characters";
+                    break;
+                case kestra::ImportResult::Empty:
+                    failure = "the file is empty";
+                    break;
+                case kestra::ImportResult::TooBig:
+                    failure = "longer than 17392 bytes";
+                    break;
+                case kestra::ImportResult::NotInCodePage:
+                    failure = "line " + std::to_string(problem.line) +
+                              " has a character no DOS character stands for";
+                    break;
+            }
+        }
+    } catch (const kestra::DosError& e) {
+        failure = e.what();
+    }
+    if (!failure.empty()) {
+        std::cerr << "kestra: " << file.name << ": " << failure << "\n";
+        return 1;
+    }
+    doc.lastFileName = file.name;
+    doc.recomputeRowLengths();
+    port.setJobTitle(kestra::jobTitle(doc));
+    const kestra::PrintResult result =
+        kestra::printForm(doc, profile, port, [] { return kestra::PendingKey::None; });
+    if (result.outcome == kestra::PrintOutcome::PrinterError) {
+        std::cerr << "kestra: printer error " << result.errorCode
+                  << (result.detail.empty() ? std::string() : ": " + result.detail) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// The arguments of --print and --pdf, checked; the exit status.
+int printCommand(const std::vector<std::string>& args) {
+    const bool pdf = args[0] == "--pdf";
+    if (args.size() != (pdf ? 3u : 2u))
+        return kestra::cli::refuse(Text, pdf ? "--pdf takes a form file and the PDF to write"
+                                             : "--print takes one form file");
+    kestra::StartFile file;
+    if (const std::string why = kestra::checkStartFile(args[1], file); !why.empty()) {
+        std::cerr << "kestra: " << why << "\n";
+        return 1;
+    }
+    if (pdf && !kestra::namesPdfFile(args[2]))
+        return kestra::cli::refuse(Text, "--pdf writes a file ending in .pdf, not " + args[2]);
+    const kestra::DriveMap drives = kestra::DriveMap::hostDefault();
+    const std::shared_ptr<kestra::PrintPlugin> plugin =
+        kestra::PrintPlugin::forProgram(KESTRA_PLUGIN_FROM_BIN);
+    kestra::PrinterProfile active;
+    kestra::DefinitionSource definition = [&active] { return kestra::definitionStrings(active); };
+    std::unique_ptr<kestra::PrinterPort> port;
+    const char* lpt = std::getenv("KESTRA_LPT1");
+    if (pdf)
+        port = kestra::makePluginPdfPrinterPort(args[2], std::move(definition), plugin);
+    else if (lpt != nullptr && kestra::namesPdfFile(lpt))
+        port = kestra::makePluginPdfPrinterPort(lpt, std::move(definition), plugin);
+    else
+        port = kestra::makeHostPrinterPort(kestra::pluginCupsSubmit(plugin), std::move(definition));
+    const int code = printFormFile(file, drives, *port,
+                                   [&active](const kestra::PrinterProfile& p) { active = p; });
+    port.reset();  // a PDF is finished when its port closes
+    if (plugin->problem()) std::cerr << "kestra: " << *plugin->problem() << "\n";
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,10 +355,22 @@ int main(int argc, char** argv) {
     if (std::optional<int> code = kestra::cli::sharedOptions(Text, args)) return *code;
     if (args.size() == 1 && args[0] == "--init") return initFormsDirectory();
     if (!args.empty() && args[0] == "--export-text") return exportTextFile(args);
-    if (!args.empty()) return refuseArguments(args);
+    if (!args.empty() && (args[0] == "--print" || args[0] == "--pdf")) return printCommand(args);
+    // kestra FILE: refused here, before the screen changes, when it cannot
+    // be opened; else the program starts in its directory.
+    kestra::StartFile startFile;
+    if (args.size() == 1 && args[0].rfind("-", 0) != 0) {
+        if (const std::string why = kestra::checkStartFile(args[0], startFile); !why.empty()) {
+            std::cerr << "kestra: " << why << "\n";
+            return 1;
+        }
+    } else if (!args.empty()) {
+        return refuseArguments(args);
+    }
 
     std::error_code ec;
-    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    std::filesystem::path cwd =
+        startFile.name.empty() ? std::filesystem::current_path(ec) : startFile.directory;
     kestra::DriveMap drives = kestra::DriveMap::hostDefault();
     std::string startDir = ec ? std::string() : kestra::hostToDos(drives, cwd);
     if (startDir.empty()) {
@@ -248,6 +402,7 @@ int main(int argc, char** argv) {
 
     kestra::Program program(*console, *dos, *port);
     running = &program;
+    program.openAtStart = startFile.name;
     program.installedDataDir = kestra::findDataDir(KESTRA_DATA_FROM_BIN);
     // Recovery copies go into the forms directory, else the state directory.
     const std::string stateDir =

@@ -17,7 +17,8 @@ namespace {
 const kestra::cli::ProgramText Text{
     "kestra-replay",
     "kestra-replay [--drive L=DIR[,ro]|L=notready] [--cd PATH] [--lpt FILE]\n"
-    "                     [--lpt-error CODE@N] [--mono] [--pages LIST] [--attrs] SCRIPT\n",
+    "                     [--lpt-error CODE@N] [--mono] [--pages LIST] [--attrs]\n"
+    "                     [--open FILE] SCRIPT\n",
     "Runs Kestra in the current directory with the keyboard fed from the key\n"
     "script SCRIPT (a file, or - for standard input) and prints the screen, the\n"
     "cursor, the tones and how the run ended. Exit status 0 after a run, 2 for a\n"
@@ -37,6 +38,8 @@ const kestra::cli::ProgramText Text{
     "                     instead of the visible one alone\n"
     "  --attrs            print each printed page's attribute bytes too, as 25\n"
     "                     lines of 160 hex digits (two per column)\n"
+    "  --open FILE        start as kestra FILE starts: in the file's directory,\n"
+    "                     with that form open (not with --cd)\n"
     "  --help, --version  show this text, or the version, and exit\n"
     "\n"
     "The output: \"== page N visible active\" and the page's 25 lines of 80\n"

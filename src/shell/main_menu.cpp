@@ -3,6 +3,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "screens/dialogs/error_handler.h"
 #include "screens/dialogs/help_viewer.h"
@@ -126,6 +127,13 @@ Task<void> runMainMenu(Program& p) {
     drawMainMenu(p);
     drawAltBar(p);
     listFiles(p, ListingKind::Initial);
+    // kestra FILE: that form first, then the menu it returns to.
+    if (!p.openAtStart.empty()) {
+        co_await openFormFile(p, std::exchange(p.openAtStart, std::string()));
+        p.workPage = ScreenPage::Shell;
+        p.screen.setPages(ScreenPage::Shell, ScreenPage::Shell);
+        drawAltBar(p);
+    }
     for (;;) co_await dispatchMenuChoice(p);
 }
 

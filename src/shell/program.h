@@ -5,6 +5,8 @@
 // below takes the context of its own layer. A test makes a fresh one.
 #pragma once
 
+#include <string>
+
 #include "platform/dos/dos.h"
 #include "platform/printer/printer_port.h"
 #include "platform/terminal/console.h"
@@ -20,6 +22,9 @@ struct Program : EditorContext {
         : EditorContext(console, dosFs, port) {}
 
     MenuChoice menuChoice = MenuChoice::FillIn;
+    // kestra FILE: the file (an 8.3 name in the start-up directory) opened
+    // as soon as the main menu is up, as if chosen from its file list.
+    std::string openAtStart;
 };
 
 }  // namespace kestra

@@ -11,6 +11,7 @@
 #include "screen/input_loop.h"
 #include "screens/files/paths.h"
 #include "shell/program.h"
+#include "shell/start_file.h"
 #include "shell/startup.h"
 
 namespace kestra {
@@ -115,6 +116,8 @@ ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
                 o.lptErrorCode != ErrorCodes::DeviceFault &&
                 o.lptErrorCode != ErrorCodes::OutOfPaper)
                 throw UsageError("--lpt-error CODE is 24, 25 or 27: " + arg);
+        } else if (a == "--open") {
+            o.openFile = takeValue();
         } else if (a == "--mono") {
             o.mono = true;
         } else if (a == "--pages") {
@@ -130,6 +133,8 @@ ReplayOptions parseReplayArgs(const std::vector<std::string>& args) {
         }
     }
     if (!haveScript) throw UsageError("no SCRIPT given");
+    if (!o.openFile.empty() && !o.cd.empty())
+        throw UsageError("--open starts in the form's directory: leave out --cd");
     return o;
 }
 
@@ -159,10 +164,21 @@ int runReplay(const ReplayOptions& options, std::istream& script,
         err << "kestra-replay: cannot read the script a second time\n";
         return 2;
     }
+    // --open: the program starts in the form's directory, as kestra FILE
+    // does, once the file has passed kestra's checks.
+    StartFile startFile;
+    if (!options.openFile.empty()) {
+        // A relative name is taken from the directory the tool runs in.
+        const std::filesystem::path file = hostCwd / options.openFile;
+        if (const std::string why = checkStartFile(file, startFile); !why.empty()) {
+            err << "kestra-replay: --open " << options.openFile << ": " << why << '\n';
+            return 2;
+        }
+    }
     DriveMap drives = options.drives.empty() ? DriveMap::hostDefault() : options.drives;
     std::string cd = options.cd;
     if (cd.empty()) {
-        cd = hostToDos(drives, hostCwd);
+        cd = hostToDos(drives, startFile.name.empty() ? hostCwd : startFile.directory);
         if (cd.empty()) {
             err << "kestra-replay: the current directory lies on no mapped drive; use --cd\n";
             return 2;
@@ -205,6 +221,7 @@ int runReplay(const ReplayOptions& options, std::istream& script,
     console.stream([&reader] { return reader.next(); }, events);
     Program program(console, *dos, *port);
     program.installedDataDir = dataDir;
+    program.openAtStart = startFile.name;
 
     std::string end;
     try {

@@ -23,6 +23,7 @@ struct ReplayOptions {
     bool mono = false;
     DumpOptions dump;
     std::string scriptPath;  // a file, or "-" for standard input
+    std::string openFile;    // --open: the form opened at once, as kestra FILE opens it
 };
 
 struct UsageError : std::runtime_error {

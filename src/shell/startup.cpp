@@ -105,7 +105,9 @@ Task<void> startup(Program& p) {
         if (failedCode != 0) co_await handleError(p, failedCode, FailedOp::CreateSettings);
     }
 
-    co_await showAbout(p);
+    // kestra FILE goes straight to its form: the title screen is for a
+    // start at the menu.
+    if (p.openAtStart.empty()) co_await showAbout(p);
     Screen& s = p.screen;
     for (int page : {1, 2, 3}) {
         s.setPages(page);

@@ -35,10 +35,6 @@ TEST(CommandLine, HelpVersionAndRefusedArgumentsAlikeInEveryProgram) {
             EXPECT_EQ(run(program + " " + args), "") << args;
         }
     }
-    int status = -1;
-    std::string form = run("(" + quote(binary("kestra")) + " FORM1.FMS 2>&1)", &status);
-    EXPECT_EQ(status, 2);
-    EXPECT_NE(form.find("takes no file names (FORM1.FMS)"), std::string::npos) << form;
 }
 
 // The replay tool's help explains its options and the key-script notation,

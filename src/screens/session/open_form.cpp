@@ -1,6 +1,7 @@
 // The three main-menu entries that put a form into the editor.
 #include "screens/session/open_form.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -164,74 +165,87 @@ Task<bool> loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText,
     co_return false;
 }
 
-// Edit Master Form and Fill in a Form: choose a file, check it, load it,
-// edit it. Returns to the main menu when the file list is left.
-Task<void> openForm(EditorContext& ec, FormMode mode) {
+// What became of a file chosen to open.
+enum class OpenResult { Refused, Edited };
+
+// The checks of the chosen file, its load and the editor with the command
+// bar; Refused (after the notice that says why) when the file cannot be
+// used that way.
+Task<OpenResult> openChosen(EditorContext& ec, FormMode mode, const ChosenFile& chosen) {
     Screen& s = ec.screen;
     FormDocument& d = ec.doc;
-    if (ec.browser.findResult != 0) {
-        s.errorTone();
-        co_return;
-    }
-    backToFormsNextTime(ec);
     const std::string extension = formFileExtension(mode);
+    const FileCheck check = co_await noticeCannotUseFile(ec, chosen.fileName, FileUse::Load);
+    if (check.refused) {
+        drawAltBar(ec);
+        co_return OpenResult::Refused;
+    }
+    uint64_t textLength = 0;
+    if (check.loadAsText) {
+        int failedCode = 0;
+        try {
+            textLength = ec.dos.fileSize(ec.paths.file(chosen.fileName));
+        } catch (const DosError& e) {
+            failedCode = e.code;
+        }
+        if (failedCode != 0) {
+            co_await showOpenFailure(ec, chosen.fileName + "  -  " + readFailureCause(failedCode));
+            co_return OpenResult::Refused;
+        }
+        if (co_await noticeFileLength(ec, textLength)) {
+            drawAltBar(ec);
+            co_return OpenResult::Refused;
+        }
+    }
+    const std::string& name = chosen.fileName;
+    if (mode == FormMode::EditMaster && (name.empty() || name.back() != '_') &&
+        !co_await openAnywayAsMaster(ec, chosen))
+        co_return OpenResult::Refused;
+
+    clearWorkPages(ec);
+    showEditorPage(ec);
+    showPleaseWait(ec);
+    if (!co_await loadChosen(ec, chosen, check.loadAsText, mode != FormMode::FillIn))
+        co_return OpenResult::Refused;
+
+    // The identity of the opened form: filling in always saves a ".FMS"
+    // of the chosen name, master editing a ".FM_".
+    d.baseName = chosen.baseName;
+    d.extension = extension;
+    d.lastFileName = chosen.fileName;
+    d.title = FormDocument::makeTitle(chosen.baseName, extension);
+    d.textFileLength = static_cast<uint32_t>(textLength);
+    redrawView(ec);
+    s.setCursorVisible(true);
+    co_await editOpenForm(ec, false);
+    co_return OpenResult::Edited;
+}
+
+// What every way of opening a form starts from.
+void prepareToOpen(EditorContext& ec, FormMode mode) {
+    backToFormsNextTime(ec);
     ec.formMode = mode;
     ec.editor.viewRow = ec.editor.viewCol = 0;
     resetCurrentStyle(ec.editor.style);
+}
 
+// Edit Master Form and Fill in a Form: choose a file, check it, load it,
+// edit it. Returns to the main menu when the file list is left.
+Task<void> openForm(EditorContext& ec, FormMode mode) {
+    if (ec.browser.findResult != 0) {
+        ec.screen.errorTone();
+        co_return;
+    }
+    prepareToOpen(ec, mode);
     // Once a file was refused, the highlight still stands on it when the
     // list is offered again.
     for (bool highlightShown = false;; highlightShown = true) {
         ec.formMode = FormMode::ChoosingFile;
-        d.textFileLength = 0;
+        ec.doc.textFileLength = 0;
         const std::optional<ChosenFile> chosen = co_await chooseFile(ec, {highlightShown, true});
         ec.formMode = mode;
         if (!chosen) co_return;
-
-        const FileCheck check = co_await noticeCannotUseFile(ec, chosen->fileName, FileUse::Load);
-        if (check.refused) {
-            drawAltBar(ec);
-            continue;
-        }
-        uint64_t textLength = 0;
-        if (check.loadAsText) {
-            int failedCode = 0;
-            try {
-                textLength = ec.dos.fileSize(ec.paths.file(chosen->fileName));
-            } catch (const DosError& e) {
-                failedCode = e.code;
-            }
-            if (failedCode != 0) {
-                co_await showOpenFailure(ec,
-                                         chosen->fileName + "  -  " + readFailureCause(failedCode));
-                continue;
-            }
-            if (co_await noticeFileLength(ec, textLength)) {
-                drawAltBar(ec);
-                continue;
-            }
-        }
-        const std::string& name = chosen->fileName;
-        if (mode == FormMode::EditMaster && (name.empty() || name.back() != '_') &&
-            !co_await openAnywayAsMaster(ec, *chosen))
-            continue;
-
-        clearWorkPages(ec);
-        showEditorPage(ec);
-        showPleaseWait(ec);
-        if (!co_await loadChosen(ec, *chosen, check.loadAsText, mode != FormMode::FillIn)) continue;
-
-        // The identity of the opened form: filling in always saves a ".FMS"
-        // of the chosen name, master editing a ".FM_".
-        d.baseName = chosen->baseName;
-        d.extension = extension;
-        d.lastFileName = chosen->fileName;
-        d.title = FormDocument::makeTitle(chosen->baseName, extension);
-        d.textFileLength = static_cast<uint32_t>(textLength);
-        redrawView(ec);
-        s.setCursorVisible(true);
-        co_await editOpenForm(ec, false);
-        co_return;
+        if (co_await openChosen(ec, mode, *chosen) == OpenResult::Edited) co_return;
     }
 }
 
@@ -268,6 +282,26 @@ Task<void> editMasterForm(EditorContext& ec) {
 
 Task<void> fillInForm(EditorContext& ec) {
     co_await openForm(ec, FormMode::FillIn);
+}
+
+FormMode modeForFile(const std::string& fileName) {
+    const std::string extension =
+        fileName.size() >= 4 ? dosname::upper(fileName.substr(fileName.size() - 4)) : "";
+    return extension == ".FM_" ? FormMode::EditMaster : FormMode::FillIn;
+}
+
+Task<void> openFormFile(EditorContext& ec, const std::string& fileName) {
+    const FormMode mode = modeForFile(fileName);
+    prepareToOpen(ec, mode);
+    ec.doc.textFileLength = 0;
+    ChosenFile chosen;
+    chosen.fileName = fileName;
+    const size_t dot = fileName.find('.');
+    chosen.baseName = fileName.substr(0, dot);
+    chosen.cellText = chosen.baseName +
+                      std::string(8 - std::min<size_t>(8, chosen.baseName.size()), ' ') +
+                      (dot == std::string::npos ? std::string(".") : fileName.substr(dot));
+    co_await openChosen(ec, mode, chosen);
 }
 
 }  // namespace kestra

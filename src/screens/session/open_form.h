@@ -3,6 +3,9 @@
 // in the editor and the command bar, or returns to the main-menu dispatch.
 #pragma once
 
+#include <string>
+
+#include "models/form/form_mode.h"
 #include "screen/task.h"
 #include "screens/editor/editor_context.h"
 
@@ -14,5 +17,14 @@ Task<void> newMasterForm(EditorContext& ec);
 Task<void> editMasterForm(EditorContext& ec);
 // " Fill in a Form": file list, checks, load, editor filling in.
 Task<void> fillInForm(EditorContext& ec);
+
+// How the file list opens a file of this name: a master (".FM_") for
+// editing, anything else (a filled form, a text file) for filling in.
+FormMode modeForFile(const std::string& fileName);
+// Opens the file `fileName` (an 8.3 name in the forms directory) as if it
+// had been chosen from the file list in the mode modeForFile gives: the same
+// checks and notices, then the editor and the command bar. Returns to the
+// main menu when the form is left or the file is refused.
+Task<void> openFormFile(EditorContext& ec, const std::string& fileName);
 
 }  // namespace kestra
