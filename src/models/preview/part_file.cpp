@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "models/preview/printed_page.h"
@@ -14,13 +15,6 @@ namespace kestra {
 namespace {
 
 constexpr mode_t FileMode = 0666;  // through the umask
-
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 [[noreturn]] void throwFor(const std::string& what, const std::string& path, int error) {
     const std::string reason = std::strerror(error);
@@ -42,6 +36,40 @@ bool linkAs(int fd, const std::string& name) {
 }
 
 }  // namespace
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+int unnamedFile(const std::string& dir) {
+    constexpr int Flags = O_TMPFILE | O_RDWR | O_CLOEXEC;
+    constexpr mode_t Private = 0600;
+    if (!dir.empty()) {
+        if (const int fd = ::open(dir.c_str(), Flags, Private); fd >= 0) return fd;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp != nullptr && *tmp != '\0') {
+        if (const int fd = ::open(tmp, Flags, Private); fd >= 0) return fd;
+    }
+    return ::open("/tmp", Flags, Private);
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
 PartFile::PartFile(std::string target) : target_(std::move(target)), part_(target_ + ".part") {
     fd_ = ::open(directoryOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, FileMode);
@@ -71,17 +99,7 @@ void PartFile::discard() {
 }
 
 bool PartFile::write(const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return writeAll(fd_, data, size);
 }
 
 void PartFile::fail(int error) {

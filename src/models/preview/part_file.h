@@ -16,6 +16,17 @@
 
 namespace kestra {
 
+// The folder of `path` ("." for a bare name).
+std::string directoryOf(const std::string& path);
+
+// An unnamed temporary file open for reading and writing, gone when it is
+// closed: in `dir` when given and it can have one, else in $TMPDIR, else
+// in /tmp. -1 (errno set) when none can be made.
+int unnamedFile(const std::string& dir = {});
+
+// Writes all of `data` to `fd`; false (errno set) when it cannot.
+bool writeAll(int fd, const uint8_t* data, size_t size);
+
 class PartFile {
   public:
     // Throws PreviewError ("cannot write TARGET: reason").

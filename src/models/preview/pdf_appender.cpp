@@ -184,23 +184,6 @@ JobPdf readJobPdf(int fd) {
     return pdf;
 }
 
-// An unnamed file in `dir`, else in the temporary directory.
-int unnamedFile(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    const char* tmp = std::getenv("TMPDIR");
-    fd =
-        ::open(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    return fd;
-}
-
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string xrefEntry(uint64_t offset) {
     char entry[32];
     std::snprintf(entry, sizeof entry, "%010" PRIu64 " 00000 n \n", offset);

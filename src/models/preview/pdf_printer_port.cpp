@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "models/preview/part_file.h"
 #include "models/preview/pdf_appender.h"
 #include "models/preview/print_preview.h"
 #include "platform/dos/dos.h"
@@ -33,31 +34,14 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// An unnamed temporary file, in $TMPDIR or /tmp.
-int unnamedFile() {
-    const char* dir = std::getenv("TMPDIR");
-    int fd =
-        ::open(dir != nullptr && *dir != '\0' ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+// An unnamed temporary file for a job's bytes or its PDF.
+int temporaryFile() {
+    const int fd = unnamedFile();
     if (fd < 0) {
         const std::string reason = std::strerror(errno);
         throw PreviewError("no temporary file: " + reason, reason);
     }
     return fd;
-}
-
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // A job's bytes as they are sent: in memory up to JobBuffer, the rest in an
@@ -101,7 +85,7 @@ class JobBytes : public JobSource {
   private:
     void spill() {
         try {
-            if (fd_ < 0) fd_ = unnamedFile();
+            if (fd_ < 0) fd_ = temporaryFile();
         } catch (const PreviewError& e) {
             throw DosError(ErrorCodes::DeviceFault, printerDetail("PDF not written: " + e.reason));
         }
@@ -135,7 +119,7 @@ class PdfPrinterPort : public PrinterPort {
         if (job_.empty()) return;
         int pdfFile = -1;
         try {
-            pdfFile = unnamedFile();
+            pdfFile = temporaryFile();
             PdfWriter pdf(*fonts_, [pdfFile](const uint8_t* data, size_t size) {
                 return writeAll(pdfFile, data, size);
             });

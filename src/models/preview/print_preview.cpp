@@ -60,16 +60,6 @@ PrintedJob layOut(JobSource& stream, const PrinterProfile& profile, const Previe
                        " bytes a preview reads; nothing was laid out");
 }
 
-// An unnamed file for a copy of standard input, in $TMPDIR or /tmp.
-int unnamedFile() {
-    const char* dir = std::getenv("TMPDIR");
-    if (dir == nullptr || *dir == '\0') dir = "/tmp";
-    int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && std::strcmp(dir, "/tmp") != 0)
-        fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    return fd;
-}
-
 }  // namespace
 
 PrintedJob previewJob(std::span<const uint8_t> stream, const PrinterProfile& profile,
