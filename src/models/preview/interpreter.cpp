@@ -15,7 +15,8 @@ using preview::PrinterHead;
 
 struct PrinterInterpreter::Parts {
     Parts(PrinterLanguage language, InterpreterOptions options, PageSink sink)
-        : head(options.paper, std::move(sink)), reader(makeReader(language, std::move(options))) {
+        : head(options.paper, std::move(sink), options.keepMarks),
+          reader(makeReader(language, std::move(options))) {
         head.setReader(reader.get());
     }
 
@@ -107,23 +108,11 @@ PrintedJob readJob(JobSource& source, PrinterLanguage language, const Interprete
     return interpreter.finish();
 }
 
-// What the measuring reading finds out: the widest line, whether a line
-// is wider than its sheet.
-struct Extent {
-    int32_t widest = 0;
-    bool widerThanPaper = false;
-    void take(const PrintedPage& page) {
-        for (const PrintedChar& c : page.chars) {
-            widest = std::max(widest, c.x + c.width);
-            if (c.x + c.width > page.paper.width) widerThanPaper = true;
-        }
-    }
-};
-
-PrintedJob measure(JobSource& source, PrinterLanguage language, const InterpreterOptions& options,
-                   size_t maxPages, Extent& extent) {
-    PrintedJob report =
-        readJob(source, language, options, [&](PrintedPage&& page) { extent.take(page); });
+// A reading that only measures the job: how many pages, how wide.
+PrintedJob measure(JobSource& source, PrinterLanguage language, InterpreterOptions options,
+                   size_t maxPages) {
+    options.keepMarks = false;
+    PrintedJob report = readJob(source, language, options, [](PrintedPage&&) {});
     if (report.pageCount > maxPages) {
         throw PreviewError("the job has " + std::to_string(report.pageCount) +
                            " pages, more than the " + std::to_string(maxPages) +
@@ -136,18 +125,14 @@ PrintedJob measure(JobSource& source, PrinterLanguage language, const Interprete
 
 PrintedJob layOutJob(JobSource& source, PrinterLanguage language, const InterpreterOptions& options,
                      const PageSink& sink, size_t maxPages) {
-    Extent extent;
-    measure(source, language, options, maxPages, extent);
-    if (!extent.widerThanPaper) return readJob(source, language, options, sink);
+    const PrintedJob measured = measure(source, language, options, maxPages);
+    if (!measured.widerThanPaper) return readJob(source, language, options, sink);
     // A job wider than its paper is printed on the fanfold of a
     // wide-carriage printer, whose sheets are also of another length.
     InterpreterOptions wide = options;
     wide.paper = WideFanfold;
-    Extent onFanfold = extent;
-    if (options.paper != WideFanfold) {
-        onFanfold = {};
-        measure(source, language, wide, maxPages, onFanfold);
-    }
+    const PrintedJob onFanfold =
+        options.paper == WideFanfold ? measured : measure(source, language, wide, maxPages);
     // A line is never cut: when one is wider than fanfold too, the sheets
     // grow to take the widest.
     const int32_t width = onFanfold.widerThanPaper

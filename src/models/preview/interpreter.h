@@ -38,6 +38,10 @@ struct InterpreterOptions {
     // Plain only: sequences skipped whole where they stand (the control
     // strings of a definition in no known language, longest first).
     std::vector<std::string> knownSequences;
+    // False for a reading that only measures a job: the pages are handed
+    // on without their characters; the report's page count, widest line
+    // and widerThanPaper are the same.
+    bool keepMarks = true;
 };
 
 // Where and how the next character lands.

@@ -98,6 +98,8 @@ struct PrintedJob {
     bool widerThanPaper = false;
     // The pages laid out (those in `pages`, or those handed on one by one).
     size_t pageCount = 0;
+    // The right edge of the widest line, from the sheet's left edge.
+    int32_t widest = 0;
 };
 
 // The preview cannot be made: the font is missing, the PDF cannot be

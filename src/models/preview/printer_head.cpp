@@ -41,7 +41,8 @@ std::string describe(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-PrinterHead::PrinterHead(PaperSize paper, PageSink sink) : sink_(std::move(sink)), paper_(paper) {
+PrinterHead::PrinterHead(PaperSize paper, PageSink sink, bool keepMarks)
+    : sink_(std::move(sink)), paper_(paper), keepMarks_(keepMarks) {
     page_.paper = paper_;
 }
 
@@ -66,6 +67,7 @@ PrintedJob PrinterHead::finish() {
     PrintedJob job = std::move(report_);
     job.pages = std::move(pages_);
     job.pageCount = pagesEnded_;
+    job.widest = widest_;
     report_ = {};
     pages_.clear();
     return job;
@@ -135,7 +137,8 @@ void PrinterHead::print(uint8_t code, bool italicGlyph) {
         c.code = code;
         c.attrs = type.attrs;
         c.attrs.italic = c.attrs.italic || italicGlyph;
-        page_.chars.push_back(c);
+        if (keepMarks_) page_.chars.push_back(c);
+        pageRight_ = std::max(pageRight_, x + width);
         lowestTop_ = marked_ ? std::max(lowestTop_, lineTop) : lineTop;
         marked_ = true;
     }
@@ -213,6 +216,9 @@ void PrinterHead::endPage(bool sheetFed) {
     const size_t characters = page_.chars.size();
     if (marked_ || sheetFed) {
         ++pagesEnded_;
+        // A line wider than its sheet is never cut (layOutJob).
+        if (pageRight_ > page_.paper.width) report_.widerThanPaper = true;
+        widest_ = std::max(widest_, pageRight_);
         if (sink_) {
             sink_(std::move(page_));
         } else {
@@ -223,6 +229,7 @@ void PrinterHead::endPage(bool sheetFed) {
     page_.paper = paper_;
     page_.chars.reserve(characters);
     marked_ = false;
+    pageRight_ = 0;
 }
 
 void PrinterHead::setPageLength(int32_t length) {

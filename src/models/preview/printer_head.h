@@ -62,7 +62,7 @@ std::unique_ptr<LanguageReader> makePclReader(PrinterHead& head, PaperSize paper
 
 class PrinterHead {
   public:
-    PrinterHead(PaperSize paper, PageSink sink);
+    PrinterHead(PaperSize paper, PageSink sink, bool keepMarks = true);
     void setReader(const LanguageReader* reader) { reader_ = reader; }
 
     // --- the stream window ---
@@ -136,8 +136,11 @@ class PrinterHead {
     std::optional<std::vector<int32_t>> tabStops_;  // none: every 8 characters
     std::vector<PrintedPage> pages_;                // without a sink
     PrintedPage page_;
+    bool keepMarks_ = true;
     bool marked_ = false;
     int32_t lowestTop_ = 0;  // of the characters on the page
+    int32_t pageRight_ = 0;  // the right edge of the page's widest line
+    int32_t widest_ = 0;     // of the job
     size_t pagesEnded_ = 0;
     PrintedJob report_;
 };
