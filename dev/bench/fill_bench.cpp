@@ -187,7 +187,9 @@ int main(int argc, char** argv) {
             const std::string lpt = (work / "jobs.prn").string();
             fs::remove(lpt);
             FillEnvironment toFile;
-            toFile.printerPort = [&lpt] { return makeDevicePrinterPort(lpt); };
+            toFile.printerPort = [&lpt](const PrinterProfile&, CupsSendChoice) {
+                return makeDevicePrinterPort(lpt);
+            };
             fill(
                 "--print to a file", {master, data, "--print"}, [&] { return fs::file_size(lpt); },
                 toFile);

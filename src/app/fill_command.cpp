@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iomanip>
 #include <new>
@@ -23,6 +24,7 @@
 #include "models/batch/names.h"
 #include "models/batch/ordered_work.h"
 #include "models/form/form_file.h"
+#include "models/preview/cups_pages.h"
 #include "models/preview/pdf_printer_port.h"
 #include "models/preview/print_preview.h"
 #include "models/print/printer_definition.h"
@@ -94,6 +96,7 @@ struct Options {
     bool version = false;
     bool jobsGiven = false, shardGiven = false;
     PitchChoice pitch = PitchChoice::Default;
+    std::optional<CupsSendChoice> cups;
 };
 
 }  // namespace
@@ -118,6 +121,11 @@ const char* const FillHelp =
     "\n"
     "  --out DIR         save each copy in DIR as a .FMS file\n"
     "  --print           print each copy as a job of its own\n"
+    "  --cups auto|raw|pages  what --print sends CUPS: the printer's own bytes\n"
+    "                    (raw), the pages as the printer would print them, as a\n"
+    "                    PDF (pages), or by the queue: raw for a raw queue, pages\n"
+    "                    for one with a driver or a driverless printer (auto,\n"
+    "                    the default; KESTRA_CUPS sets it too)\n"
     "  --pdf OUT.pdf     one page per copy in OUT.pdf, as the printer would print it\n"
     "  --paper a4|letter the paper of the PDF (default: $PAPERSIZE, else\n"
     "                    /etc/papersize, else letter)\n"
@@ -147,7 +155,14 @@ const char* const FillHelp =
     "problem is listed with its CSV line and field. Exit status: 0 done, 1 bad\n"
     "input or nothing written, 2 bad command line, 3 writing or printing failed\n"
     "part way. --print sends to the file or device KESTRA_LPT1 names (a name\n"
-    "ending in .pdf: the copies are laid out into that PDF), else to CUPS.\n";
+    "ending in .pdf: the copies are laid out into that PDF), else to CUPS, one\n"
+    "job a copy; a job CUPS or the printer refuses is a printer error.\n";
+
+std::unique_ptr<PrinterPort> makeFillPrinterPort(const PrinterProfile& profile,
+                                                 CupsSendChoice cups) {
+    const DefinitionStrings definition = definitionStrings(profile);
+    return makeHostPrinterPort(cupsSubmit(cups), [definition] { return definition; });
+}
 
 namespace {
 
@@ -227,6 +242,11 @@ const OptionRule Rules[] = {
          o.shard = shardFrom(v);
          o.shardGiven = true;
      }},
+    {"--cups", true,
+     [](Options& o, const std::string& v) {
+         o.cups = cupsSendChoiceFromName(v);
+         if (!o.cups) throw UsageError("--cups is auto, raw or pages, not " + v);
+     }},
     {"--print", false, [](Options& o, const std::string&) { o.print = true; }},
     {"--header", false, [](Options& o, const std::string&) { o.header = true; }},
     {"--force", false, [](Options& o, const std::string&) { o.force = true; }},
@@ -276,7 +296,7 @@ void checkOtherModes(const Options& o) {
     const bool fillOptions = o.outDir || o.pdfFile || o.print || o.header || o.nameColumn ||
                              o.force || o.truncate || o.align || o.fieldsOnly || o.printerFile ||
                              o.paper || o.unidirectional || o.pitch != PitchChoice::Default ||
-                             o.delimiter || o.jobsGiven || o.shardGiven;
+                             o.delimiter || o.jobsGiven || o.shardGiven || o.cups;
     if (o.mode == Mode::Fields) {
         if (fillOptions || o.raw) throw UsageError("--fields takes no other options");
         if (o.files.size() != 1) throw UsageError("--fields takes one master");
@@ -299,6 +319,7 @@ void checkFill(const Options& o) {
             "or --pdf");
     if (!o.outDir && o.force) throw UsageError("--force goes with --out");
     if (!o.pdfFile && o.paper) throw UsageError("--paper goes with --pdf");
+    if (!o.print && o.cups) throw UsageError("--cups goes with --print");
     if (o.raw) throw UsageError("--raw goes with --export");
     const size_t wanted = o.align ? 1 : 2;
     if (o.files.size() < wanted || o.files.size() > 2)
@@ -845,9 +866,9 @@ PrintResult sendJob(PrinterPort& port, const MadeJob& job) {
         port.endJob();
     } catch (const DosError& e) {
         port.abandonJob();
-        return {PrintOutcome::PrinterError, e.code, e.detail};
+        return {PrintOutcome::PrinterError, e.code, e.detail, {}};
     }
-    return {};
+    return {PrintOutcome::Completed, 0, {}, port.jobNote()};
 }
 
 // What every output of a fill takes.
@@ -907,15 +928,28 @@ std::optional<MadeJob> alignmentJob(const BatchMaster& master, const PrinterProf
 
 int printCopies(DataFile* data, const BatchMaster& master, const PrinterProfile& profile,
                 const FillRun& run) {
-    std::unique_ptr<PrinterPort> port = run.env.printerPort();
+    std::optional<CupsSendChoice> cups = run.o.cups;
+    if (!cups) cups = cupsSendChoiceFromEnvironment();
+    if (!cups) {
+        run.err << Program << ": " << CupsChoiceVariable << " must be auto, raw or pages, not "
+                << std::getenv(CupsChoiceVariable) << "\n";
+        return FillExit::Usage;
+    }
+    std::unique_ptr<PrinterPort> port = run.env.printerPort(profile, *cups);
     Progress progress(run.err, run.env.progress, run.checked.own, "copies printed");
     size_t sent = 0;
+    size_t queued = 0;
+    std::string queuedNote;
     std::string failure;
     const auto take = [&](MadeJob& job) {
         const PrintResult r = sendJob(*port, job);
         if (r.outcome == PrintOutcome::PrinterError) {
             failure = job.title + ": " + printerTrouble(r);
             return false;
+        }
+        if (!r.note.empty()) {
+            ++queued;
+            queuedNote = r.note;
         }
         progress.step(++sent - (run.o.align ? 1 : 0));
         return true;
@@ -931,6 +965,12 @@ int printCopies(DataFile* data, const BatchMaster& master, const PrinterProfile&
                                nameFrom(item, run.plan, run.checked.total) + CopyExtension);
             },
             take);
+    }
+    // Jobs waiting behind others are not an error, but not printed yet.
+    if (queued > 0) {
+        progress.end();
+        run.err << Program << ": " << queued << (queued == 1 ? " job waits" : " jobs wait")
+                << " in a busy queue (" << queuedNote << ")\n";
     }
     if (all) return FillExit::Done;
     progress.end();

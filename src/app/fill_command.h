@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cups/cups_job.h"
+#include "models/print/printer_profile.h"
 #include "platform/printer/printer_port.h"
 
 namespace kestra {
@@ -33,14 +33,20 @@ inline constexpr int Incomplete =
 extern const char* const FillUsage;
 extern const char* const FillHelp;
 
+// The port that --print sends its jobs to, for jobs made with `profile`
+// (a CUPS queue that wants pages gets them laid out with it) and sent to
+// CUPS as `cups` chooses.
+using FillPortMaker =
+    std::function<std::unique_ptr<PrinterPort>(const PrinterProfile& profile, CupsSendChoice cups)>;
+
+// kestra's own port: the file or device KESTRA_LPT1 names, else CUPS.
+std::unique_ptr<PrinterPort> makeFillPrinterPort(const PrinterProfile& profile,
+                                                 CupsSendChoice cups);
+
 // What the command uses from outside: the printer port, whether to show
 // progress, and how a wrong command line is refused.
 struct FillEnvironment {
-    // The port that --print sends its jobs to (kestra's own: the file or
-    // device KESTRA_LPT1 names, else CUPS).
-    std::function<std::unique_ptr<PrinterPort>()> printerPort = [] {
-        return makeHostPrinterPort(submitCupsJob);
-    };
+    FillPortMaker printerPort = makeFillPrinterPort;
     // Where KESTRA_LPT1 names a PDF, kestra prints into it as a print
     // preview: --print then lays the copies out into this PDF, as --pdf does.
     std::string printerPdf;

@@ -213,7 +213,8 @@ int refuseArguments(const std::vector<std::string>& args) {
 using PrinterSetter = std::function<void(const kestra::PrinterProfile&)>;
 
 // The printer port: a print preview into the PDF that KESTRA_LPT1 names,
-// else the host's port. Both reach the print plug-in only when a job ends:
+// else the host's port (a CUPS queue with a driver is sent the pages, a raw
+// queue the bytes, as KESTRA_CUPS chooses). Both reach the print plug-in only when a job ends:
 // the preview and the CUPS client are loaded when something prints. A job
 // goes with the printer definition active when it ends, read through
 // `running`.
@@ -383,6 +384,12 @@ int main(int argc, char** argv) {
         dos = std::make_unique<kestra::DosFileSystem>(drives, startDir);
     } catch (const std::exception& e) {
         std::cerr << "kestra: cannot work in " << cwd.string() << ": " << e.what() << "\n";
+        return 1;
+    }
+    const std::optional<kestra::CupsSendChoice> cups = kestra::cupsSendChoiceFromEnvironment();
+    if (!cups) {
+        std::cerr << "kestra: " << kestra::CupsChoiceVariable << " must be auto, raw or pages, not "
+                  << std::getenv(kestra::CupsChoiceVariable) << "\n";
         return 1;
     }
     const kestra::Program* running = nullptr;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "models/preview/cups_pages.h"
 #include "models/preview/pdf_printer_port.h"
 #include "models/print/printer_definition.h"
-#include "platform/cups/cups_job.h"
 #include "platform/dos/dos.h"
 #include "platform/printer/print_plugin.h"
 
@@ -100,13 +100,22 @@ void pdfClose(kestra_pdf_document* document) {
     delete document;
 }
 
+// The destination gets the bytes or the pages as KESTRA_CUPS chooses (the
+// program refuses to start with a wrong word there). A job that waits in a
+// busy queue succeeds with its note as the detail.
 int cupsSubmit(const kestra_print_job* job, kestra_print_status* status) {
-    return guarded(status, [&] {
+    std::string note;
+    const int code = guarded(status, [&] {
         kestra::SpoolJob spooled{{job->stream.data, job->stream.size},
                                  job->title != nullptr ? job->title : "",
                                  definitionOf(job)};
-        kestra::submitCupsJob(spooled);
+        std::shared_ptr<const kestra::PreviewFonts> fonts;
+        note = kestra::printThroughCups(
+            spooled, kestra::cupsSendChoiceFromEnvironment().value_or(kestra::CupsSendChoice::Auto),
+            fonts);
     });
+    if (code == 0) setText(status->detail, sizeof status->detail, kestra::printerDetail(note));
+    return code;
 }
 
 constexpr kestra_print_plugin Table{

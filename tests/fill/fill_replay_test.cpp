@@ -197,7 +197,7 @@ TEST_P(FillAgainstTheProgram, SameFormFileAndSamePrintJob) {
     EXPECT_TRUE(slurp(dir / "out" / name) == saved) << name << " differs from " << base << ".FMS";
 
     MemoryPrinterPort port;
-    env.printerPort = [&port] {
+    env.printerPort = [&port](const PrinterProfile&, CupsSendChoice) {
         struct Forward : PrinterPort {
             explicit Forward(PrinterPort& p) : to(p) {}
             void send(uint8_t b) override { to.send(b); }

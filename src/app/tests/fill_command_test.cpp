@@ -21,6 +21,7 @@
 #include "models/preview/tests/support/form_text.h"
 #include "models/preview/tests/support/pdf_tools.h"
 #include "models/print/tests/cupsd/private_cupsd.h"
+#include "models/print/tests/cupsd/private_ipp_printer.h"
 #include "models/print/tests/shipped_files.h"
 
 namespace kestra {
@@ -78,7 +79,9 @@ class FillCommand : public ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir / "out");
         fs::copy_file(test::sourceDir() / "data" / "samples" / "INVOICE.FM_", dir / "INVOICE.FM_");
-        env.printerPort = [this] { return std::make_unique<SharedPort>(*port); };
+        env.printerPort = [this](const PrinterProfile&, CupsSendChoice) {
+            return std::make_unique<SharedPort>(*port);
+        };
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -414,7 +417,7 @@ TEST_F(FillCommand, PrintsThroughARealCups) {
     ASSERT_EQ(cupsd.addRawQueue("forms", output, true), "");
     const PrinterProfile epson = useEpson();
     test::ScopedEnv noDevice("KESTRA_LPT1", nullptr);
-    env.printerPort = [] { return makeHostPrinterPort(submitCupsJob); };
+    env.printerPort = makeFillPrinterPort;
 
     write("data.csv",
           InvoiceRecord + "1043" + InvoiceRecord.substr(4) + "1044" + InvoiceRecord.substr(4));
@@ -435,6 +438,70 @@ TEST_F(FillCommand, PrintsThroughARealCups) {
     }
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"1042.FMS", "1043.FMS", "1044.FMS"}));
+}
+
+// A queue with a driver gets every copy as a PDF job of its own, the
+// copy's words where the character printer puts them; --cups raw sends the
+// engine's bytes instead.
+TEST_F(FillCommand, PrintsPagesThroughCupsToAQueueWithADriver) {
+    test::PrivateCupsd cupsd;
+    ASSERT_FALSE(cupsd.missing()) << cupsd.failure();
+    if (!cupsd.running()) GTEST_SKIP() << "cupsd cannot start here: " << cupsd.failure();
+    const fs::path output = cupsd.dir() / "office.out";
+    ASSERT_EQ(cupsd.addPdfQueue("office", output, true), "");
+    const PrinterProfile epson = useEpson();
+    test::ScopedEnv noDevice("KESTRA_LPT1", nullptr);
+    env.printerPort = makeFillPrinterPort;
+
+    write("data.csv", InvoiceRecord + "1043" + InvoiceRecord.substr(4));
+    Outcome r = run({"@INVOICE.FM_", "@data.csv", "--print", "--name", "1"});
+    ASSERT_EQ(r.code, FillExit::Done) << r.err;
+    auto done = cupsd.waitForJobs("office", 2, 30000);
+    ASSERT_TRUE(done) << cupsd.log();
+    ASSERT_EQ(done->size(), 2u);
+    FormDocument filled = test::demoForm("INVOICE.FMS");
+    for (const test::PrivateCupsd::Job& job : *done) {
+        filled.ch(3, 16) = static_cast<uint8_t>(job.title.at(3));  // 1042, 1043
+        const std::vector<uint8_t> pdf =
+            test::pdfPart(test::readBytes(output.string() + ".job" + std::to_string(job.id)));
+        ASSERT_EQ(test::pdfPages(pdf).size(), 1u) << job.title;
+        EXPECT_EQ(test::pdfFormText(pdf), test::textGrid(test::formWords(filled, epson)))
+            << job.title;
+    }
+
+    write("one.csv", InvoiceRecord);
+    r = run({"@INVOICE.FM_", "@one.csv", "--print", "--cups", "raw"});
+    ASSERT_EQ(r.code, FillExit::Done) << r.err;
+    done = cupsd.waitForJobs("office", 3, 30000);
+    ASSERT_TRUE(done) << cupsd.log();
+    filled.ch(3, 16) = '2';
+    EXPECT_EQ(read(output.string()), test::printedBytes(filled, epson));
+
+    EXPECT_EQ(run({"@INVOICE.FM_", "@one.csv", "--print", "--cups", "pdf"}).code, FillExit::Usage);
+    EXPECT_EQ(run({"@INVOICE.FM_", "@one.csv", "--out", "@copies", "--cups", "raw"}).code,
+              FillExit::Usage);
+}
+
+// A document the printer refuses (a driverless printer that takes only PWG
+// raster, sent the pages as a PDF through a queue that passes them on): the
+// run stops with exit status 3 and the printer's cause, never success.
+TEST_F(FillCommand, ADocumentRefusedThroughCupsIsAFailure) {
+    test::PrivateCupsd cupsd;
+    ASSERT_FALSE(cupsd.missing()) << cupsd.failure();
+    if (!cupsd.running()) GTEST_SKIP() << "cupsd cannot start here: " << cupsd.failure();
+    test::PrivateIppPrinter printer(cupsd.dir(), "image/pwg-raster");
+    if (!printer.running())
+        GTEST_SKIP() << "no driverless printer can run here, so this part is skipped: "
+                     << printer.failure();
+    ASSERT_EQ(cupsd.addIppQueue("direct", printer.uri(), "raw", true), "");
+    useEpson();
+    test::ScopedEnv noDevice("KESTRA_LPT1", nullptr);
+    env.printerPort = makeFillPrinterPort;
+    write("data.csv", InvoiceRecord + InvoiceRecord);
+    const Outcome r = run({"@INVOICE.FM_", "@data.csv", "--print", "--cups", "pages"});
+    EXPECT_EQ(r.code, FillExit::Incomplete) << r.err;
+    EXPECT_NE(r.err.find("INVO0001.FMS: printer error 25 (CUPS: "), std::string::npos) << r.err;
+    EXPECT_TRUE(printer.documents().empty());
 }
 
 // --pdf: a page per record, each showing the record's values in their

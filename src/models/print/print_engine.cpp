@@ -231,7 +231,7 @@ class PrintJob {
 
 PrintResult printerError(PrinterPort& port, const DosError& e) {
     port.abandonJob();
-    return {PrintOutcome::PrinterError, e.code, e.detail};
+    return {PrintOutcome::PrinterError, e.code, e.detail, {}};
 }
 
 }  // namespace
@@ -249,7 +249,7 @@ PrintResult printForm(const FormDocument& doc, const PrinterProfile& profile, Pr
     } catch (const DosError& e) {
         return printerError(port, e);
     }
-    return {outcome, 0, {}};
+    return {outcome, 0, {}, port.jobNote()};
 }
 
 }  // namespace kestra

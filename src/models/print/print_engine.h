@@ -45,6 +45,9 @@ struct PrintResult {
     PrintOutcome outcome = PrintOutcome::Completed;
     int errorCode = 0;   // PrinterError: the port's code (24, 25 or 27)
     std::string detail;  // PrinterError: the port's short reason; empty when it gave none
+    // Completed or Cancelled: what the port says of a job it handed over
+    // but that is not printed yet ("Queued on office"); usually empty.
+    std::string note;
 };
 
 // Prints `doc` on the printer `profile` describes through `port`.
@@ -55,7 +58,8 @@ struct PrintResult {
 // beyond the form's width.
 //
 // When the job has been completed or cancelled with Esc, port.endJob() is
-// called once (a spooler hands the job over then). After a printer error
+// called once (a spooler hands the job over then, and follows it for a few
+// seconds at most). After a printer error
 // (a DosError from send() or endJob()) port.abandonJob() is called instead
 // and no further byte is sent: the failed job must not reach a spooler's
 // queue, neither alone nor at the head of the next job.

@@ -19,7 +19,7 @@ extern "C" {
 #endif
 
 // Raised whenever a function, a field or the meaning of one changes.
-#define KESTRA_PRINT_PLUGIN_ABI 1
+#define KESTRA_PRINT_PLUGIN_ABI 2
 // The one symbol the plug-in exports: a function returning its table.
 #define KESTRA_PRINT_PLUGIN_ENTRY "kestra_print_plugin_table"
 #define KESTRA_PRINT_PLUGIN_FILE "libkestra-print.so"
@@ -76,7 +76,10 @@ typedef struct {
     void (*pdf_close)(kestra_pdf_document* document);
 
     // Hands one job to the CUPS destination CUPS chooses (LPDEST, PRINTER,
-    // lpoptions, the server's default) and follows it. Returns status->code.
+    // lpoptions, the server's default), the bytes to a raw queue and the
+    // pages to a queue with a driver (as KESTRA_CUPS chooses), and follows
+    // it. Returns status->code; with code 0 the detail is empty when the job
+    // is printed, else what became of it ("Queued on office").
     int (*cups_submit)(const kestra_print_job* job, kestra_print_status* status);
 } kestra_print_plugin;
 

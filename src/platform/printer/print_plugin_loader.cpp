@@ -165,6 +165,7 @@ SpoolSubmit pluginCupsSubmit(std::shared_ptr<PrintPlugin> plugin) {
         const JobView view(job.bytes, job.title, job.definition);
         kestra_print_status status = emptyStatus();
         if (table.cups_submit(view.get(), &status) != 0) plugin->fail(status);
+        return std::string(status.detail, strnlen(status.detail, sizeof status.detail));
     };
 }
 

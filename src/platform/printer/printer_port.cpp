@@ -222,22 +222,25 @@ class SpoolerPrinterPort : public PrinterPort {
     void send(uint8_t byte) override { job_.push_back(byte); }
 
     void endJob() override {
+        note_.clear();
         std::vector<uint8_t> job;
         job.swap(job_);
         if (job.empty()) return;
         SpoolJob spooled{job, title_.empty() ? DefaultJobTitle : title_, {}};
         if (definition_) spooled.definition = definition_();
-        submit_(spooled);
+        note_ = printerDetail(submit_(spooled));
     }
 
     void abandonJob() override { job_.clear(); }
     void setJobTitle(const std::string& title) override { title_ = title; }
+    std::string jobNote() const override { return note_; }
 
   private:
     SpoolSubmit submit_;
     DefinitionSource definition_;
     std::vector<uint8_t> job_;
     std::string title_;
+    std::string note_;  // what submit_ said of the last job
 };
 
 // The replay tool's port: every byte appended and flushed at once, so the
@@ -282,6 +285,19 @@ class FilePrinterPort : public PrinterPort {
 };
 
 }  // namespace
+
+std::optional<CupsSendChoice> cupsSendChoiceFromName(std::string_view name) {
+    if (name == "auto") return CupsSendChoice::Auto;
+    if (name == "raw") return CupsSendChoice::Raw;
+    if (name == "pages") return CupsSendChoice::Pages;
+    return std::nullopt;
+}
+
+std::optional<CupsSendChoice> cupsSendChoiceFromEnvironment() {
+    const char* value = std::getenv(CupsChoiceVariable);
+    if (value == nullptr || *value == '\0') return CupsSendChoice::Auto;
+    return cupsSendChoiceFromName(value);
+}
 
 int printerStatusError(uint8_t status) {
     if (status & LP_POUTPA) return ErrorCodes::OutOfPaper;

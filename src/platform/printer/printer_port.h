@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ class PrinterPort {
     // The name the next job is shown under in a print queue (the form's file
     // name). Ports that have no queue ignore it.
     virtual void setJobTitle(const std::string& /*title*/) {}
+    // What became of the last job when it is not printed yet but was not
+    // refused either ("Queued on office": it waits behind other jobs in a
+    // busy queue); empty when it was printed or the port cannot tell.
+    virtual std::string jobNote() const { return {}; }
 };
 
 // A printer definition as the 31 items of its file in file order (the
@@ -54,10 +59,24 @@ struct SpoolJob {
 };
 
 // Hands a complete job to the spooler and follows it; throws DosError (25
-// with the reason as its detail) when the spooler does not take it. The
-// CUPS client is one (platform/cups/cups_job.h, linked directly or reached through
-// the print plug-in).
-using SpoolSubmit = std::function<void(const SpoolJob&)>;
+// with the reason as its detail) when the spooler or the printer does not
+// take it. Returns what became of a job that is not printed yet but not
+// refused either ("Queued on office"), else "". The CUPS client is one
+// (models/preview/cups_pages.h, linked directly or reached through the print
+// plug-in).
+using SpoolSubmit = std::function<std::string(const SpoolJob&)>;
+
+// How the format is chosen: from what CUPS says of the destination, or
+// forced by the user (KESTRA_CUPS, kestra-fill --cups).
+enum class CupsSendChoice { Auto, Raw, Pages };
+
+inline constexpr const char* CupsChoiceVariable = "KESTRA_CUPS";
+
+// "auto", "raw" or "pages"; nothing for any other word.
+std::optional<CupsSendChoice> cupsSendChoiceFromName(std::string_view name);
+// KESTRA_CUPS: Auto when it is unset or empty, nothing when it holds
+// another word than the three.
+std::optional<CupsSendChoice> cupsSendChoiceFromEnvironment();
 
 // The port of `kestra`: the file or device named by KESTRA_LPT1, else the
 // spooler, through `spooler`.
@@ -78,7 +97,8 @@ std::unique_ptr<PrinterPort> makeDevicePrinterPort(std::string device, int timeo
 // The spooler: the job's bytes are collected and, at endJob, handed whole
 // to `submit` with the job's title and the definition `definition` gives
 // then; a job that ended in a printer error is dropped, so it never reaches
-// the queue. An empty job is not handed over.
+// the queue. An empty job is not handed over. What `submit` says of a job
+// not printed yet is the port's jobNote().
 std::unique_ptr<PrinterPort> makeSpoolerPrinterPort(SpoolSubmit submit,
                                                     DefinitionSource definition = {});
 

@@ -19,6 +19,19 @@ PendingKey takeWaitingKey(Screen& s) {
     return key->isPlain(Ascii::Esc) ? PendingKey::Esc : PendingKey::Other;
 }
 
+// A job handed to a spooler that is not printed yet (it waits behind other
+// jobs) is no printer error, but the user must not take it for printed:
+// row 25 says so in the place of the printer error notice, with its own
+// label, until a key is pressed.
+constexpr size_t JobNoteWidth = 28;  // row 25 to column 80
+Task<void> showJobNote(Screen& s, const std::string& note) {
+    s.writeAt(25, 15, " NOT YET PRINTED ", Colour::Black, Colour::Cyan);
+    s.setColours(Colour::Black, Colour::Brown);
+    s.writeText(" " + printField(note, JobNoteWidth) + " Any Key to Continue");
+    s.setColours(s.foreground(), Colour::Black);
+    co_await s.nextKey();
+}
+
 }  // namespace
 
 std::string jobTitle(const FormDocument& doc) {
@@ -35,6 +48,8 @@ Task<PrintOutcome> printOpenForm(PrintingContext& pc, FormDocument& doc) {
         printForm(doc, pc.printerProfile, pc.printer, [&s] { return takeWaitingKey(s); });
     if (result.outcome == PrintOutcome::PrinterError)
         co_await handleError(pc, result.errorCode, FailedOp::SendToPrinter, result.detail);
+    else if (!result.note.empty())
+        co_await showJobNote(s, result.note);
     co_return result.outcome;
 }
 

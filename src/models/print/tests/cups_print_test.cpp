@@ -36,7 +36,7 @@ class RealCups : public ::testing::Test {
     // The port `kestra` makes when KESTRA_LPT1 is not set.
     std::unique_ptr<PrinterPort> hostPort() {
         ScopedEnv noDevice("KESTRA_LPT1", nullptr);
-        return makeHostPrinterPort(submitCupsJob);
+        return makeHostPrinterPort(submitRawCupsJob);
     }
 
     std::string outputOf(const std::string& queue) const {

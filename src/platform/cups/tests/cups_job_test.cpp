@@ -1,5 +1,5 @@
-// The CUPS client without a server to talk to: the cause is the printer
-// error's detail. Against a real CUPS it is tested with the print engine,
+// The CUPS client without a server to talk to: the cause is the failure's
+// detail. Against a real CUPS it is tested with the print engine,
 // on a private cupsd.
 #include "platform/cups/cups_job.h"
 
@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos/dos.h"
 #include "platform/dos/tests/scratch_dir.h"
 
 namespace kestra {
@@ -21,14 +20,13 @@ TEST_F(CupsJob, WithoutAServerTheCauseIsNamed) {
     const char* old = std::getenv("CUPS_SERVER");
     const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     ::setenv("CUPS_SERVER", (dir / "no-cupsd.sock").c_str(), 1);
+    EXPECT_EQ(findCupsDestination().failure, "CUPS server not running");
     const uint8_t bytes[] = {'J', 'O', 'B', '\f'};
-    try {
-        submitCupsJob({bytes, "Kestra form", {}});
-        ADD_FAILURE() << "a job without a server was taken";
-    } catch (const DosError& e) {
-        EXPECT_EQ(e.code, ErrorCodes::DeviceFault);
-        EXPECT_STREQ(e.what(), "CUPS server not running");
-    }
+    CupsDestination office;
+    office.name = "office";
+    const CupsJobResult r = submitCupsJob(office, bytes, "Kestra form", CupsFormat::Raw);
+    EXPECT_EQ(r.state, CupsJobState::Failed);
+    EXPECT_EQ(r.detail, "CUPS server not running");
     saved ? ::setenv("CUPS_SERVER", saved->c_str(), 1) : ::unsetenv("CUPS_SERVER");
 }
 

@@ -107,8 +107,10 @@ TEST_F(PrinterPortTest, FilePortThatCannotBeOpenedIsADeviceFault) {
 TEST_F(PrinterPortTest, HostPortWritesToKestraLpt1) {
     fs::path out = dir / "device.out";
     EnvOverride env("KESTRA_LPT1", out.string());
-    auto port = makeHostPrinterPort(
-        [](const SpoolJob&) { ADD_FAILURE() << "a device job went to the spooler"; });
+    auto port = makeHostPrinterPort([](const SpoolJob&) {
+        ADD_FAILURE() << "a device job went to the spooler";
+        return std::string();
+    });
     sendAll(*port, "HELLO\f");
     port->endJob();
     EXPECT_EQ(get(out), "HELLO\f");
@@ -289,6 +291,7 @@ TEST_F(PrinterPortTest, SpoolerHandsOverCompleteJobsOnly) {
             if (!refusal.empty()) throw DosError(ErrorCodes::DeviceFault, refusal);
             handed.push_back(
                 {std::string(job.bytes.begin(), job.bytes.end()), job.title, job.definition});
+            return std::string();
         },
         [&] { return DefinitionStrings(31, std::to_string(++definitionAsked)); });
     sendAll(*port, "ONE\f");

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "models/preview/cups_pages.h"
+#include "models/preview/tests/support/form_text.h"
+#include "models/print/printer_definition.h"
 #include "models/print/tests/cupsd/private_cupsd.h"
 #include "models/print/tests/shipped_files.h"
-#include "platform/cups/cups_job.h"
 #include "platform/terminal/cp437.h"
 #include "tests/support/test_program.h"
 
@@ -39,7 +41,7 @@ class CupsFlow : public ::testing::Test {
         ASSERT_FALSE(cupsd->missing()) << cupsd->failure();
         if (!cupsd->running()) GTEST_SKIP() << "cupsd cannot start here: " << cupsd->failure();
         ScopedEnv noDevice("KESTRA_LPT1", nullptr);
-        port = makeHostPrinterPort(submitCupsJob);
+        port = makeHostPrinterPort(cupsSubmit());
     }
 
     // A fresh program printing to the one port, in a forms directory that
@@ -115,6 +117,33 @@ TEST_F(CupsFlow, WithoutAServerOrADestinationTheCauseIsNamedAndTheProgramGoesOn)
     // was kept to go with it.
     addQueue("office", true);
     printAndExpectJob("office");
+}
+
+// The port kestra makes for a printer that wants pages (a queue with a
+// driver): the form arrives as a PDF whose words stand where the character
+// printer prints them, laid out with the definition the program has active
+// (EPSONFX.PRT, which KS.INI names); a raw queue beside it still gets the
+// bytes.
+TEST_F(CupsFlow, AQueueWithADriverGetsThePagesARawQueueTheBytes) {
+    ASSERT_EQ(cupsd->addPdfQueue("office", cupsd->dir() / "office.out", true), "");
+    addQueue("dotmatrix", false);
+    const PrinterProfile epson = test::shippedProfile("EPSONFX.PRT");
+    {
+        ScopedEnv noDevice("KESTRA_LPT1", nullptr);
+        port = makeHostPrinterPort(cupsSubmit(), [&epson] { return definitionStrings(epson); });
+    }
+    auto t = program();
+    t->keys(PrintFirstForm);
+    ASSERT_TRUE(t->runProgram().waiting);
+    EXPECT_TRUE(t->row(25).ends_with(Bar)) << t->row(25);
+    ASSERT_TRUE(cupsd->waitForJobs("office", 1, JobTimeoutMs)) << cupsd->log();
+    const std::vector<uint8_t> pdf = test::pdfPart(test::readBytes(cupsd->dir() / "office.out"));
+    ASSERT_FALSE(pdf.empty()) << "no PDF reached the printer";
+    EXPECT_EQ(test::pdfFormText(pdf),
+              test::textGrid(test::formWords(test::demoForm("INVOICE.FM_"), epson)));
+
+    ScopedEnv lpdest("LPDEST", "dotmatrix");
+    printAndExpectJob("dotmatrix");
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ const char* const CupsdCandidates[] = {"/usr/sbin/cupsd", "/usr/local/sbin/cupsd
 const char* const LpadminCandidates[] = {"/usr/sbin/lpadmin", "/usr/local/sbin/lpadmin"};
 const char* const ServerBinCandidates[] = {"/usr/lib/cups", "/usr/libexec/cups",
                                            "/usr/local/lib/cups"};
+// cups-filters' driver for a printer that takes PDF.
+const char* const GenericPdfDriverCandidates[] = {
+    "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd",
+    "/usr/share/ppd/cups-filters/Generic-PDF_Printer-PDF.ppd",
+    "/usr/share/cups/model/Generic-PDF_Printer-PDF.ppd"};
 
 constexpr auto StartTimeout = 15s;
 constexpr auto StopTimeout = 5s;
@@ -79,8 +84,15 @@ PrivateCupsd::PrivateCupsd() {
     do {
         dir_ = fs::temp_directory_path() / ("kestra-cupsd-" + std::to_string(rd()));
     } while (!fs::create_directory(dir_));
-    fs::permissions(dir_, fs::perms::owner_all);
-    socket_ = dir_ / "cups.sock";
+    // The filters of a queue with a driver run as the scheduler's own user
+    // (lp), which must reach them, the spool and the temporary files: the
+    // directory may be passed through, but not listed, and the socket has
+    // a directory of its own that only this user may enter, so the open
+    // policy reaches nobody else.
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directory(dir_ / "socket");
+    fs::permissions(dir_ / "socket", fs::perms::owner_all);
+    socket_ = dir_ / "socket" / "cups.sock";
 
     setEnv("CUPS_SERVER", socket_.c_str());
     setEnv("CUPS_SERVERROOT", (dir_ / "client").c_str());
@@ -122,14 +134,22 @@ void PrivateCupsd::setEnv(const char* name, const char* value) {
 
 void PrivateCupsd::writeConfiguration() {
     for (const char* sub : {"conf", "client", "home", "spool", "cache", "state", "tmp", "log",
-                            "bin/backend", "bin/daemon", "bin/filter"}) {
+                            "bin/backend", "bin/daemon"}) {
         fs::create_directories(dir_ / sub);
     }
+    // The filters write their temporary files here as the scheduler's user.
+    if (const group* lp = ::getgrnam("lp")) {
+        if (::chown((dir_ / "tmp").c_str(), ::geteuid(), lp->gr_gid) == 0)
+            fs::permissions(dir_ / "tmp",
+                            fs::perms::owner_all | fs::perms::group_all | fs::perms::sticky_bit);
+    }
 
-    // The scheduler's helper programs are the installed ones; only the
-    // backend is the test's own.
+    // The scheduler's helper programs, filters and IPP backend are the
+    // installed ones; only the file backend is the test's own.
     const std::string serverBin = firstExisting(ServerBinCandidates);
     fs::create_symlink(fs::path(serverBin) / "daemon" / "cups-exec", dir_ / "bin/daemon/cups-exec");
+    fs::create_directory_symlink(fs::path(serverBin) / "filter", dir_ / "bin/filter");
+    fs::create_symlink(fs::path(serverBin) / "backend" / "ipp", dir_ / "bin/backend/ipp");
     const fs::path backend = dir_ / "bin/backend" / BackendScheme;
     std::ofstream(backend)
         << "#!/bin/sh\n"
@@ -140,8 +160,10 @@ void PrivateCupsd::writeConfiguration() {
         << BackendScheme
         << ":}\"\n"
            "if [ $# -ge 6 ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n"
-           "# Each job is also kept on its own, under its job id.\n"
-           "cp \"$out\" \"$out.job$1\"\n";
+           "# Each job is also kept on its own, under its job id (not when\n"
+           "# the printer is a FIFO a test reads).\n"
+           "[ -f \"$out\" ] && cp \"$out\" \"$out.job$1\"\n"
+           "exit 0\n";
     // Not writable by group or others, so the scheduler runs it as the
     // owner without complaint.
     fs::permissions(backend, fs::perms::owner_all);
@@ -160,8 +182,7 @@ void PrivateCupsd::writeConfiguration() {
         << "PageLog " << (dir_ / "log/page_log").string() << "\n"
         << "Printcap " << (dir_ / "state/printcap").string() << "\n"
         << "SystemGroup " << systemGroup << "\n";
-    // The socket is the only way in, inside a directory only this user may
-    // enter, so the open policy reaches nobody else.
+    // The socket is the only way in.
     std::ofstream(dir_ / "conf/cupsd.conf") << "LogLevel debug\n"
                                                "Listen "
                                             << socket_.string()
@@ -270,16 +291,48 @@ int PrivateCupsd::run(const std::vector<std::string>& args, std::string& output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string PrivateCupsd::addRawQueue(const std::string& name, const fs::path& output,
-                                      bool makeDefault) {
+std::string PrivateCupsd::addQueue(const std::string& name, const std::vector<std::string>& how,
+                                   bool makeDefault) {
     const std::string lpadmin = firstExisting(LpadminCandidates);
     if (lpadmin.empty()) return "lpadmin is not installed (package cups-client)";
     std::string out;
-    const std::string uri = std::string(BackendScheme) + ":" + output.string();
-    if (run({lpadmin, "-p", name, "-v", uri, "-m", "raw", "-E"}, out) != 0)
-        return "lpadmin: " + out;
+    std::vector<std::string> args = {lpadmin, "-p", name};
+    args.insert(args.end(), how.begin(), how.end());
+    args.push_back("-E");
+    if (run(args, out) != 0) return "lpadmin: " + out;
     if (makeDefault && run({lpadmin, "-d", name}, out) != 0) return "lpadmin -d: " + out;
     return {};
+}
+
+std::string PrivateCupsd::addRawQueue(const std::string& name, const fs::path& output,
+                                      bool makeDefault) {
+    return addQueue(name, {"-v", std::string(BackendScheme) + ":" + output.string(), "-m", "raw"},
+                    makeDefault);
+}
+
+std::string PrivateCupsd::addPdfQueue(const std::string& name, const fs::path& output,
+                                      bool makeDefault) {
+    const std::string ppd = firstExisting(GenericPdfDriverCandidates);
+    if (ppd.empty())
+        return "cups-filters' Generic-PDF_Printer-PDF.ppd is not installed (package cups-filters)";
+    return addQueue(name, {"-v", std::string(BackendScheme) + ":" + output.string(), "-P", ppd},
+                    makeDefault);
+}
+
+std::string PrivateCupsd::addIppQueue(const std::string& name, const std::string& printerUri,
+                                      const std::string& model, bool makeDefault) {
+    return addQueue(name, {"-v", printerUri, "-m", model}, makeDefault);
+}
+
+std::string PrivateCupsd::runTool(const std::string& tool, const std::vector<std::string>& args) {
+    std::string program;
+    for (const char* dir : {"/usr/sbin/", "/usr/local/sbin/"})
+        if (program.empty() && fs::exists(dir + tool)) program = dir + tool;
+    if (program.empty()) return tool + " is not installed (package cups-client)";
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out;
+    return run(argv, out) == 0 ? "" : tool + ": " + out;
 }
 
 std::vector<PrivateCupsd::Job> PrivateCupsd::jobs(const std::string& queue) const {

@@ -4,14 +4,17 @@
 // through CUPS_SERVER. A CUPS of the system, running or not, is never
 // touched.
 //
-// Queues are raw queues whose device is a small backend of the test's own
-// that writes each job to a file, as a USB or parallel backend writes it to
-// the printer. (A raw queue with a "file:" device URI is no stand-in: the
+// Queues are raw queues or queues with a driver whose device is a small
+// backend of the test's own that writes each job to a file, as a USB or
+// parallel backend writes it to the printer, or queues for a network
+// printer (the system's IPP backend). (A raw queue with a "file:" device URI is no stand-in: the
 // scheduler runs no process for it and writes nothing.)
 #pragma once
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -35,6 +38,14 @@ class ScopedEnv {
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// The PDF in what a queue's printer received: a PDF printer's driver may
+// put a job control header (PJL) before it. Empty when there is none.
+inline std::vector<uint8_t> pdfPart(const std::vector<uint8_t>& received) {
+    static constexpr char Start[] = "%PDF-";
+    auto at = std::search(received.begin(), received.end(), Start, Start + sizeof Start - 1);
+    return {at, received.end()};
+}
 
 class PrivateCupsd {
   public:
@@ -62,6 +73,19 @@ class PrivateCupsd {
     // lpadmin's complaints, or "" when it succeeded.
     std::string addRawQueue(const std::string& name, const std::filesystem::path& output,
                             bool makeDefault);
+    // The same with cups-filters' driver for a printer that takes PDF
+    // (Generic-PDF_Printer-PDF.ppd): the system's filters make the PDF the
+    // printer gets, which the file then holds.
+    std::string addPdfQueue(const std::string& name, const std::filesystem::path& output,
+                            bool makeDefault);
+    // A queue for the network printer at `printerUri` (ipp://...), with
+    // lpadmin's model `model` ("everywhere" asks the printer what it takes;
+    // "raw" passes documents on unchanged).
+    std::string addIppQueue(const std::string& name, const std::string& printerUri,
+                            const std::string& model, bool makeDefault);
+    // Runs one of CUPS's tools on this scheduler (cupsdisable NAME,
+    // cupsreject NAME, ...); returns its complaints, or "".
+    std::string runTool(const std::string& tool, const std::vector<std::string>& args);
 
     struct Job {
         int id = 0;
@@ -80,6 +104,8 @@ class PrivateCupsd {
     std::filesystem::path dir() const { return dir_; }
 
   private:
+    std::string addQueue(const std::string& name, const std::vector<std::string>& how,
+                         bool makeDefault);
     void writeConfiguration();
     void start();
     void stop();
