@@ -2,7 +2,12 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # The CUPS packages come without their recommended extras (printer
 # discovery and colour daemons): the build needs libcups, the tests start a
-# private cupsd of their own and add its queue with lpadmin.
+# private cupsd of their own and add its queues with lpadmin: raw queues,
+# one with cups-filters' generic PDF driver (its filters make the PDF a
+# printer gets), and IPP Everywhere queues for a driverless printer of the
+# test's own (ippeveprinter from cups-ipp-utils), which needs a DNS-SD
+# daemon: the tests run avahi-daemon on a D-Bus of their own (dbus-daemon),
+# limited to the loopback.
 set -euo pipefail
 # groff-base checks the manual page; dpkg-dev (dpkg-shlibdeps) and file let
 # CPack work out the Debian package's run-time dependencies, which the
@@ -17,7 +22,8 @@ packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux clang libclang-
           pkg-config libcairo2-dev fonts-dejavu-core poppler-utils
           libmicrohttpd-dev nlohmann-json3-dev
           lintian desktop-file-utils shared-mime-info xdg-utils)
-cups_packages=(libcups2-dev cups-daemon cups-client)
+cups_packages=(libcups2-dev cups-daemon cups-client cups-filters cups-ipp-utils avahi-daemon
+               dbus-daemon)
 browser_packages=(chromium chromium-driver python3-selenium)
 missing() {
     for pkg in "$@"; do
