@@ -2,10 +2,10 @@
 #include "serve/copy_printer.h"
 
 #include "models/batch/copies.h"
+#include "models/preview/cups_pages.h"
 #include "models/preview/pdf_printer_port.h"
 #include "models/preview/print_preview.h"
 #include "models/print/printer_definition.h"
-#include "platform/cups/cups_job.h"
 
 namespace kestra {
 
@@ -19,10 +19,12 @@ CopyPrinter::CopyPrinter(std::string lpt, std::shared_ptr<const PreviewFonts> fo
 PrintResult CopyPrinter::print(FormDocument& copy, const PrinterProfile& profile,
                                const std::string& title) {
     // The program's own port: KESTRA_LPT1's file or device, else CUPS,
-    // which gets the definition along for a queue that takes pages.
+    // which gets the definition along for a queue that takes pages (or the
+    // bytes, as KESTRA_CUPS chooses).
     const auto hostPort = [&profile] {
-        return makeHostPrinterPort(submitCupsJob,
-                                   [&profile] { return definitionStrings(profile); });
+        return makeHostPrinterPort(
+            cupsSubmit(cupsSendChoiceFromEnvironment().value_or(CupsSendChoice::Auto)),
+            [&profile] { return definitionStrings(profile); });
     };
     if (lpt_.empty()) {
         std::unique_ptr<PrinterPort> port = hostPort();
