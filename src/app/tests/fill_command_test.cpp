@@ -484,7 +484,8 @@ TEST_F(FillCommand, PrintsPagesThroughCupsToAQueueWithADriver) {
 
 // A document the printer refuses (a driverless printer that takes only PWG
 // raster, sent the pages as a PDF through a queue that passes them on): the
-// run stops with exit status 3 and the printer's cause, never success.
+// run stops at that copy with the printer's cause, never success; as it was
+// the first copy, nothing was printed (exit status 1).
 TEST_F(FillCommand, ADocumentRefusedThroughCupsIsAFailure) {
     test::PrivateCupsd cupsd;
     ASSERT_FALSE(cupsd.missing()) << cupsd.failure();
@@ -499,8 +500,11 @@ TEST_F(FillCommand, ADocumentRefusedThroughCupsIsAFailure) {
     env.printerPort = makeFillPrinterPort;
     write("data.csv", InvoiceRecord + InvoiceRecord);
     const Outcome r = run({"@INVOICE.FM_", "@data.csv", "--print", "--cups", "pages"});
-    EXPECT_EQ(r.code, FillExit::Incomplete) << r.err;
-    EXPECT_NE(r.err.find("INVO0001.FMS: printer error 25 (CUPS: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.code, FillExit::BadInput) << r.err;
+    EXPECT_NE(r.err.find("INVO0001.FMS: the printer does not take the job (CUPS: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("nothing was printed"), std::string::npos) << r.err;
     EXPECT_TRUE(printer.documents().empty());
 }
 
