@@ -296,6 +296,28 @@ TEST(RendererBytes, OnlyTheColourHalfThatChangedIsSent) {
     EXPECT_EQ(out.find("\x1b[m"), std::string::npos) << out;
 }
 
+// A page of new rows in two colours (text, and two fields a row): drawn
+// colour by colour, each row costs about one colour change instead of one
+// at every field's start and end.
+TEST(RendererBytes, ANewPageOfTwoColoursChangesColourAboutOnceARow) {
+    Page page = busyPage();
+    page.cursorVisible = false;
+    Drawn d(page);
+    // Other characters in every cell, the fields where they were.
+    Page next = page;
+    for (int r = 0; r < ScreenRows; ++r)
+        for (int c = 0; c < ScreenCols; ++c)
+            next.ch(r, c) =
+                next.ch(r, c) == '_' ? '=' : static_cast<uint8_t>('A' + (r * 7 + c) % 26);
+    const std::string& out = d.draw(next);
+    size_t changes = 0;
+    for (size_t at = out.find("\x1b[38;5;"); at != std::string::npos;
+         at = out.find("\x1b[38;5;", at + 1))
+        ++changes;
+    // In reading order it would take four a row.
+    EXPECT_LE(changes, static_cast<size_t>(2 * ScreenRows)) << out;
+}
+
 TEST(RendererBytes, AOneRowScrollCostsLessThanTwoRowsOfOutput) {
     Page page = busyPage();
     page.cursorVisible = false;
