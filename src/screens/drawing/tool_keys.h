@@ -1,6 +1,7 @@
 // The tool keys of the editor: Ctrl+F1 to Ctrl+F7 start a drawing tool. A
-// tool runs its own key loop; a tool key pressed inside a tool ends it and
-// is left in EditorState::pendingCommand, which the editor runs at once.
+// tool is a screen of its own that the editor awaits; a tool key pressed
+// inside a tool ends it and is left in EditorState::pendingCommand, which
+// the editor runs at once.
 #pragma once
 
 #include "platform/terminal/keys.h"

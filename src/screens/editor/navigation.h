@@ -9,8 +9,8 @@
 
 namespace kestra {
 
-// Carries out the extended key in EditorState::key with the shift state of
-// the key just read; keys that mean nothing here are ignored.
+// Carries out the extended key `press` (with the shift state it came with);
+// keys that mean nothing here are ignored.
 void navigationKey(EditorView ec, const DosKey& press);
 
 }  // namespace kestra

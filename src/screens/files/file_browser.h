@@ -35,8 +35,8 @@ struct ChosenFile {
 
 // Reads the directory of the browser's mode and draws the list (on work page
 // 0). On the editor's page (workPage not 0) it only shows currentPath on row
-// 25 from column 33. Paging does not read the directory: it reacts to the
-// last key (PgUp / PgDn).
+// 25 from column 33. Paging (PageUp, PageDown) does not read the
+// directory.
 void listFiles(FilesContext& f, ListingKind kind = ListingKind::Fresh);
 
 // Draws the page of the list that `kind` calls for (see listFiles). Paging

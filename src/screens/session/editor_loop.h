@@ -18,11 +18,12 @@ namespace kestra {
 Task<void> enterEditor(EditorContext& ec);
 
 // The key loop; returns on Esc with the cursor hidden, the underline shape
-// and insert mode off. Re-entering it (the command bar going back to
-// editing, after showPrompt(CurrentBar)) keeps cursor, view, style and modes.
+// and insert mode off. Entering it again (the open form's session going
+// back to editing from the command bar, after showPrompt(CurrentBar)) keeps
+// cursor, view, style and modes.
 Task<void> editorLoop(EditorContext& ec);
 
-// Carries out the extended key in EditorState::key.
+// Carries out the extended key `press`.
 Task<void> dispatchExtendedKey(EditorContext& ec, const DosKey& press);
 
 }  // namespace kestra
