@@ -16,12 +16,13 @@ set -euo pipefail
 # kestra-serve is built on libmicrohttpd with nlohmann's JSON; its browser
 # test drives Debian's Chromium through chromium-driver and Selenium.
 # lintian checks the package; desktop-file-utils, shared-mime-info and
-# xdg-utils check the desktop entry and the forms' file type.
+# xdg-utils (with libfile-mimeinfo-perl, its file-type reader outside a
+# desktop) check the desktop entry and the forms' file type.
 packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux clang libclang-rt-dev
           groff-base dpkg-dev file binutils
           pkg-config libcairo2-dev fonts-dejavu-core poppler-utils
           libmicrohttpd-dev nlohmann-json3-dev
-          lintian desktop-file-utils shared-mime-info xdg-utils)
+          lintian desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl)
 cups_packages=(libcups2-dev cups-daemon cups-client cups-filters cups-ipp-utils avahi-daemon
                dbus-daemon)
 browser_packages=(chromium chromium-driver python3-selenium)

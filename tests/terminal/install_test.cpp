@@ -167,6 +167,9 @@ TEST_F(Installed, EverythingLiesUnderThePrefix) {
                                      "share/kestra/KSHELP.HLP",
                                      "share/doc/kestra/README.md",
                                      "share/doc/kestra/copyright",
+                                     "share/applications/kestra.desktop",
+                                     "share/mime/packages/kestra.xml",
+                                     "share/icons/hicolor/scalable/apps/kestra.svg",
                                      "share/doc/kestra/changelog.gz"};
     // A page for every program, compressed.
     for (const char* name : {"kestra", "kestra-keys", "kestra-replay", "kestra-print-pdf",
