@@ -903,12 +903,19 @@ int saveCopies(DataFile& data, SavedCopies& saved, const FillRun& run) {
     } catch (const CopyDirectory::CommitError& e) {
         progress.end();
         run.err << Program << ": " << e.what() << "\n";
-        if (e.replaced == 0) {
+        if (e.replaced == 0 && e.notRemoved == 0) {
             run.err << Program << ": " << NothingWritten << "\n";
             return FillExit::BadInput;
         }
-        run.err << Program << ": the new copies were removed again; the " << e.replaced
-                << " copies replaced before it stay replaced\n";
+        run.err << Program << ": ";
+        if (e.notRemoved > 0) {
+            run.err << e.notRemoved << " new copies could not be removed again";
+        } else {
+            run.err << "the new copies were removed again";
+        }
+        if (e.replaced > 0)
+            run.err << "; the " << e.replaced << " copies replaced before it stay replaced";
+        run.err << "\n";
         return FillExit::Incomplete;
     } catch (const DosError& e) {
         progress.end();

@@ -1153,6 +1153,8 @@ void CopyDirectory::stage(size_t index, const std::vector<uint8_t>& bytes, const
     }
 }
 
+// A hidden name that cannot be removed here is never a copy's name, and
+// the next batch in this directory removes it once this process has ended.
 void CopyDirectory::removeStaged() {
     const size_t count = staged_.load();
     for (size_t i = 0; i < count; ++i) ::unlinkat(dirFd_, hiddenName(i).c_str(), 0);
@@ -1183,11 +1185,12 @@ void CopyDirectory::commit(size_t count, const std::function<Target(size_t)>& ta
     }
     size_t named = 0;  // new names given, in the first step
     size_t replaced = 0;
+    size_t notRemoved = 0;  // new names that could not be taken back
     const auto undoNew = [&] {
         for (size_t i = 0; i < count && named > 0; ++i) {
             const Target t = targetOf(i);
             if (t.replaces) continue;
-            ::unlinkat(dirFd_, t.hostName.c_str(), 0);
+            if (::unlinkat(dirFd_, t.hostName.c_str(), 0) != 0 && errno != ENOENT) ++notRemoved;
             --named;
         }
     };
@@ -1209,7 +1212,7 @@ void CopyDirectory::commit(size_t count, const std::function<Target(size_t)>& ta
         undoNew();
         removeStaged();
         committed_ = true;
-        throw CommitError(e, replaced);
+        throw CommitError(e, replaced, notRemoved);
     }
     committed_ = true;
     if (::fsync(dirFd_) != 0) throwErrno(errno, "sync", dir_);

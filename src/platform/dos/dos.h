@@ -348,9 +348,10 @@ class CopyDirectory {
     // later step fails, so only the replaced names before the failure stay.
     void commit(size_t count, const std::function<Target(size_t)>& targetOf);
     struct CommitError : DosError {
-        CommitError(const DosError& e, size_t replacedBefore)
-            : DosError(e), replaced(replacedBefore) {}
-        size_t replaced;  // files that replaced their entries before the failure
+        CommitError(const DosError& e, size_t replacedBefore, size_t newLeft)
+            : DosError(e), replaced(replacedBefore), notRemoved(newLeft) {}
+        size_t replaced;    // files that replaced their entries before the failure
+        size_t notRemoved;  // files under new names that could not be removed again
     };
 
   private:
