@@ -316,6 +316,9 @@ int printFormFile(const kestra::StartFile& file, const kestra::DriveMap& drives,
                   << (result.detail.empty() ? std::string() : ": " + result.detail) << "\n";
         return 1;
     }
+    // Waiting behind other jobs in a busy queue: not printed yet, no error.
+    if (!result.note.empty())
+        std::cerr << "kestra: " << file.name << " is not printed yet: " << result.note << "\n";
     return 0;
 }
 
@@ -359,6 +362,12 @@ int main(int argc, char** argv) {
     if (std::optional<int> code = kestra::cli::sharedOptions(Text, args)) return *code;
     if (args.size() == 1 && args[0] == "--init") return initFormsDirectory();
     if (!args.empty() && args[0] == "--export-text") return exportTextFile(args);
+    // What a CUPS queue is sent (the print plug-in reads it at each job).
+    if (!kestra::cupsSendChoiceFromEnvironment()) {
+        std::cerr << "kestra: " << kestra::CupsChoiceVariable << " must be auto, raw or pages, not "
+                  << std::getenv(kestra::CupsChoiceVariable) << "\n";
+        return 1;
+    }
     if (!args.empty() && (args[0] == "--print" || args[0] == "--pdf")) return printCommand(args);
     // kestra FILE: refused here, before the screen changes, when it cannot
     // be opened; else the program starts in its directory.
@@ -387,12 +396,6 @@ int main(int argc, char** argv) {
         dos = std::make_unique<kestra::DosFileSystem>(drives, startDir);
     } catch (const std::exception& e) {
         std::cerr << "kestra: cannot work in " << cwd.string() << ": " << e.what() << "\n";
-        return 1;
-    }
-    const std::optional<kestra::CupsSendChoice> cups = kestra::cupsSendChoiceFromEnvironment();
-    if (!cups) {
-        std::cerr << "kestra: " << kestra::CupsChoiceVariable << " must be auto, raw or pages, not "
-                  << std::getenv(kestra::CupsChoiceVariable) << "\n";
         return 1;
     }
     const kestra::Program* running = nullptr;
