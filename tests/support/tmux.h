@@ -75,4 +75,20 @@ struct PaneCell {
 std::vector<PaneCell> parseLine(const std::string& line);
 std::string text(const std::vector<PaneCell>& cells, size_t from, size_t count);
 
+// What kestra-replay --attrs printed: the visible page's rows (UTF-8), their
+// attribute bytes and the cursor.
+struct ReplayScreen {
+    std::vector<std::string> rows;   // 25 rows of 80 characters (UTF-8)
+    std::vector<std::string> attrs;  // 25 rows of 160 hex digits
+    int cursorRow = 0, cursorCol = 0;
+    bool cursorVisible = false;
+};
+ReplayScreen readReplay(const std::string& output);
+
+// The first difference between the pane (80 x 25, the palette's 256-colour
+// indices) and the replayed screen, or "" when the pane shows it exactly:
+// every character, its colours and the cursor. Cells the program erased
+// rather than wrote show in no colour in the capture and count as blanks.
+std::string paneDifference(const Tmux& t, const ReplayScreen& e);
+
 }  // namespace kestra::test

@@ -72,15 +72,8 @@ const std::vector<Keys> script = {
     {false, "NPage PPage", true},
 };
 
-struct Expected {
-    std::vector<std::string> rows;   // 25 rows of 80 characters (UTF-8)
-    std::vector<std::string> attrs;  // 25 rows of 160 hex digits
-    int cursorRow = 0, cursorCol = 0;
-    bool cursorVisible = false;
-};
-
 // The replay tool's screen after the first `pieces` pieces of the script.
-Expected replay(const fs::path& dir, size_t pieces) {
+ReplayScreen replay(const fs::path& dir, size_t pieces) {
     std::string keys;
     for (size_t i = 0; i < pieces; ++i) {
         const Keys& k = script[i];
@@ -94,85 +87,9 @@ Expected replay(const fs::path& dir, size_t pieces) {
         keys += "\"\n";
     }
     std::ofstream(dir / "render.keys") << keys;
-    std::istringstream out(run("cd " + quote(dir.string()) + " && " +
-                               quote(binary("kestra-replay")) + " --attrs render.keys"));
-    Expected e;
-    for (std::string line; std::getline(out, line);) {
-        if (line.rfind("== page", 0) == 0) {
-            for (int r = 0; r < 25 && std::getline(out, line); ++r) e.rows.push_back(line);
-        } else if (line.rfind("== attrs", 0) == 0) {
-            for (int r = 0; r < 25 && std::getline(out, line); ++r) e.attrs.push_back(line);
-        } else if (line.rfind("== cursor", 0) == 0) {
-            std::istringstream in(line.substr(10));
-            std::string visible;
-            in >> e.cursorRow >> e.cursorCol >> visible;
-            e.cursorVisible = visible == "visible";
-        }
-    }
-    return e;
-}
-
-std::vector<std::string> characters(const std::string& utf8) {
-    std::vector<std::string> chars;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        const size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        chars.push_back(utf8.substr(i, len));
-        i += len;
-    }
-    return chars;
-}
-
-// The first difference between the pane and the replayed screen, or "".
-std::string difference(Tmux& t, const Expected& e) {
-    static const int vga[16] = {16,  19, 34, 37, 124, 127, 130, 145,
-                                240, 63, 83, 87, 203, 207, 227, 231};
-    // -N keeps the blanks at the ends of the rows (coloured ones too); the
-    // colours run on from row to row. Cells the program erased (rather than
-    // wrote) are not in the capture at all: they stand as blanks whose
-    // colour the capture cannot tell (-2).
-    std::vector<PaneCell> cells;
-    std::istringstream capture(run(t.tmux() + " capture-pane -p -e -N -t main"));
-    int fg = -1, bg = -1;
-    for (std::string line; std::getline(capture, line) && cells.size() < 25 * 80;) {
-        const std::string carried =
-            "\x1b[" + (fg < 0 ? std::string("39") : "38;5;" + std::to_string(fg)) + ";" +
-            (bg < 0 ? std::string("49") : "48;5;" + std::to_string(bg)) + "m";
-        std::vector<PaneCell> row = parseLine(carried + line);
-        if (!row.empty()) {
-            fg = row.back().fg;
-            bg = row.back().bg;
-        }
-        row.resize(80, PaneCell{" ", -2, -2});
-        cells.insert(cells.end(), row.begin(), row.begin() + 80);
-    }
-    if (cells.size() < 25 * 80) return "the pane has " + std::to_string(cells.size()) + " cells";
-    for (int r = 0; r < 25; ++r) {
-        const std::vector<std::string> want = characters(e.rows[static_cast<size_t>(r)]);
-        for (int c = 0; c < 80; ++c) {
-            const PaneCell& got = cells[static_cast<size_t>(80 * r + c)];
-            const int attr =
-                std::stoi(e.attrs[static_cast<size_t>(r)].substr(2 * c, 2), nullptr, 16);
-            const std::string& ch = want[static_cast<size_t>(c)];
-            const bool blank = ch == " ";
-            const bool erased = got.bg == -2;
-            if (got.ch != ch || (!erased && got.bg != vga[(attr >> 4) & 7]) ||
-                (!blank && got.fg != vga[attr & 15])) {
-                std::ostringstream s;
-                s << "row " << r + 1 << " column " << c + 1 << ": '" << got.ch << "' " << got.fg
-                  << "/" << got.bg << ", not '" << ch << "' attribute " << attr;
-                return s.str();
-            }
-        }
-    }
-    std::istringstream cursor(
-        run(t.tmux() + " display-message -p -t main '#{cursor_y} #{cursor_x} #{cursor_flag}'"));
-    int row = -1, col = -1, flag = -1;
-    cursor >> row >> col >> flag;
-    if ((flag == 1) != e.cursorVisible) return "cursor visibility " + std::to_string(flag);
-    if (e.cursorVisible && (row + 1 != e.cursorRow || col + 1 != e.cursorCol))
-        return "cursor at " + std::to_string(row + 1) + "," + std::to_string(col + 1);
-    return "";
+    const std::string out = run("cd " + quote(dir.string()) + " && " +
+                                quote(binary("kestra-replay")) + " --attrs render.keys");
+    return readReplay(out);
 }
 
 // In tmux's own terminal type, and in xterm-256color as many users set it
@@ -214,11 +131,12 @@ TEST(RendererInTmux, ShowsTheReplayedScreenCellForCell) {
                     }
                 }
                 if (!k.check) continue;
-                const Expected e = replay(dir, i + 1);
+                const ReplayScreen e = replay(dir, i + 1);
                 ASSERT_EQ(e.rows.size(), 25u) << "no screen from the replay tool";
                 ASSERT_EQ(e.attrs.size(), 25u);
                 std::string last;
-                const bool same = waitFor([&] { return (last = difference(t, e)).empty(); }, 8000);
+                const bool same =
+                    waitFor([&] { return (last = paneDifference(t, e)).empty(); }, 8000);
                 EXPECT_TRUE(same) << "after piece " << i + 1 << ": " << last;
                 if (!same) {
                     for (const std::string& row : t.screen()) std::cerr << row << "\n";
