@@ -222,35 +222,58 @@ std::optional<DosKey> Screen::translate(const HostKey& key) const {
 }
 
 std::optional<HostKey> Screen::keyOf(const InputEvent& e) {
-    if (const HostKey* h = std::get_if<HostKey>(&e)) return *h;
+    if (const HostKey* h = std::get_if<HostKey>(&e)) {
+        lastKeyPaste_ = 0;
+        return *h;
+    }
     if (const PasteEvent* p = std::get_if<PasteEvent>(&e)) {
         // Typed as the keyboard would type it; a character the code page
         // lacks gets one tone for the whole paste.
         PastedKeys typed = pasteKeys(p->text);
         pasted_.insert(pasted_.end(), typed.keys.begin(), typed.keys.end());
+        ++pastes_;
         if (typed.refused > 0) errorTone();
     }
     return nextPastedKey();
 }
 
 std::optional<HostKey> Screen::nextPastedKey() {
-    if (pasted_.empty()) return std::nullopt;
+    if (pasted_.empty()) {
+        lastKeyPaste_ = 0;
+        return std::nullopt;
+    }
     HostKey k = pasted_.front();
     pasted_.pop_front();
+    lastKeyPaste_ = pastes_;
     return k;
 }
 
 void Screen::deliverNextEvent() {
     present();
     // The keys of a paste first, then the next event; a resize is shown by
-    // the next present, a mouse report has no use in a key wait.
+    // the next present, a mouse report goes only to a screen that takes the
+    // mouse.
     std::optional<HostKey> h = nextPastedKey();
-    if (!h) h = keyOf(console_.readEvent());
+    if (!h) {
+        const InputEvent e = console_.readEvent();
+        if (const MouseEvent* m = std::get_if<MouseEvent>(&e)) {
+            if (!waiter_.input || m->row < 1 || m->row > ScreenRows || m->col < 1 ||
+                m->col > ScreenCols)
+                return;
+            Waiter w = std::exchange(waiter_, {});
+            w.input->isMouse = true;
+            w.input->mouse = *m;
+            w.handle.resume();
+            return;
+        }
+        h = keyOf(e);
+    }
     if (!h) return;
     std::optional<DosKey> k = translate(*h);
     if (!k) return;
     Waiter w = std::exchange(waiter_, {});
     *w.press = *k;
+    if (w.input) w.input->isMouse = false;
     w.handle.resume();
 }
 

@@ -171,6 +171,46 @@ class Screen {
     };
     KeyPressWait nextKeyPress() { return KeyPressWait(*this); }
 
+    // The wait of a screen that also takes the mouse: `co_await
+    // s.nextInput()` gives the next key (as nextKey gives it) or the next
+    // mouse report inside the screen. A screen that waits with nextKey never
+    // sees a mouse report: a click where a screen has no use for it is
+    // ignored, without a tone.
+    struct Input {
+        bool isMouse = false;
+        KeyCode key{};  // when !isMouse, with the shift state it came with
+        ShiftState shift{};
+        MouseEvent mouse{};  // when isMouse: screen cells counted from 1
+        // A press of the left button (a click), or one wheel step.
+        bool pressed() const { return isMouse && mouse.kind == MouseEvent::Kind::Press; }
+        bool wheel() const {
+            return isMouse && (mouse.kind == MouseEvent::Kind::WheelUp ||
+                               mouse.kind == MouseEvent::Kind::WheelDown);
+        }
+    };
+    class InputWait {
+      public:
+        explicit InputWait(Screen& s) : s_(s) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) noexcept {
+            s_.waiter_ = {h, &press_, &input_};
+        }
+        Input await_resume() const {
+            Input in = input_;
+            if (!in.isMouse) {
+                in.key = press_.key;
+                in.shift = press_.shift;
+            }
+            return in;
+        }
+
+      private:
+        Screen& s_;
+        DosKey press_{};
+        Input input_{};
+    };
+    InputWait nextInput() { return InputWait(*this); }
+
     // For the input loop: true while a screen waits for input; then shows
     // the screen, reads one event from the console and hands it to the
     // waiting screen (which runs until it waits again or is done).
@@ -184,6 +224,10 @@ class Screen {
     // was drawn, or a page or the cursor changed, since it was last shown: a
     // check that finds the screen as it was costs no terminal output.
     std::optional<KeyCode> checkKey();
+    // The paste the last key was typed from (pastes are numbered from 1 as
+    // they come), or 0 for a key of the keyboard: the editor makes a whole
+    // paste one step of its history.
+    int lastKeyPaste() const { return lastKeyPaste_; }
     // Fk (1..10) delivers `text` (one character) as a plain key.
     void assignFunctionKey(int k, std::string_view text);
 
@@ -212,6 +256,8 @@ class Screen {
     std::optional<HostKey> keyOf(const InputEvent& e);
     std::optional<HostKey> nextPastedKey();
     std::deque<HostKey> pasted_;
+    int pastes_ = 0;
+    int lastKeyPaste_ = 0;
 
     Console& console_;
     std::array<uint8_t, 4 * PageBytes> memory_{};
@@ -232,6 +278,7 @@ class Screen {
     struct Waiter {
         std::coroutine_handle<> handle;
         DosKey* press = nullptr;
+        Input* input = nullptr;  // set when the screen takes the mouse too
     };
     Waiter waiter_{};
     std::array<std::optional<uint8_t>, 10> functionKeys_{};

@@ -19,6 +19,10 @@ namespace kestra {
 namespace {
 
 constexpr int MenuItemCount = static_cast<int>(std::size(MenuTexts));
+// Where the items stand: item n on row n + 3, from column 28, 18 wide.
+constexpr int MenuTopRow = 4;
+constexpr int MenuColumn = 28;
+constexpr int MenuItemWidth = 18;
 
 // The dispatch step, entered after every mode.
 Task<void> dispatchMenuChoice(Program& p) {
@@ -68,8 +72,8 @@ void drawMenuItem(Program& p, MenuChoice item, bool selected) {
     else
         s.setColours(Colour::LightBlue, Colour::Black);
     const int n = static_cast<int>(item);
-    s.moveCursor(n + 3, 28);
-    s.writeText(printField(MenuTexts[n - 1], 18));
+    s.moveCursor(MenuTopRow + n - 1, MenuColumn);
+    s.writeText(printField(MenuTexts[n - 1], MenuItemWidth));
 }
 
 void drawMainMenu(Program& p) {
@@ -85,7 +89,25 @@ void drawMainMenu(Program& p) {
 Task<void> menuKeyLoop(Program& p) {
     Screen& s = p.screen;
     for (;;) {
-        KeyCode k = co_await s.nextKey();
+        const Screen::Input input = co_await s.nextInput();
+        KeyCode k = input.key;
+        if (input.isMouse) {
+            // A click on an item chooses it, as the arrows and Enter would;
+            // a click on the Alt-key bar is its Alt key.
+            if (!input.pressed()) continue;
+            const MouseEvent& m = input.mouse;
+            const int item = m.row - MenuTopRow + 1;
+            if (item >= 1 && item <= MenuItemCount && m.col >= MenuColumn &&
+                m.col < MenuColumn + MenuItemWidth) {
+                drawMenuItem(p, p.menuChoice, false);
+                p.menuChoice = static_cast<MenuChoice>(item);
+                drawMenuItem(p, p.menuChoice, true);
+                co_return;
+            }
+            const std::optional<KeyCode> alt = m.row == 25 ? altBarKey(m.col) : std::nullopt;
+            if (!alt) continue;
+            k = *alt;
+        }
         if (k.isPlain(Ascii::Enter)) co_return;
         if (!k.extended()) continue;
         switch (k.code) {

@@ -231,12 +231,61 @@ Task<AreaEnd> finishHighlighting(EditorContext& ec, const SavedView& saved) {
     }
 }
 
+// The mouse while highlighting. A press while the rectangle is still the
+// one cell the tool began on starts it at the cell pressed instead (the
+// tool as if begun there); a drag steps the cursor towards the pointer as
+// the arrows would, the rectangle following; the release ends the
+// highlighting as End does (returns true then).
+bool mouseWhileHighlighting(EditorContext& ec, const Screen::Input& input, SavedView& saved) {
+    EditorState& e = ec.editor;
+    const MouseEvent& m = input.mouse;
+    using Kind = MouseEvent::Kind;
+    if (m.row > ScreenWorkRows || input.wheel()) return false;
+    if (m.kind == Kind::Press && e.area.rect == CellRect::cell(e.formRow(), e.formCol())) {
+        releaseRect(ec.doc, e.area.rect);
+        drawViewRow(ec, e.curRow);
+        e.curRow = m.row;
+        e.curCol = m.col;
+        correctWidePosition(ec);
+        saved = saveView(e);
+        e.area.rect = CellRect::cell(e.formRow(), e.formCol());
+        highlightCell(ec.doc, e.formRow(), e.formCol());
+        drawViewRow(ec, e.curRow);
+        showPosition(ec);
+        return false;
+    }
+    // The pointer's form cell as the view stands now; each step goes
+    // there along rows first, then along the row, and stops where the
+    // rectangle cannot follow.
+    const int targetRow = e.viewRow + m.row, targetCol = e.viewCol + m.col;
+    for (int steps = 0; steps < FormRows + FormMaxColumns; ++steps) {
+        const int row = e.formRow(), col = e.formCol();
+        std::optional<Direction> d;
+        if (targetRow != row)
+            d = targetRow > row ? Direction::Down : Direction::Up;
+        else if (targetCol != col)
+            d = targetCol > col ? Direction::Right : Direction::Left;
+        if (!d) break;
+        stepCursor(ec, *d);
+        followTheCursor(ec);
+        if (e.formRow() == row && e.formCol() == col) break;
+    }
+    showPosition(ec);
+    return m.kind == Kind::Release;
+}
+
 // The highlighting: the arrow keys grow and shrink the rectangle.
-Task<AreaEnd> highlight(EditorContext& ec, const SavedView& saved) {
+Task<AreaEnd> highlight(EditorContext& ec, SavedView saved) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
     for (;;) {
-        const DosKey press = co_await s.nextKeyPress();
+        const Screen::Input input = co_await s.nextInput();
+        if (input.isMouse) {
+            if (mouseWhileHighlighting(ec, input, saved))
+                co_return co_await finishHighlighting(ec, saved);
+            continue;
+        }
+        const DosKey press{input.key, input.shift};
         const int code = press.key.code;
         if (!press.key.extended()) {
             if (code == Ascii::Esc) co_return cancelHighlighting(ec, saved);

@@ -51,13 +51,14 @@ struct ToolDisplay {
 
 // What a key does to the edit history: a typed character or an erased one
 // continues a run on its row; any other key is a step of its own.
-enum class EditKind { Typing, Deleting, Other };
+enum class EditKind { Typing, Deleting, Pasting, Other };
 
 // The step of the edit history under way (editor/undo.h).
 struct PendingStep {
     bool open = false;                // a key since the last commit may have changed the form
     EditKind kind = EditKind::Other;  // the kind of key that opened it
     int row = 0;                      // the form row of a run
+    int paste = 0;                    // the paste a Pasting step types (Screen::lastKeyPaste)
     CellPos start;                    // the cursor's form cell when it began
 };
 

@@ -76,14 +76,16 @@ void commitStep(EditorContext& ec) {
     ec.history.commit(ec.doc, step.start);
 }
 
-void beginStep(EditorContext& ec, EditKind kind) {
+void beginStep(EditorContext& ec, EditKind kind, int paste) {
     PendingStep& step = ec.editor.step;
     const int row = ec.editor.formRow();
-    const bool continues =
-        step.open && kind != EditKind::Other && step.kind == kind && step.row == row;
+    // A run goes on along its row; a paste goes on to its end, whatever
+    // rows it types on.
+    const bool continues = step.open && kind != EditKind::Other && step.kind == kind &&
+                           (kind == EditKind::Pasting ? step.paste == paste : step.row == row);
     if (continues) return;
     commitStep(ec);
-    step = PendingStep{true, kind, row, cursorCell(ec)};
+    step = PendingStep{true, kind, row, paste, cursorCell(ec)};
 }
 
 void endCommand(EditorContext& ec) {

@@ -3,7 +3,8 @@
 // makes it again.
 //
 // One step is what a user thinks of as one change: a run of typed
-// characters on one row, a run of Backspace or Del on one row, or any other
+// characters on one row, a run of Backspace or Del on one row, one paste
+// (`paste`, the screen's number of the paste being typed), or any other
 // key that changes the form (Ctrl+E, Ctrl+C, Ctrl+A, a tool from entering
 // it to leaving it, a row or column command, a width change, a tab stop
 // set or cleared). The editor loop asks beginStep before each key and
@@ -23,7 +24,7 @@ void startHistory(EditorContext& ec);
 // Before a key of `kind`: a key that does not continue the step under way
 // ends it (the changes so far become a step), and a new step begins at the
 // cursor.
-void beginStep(EditorContext& ec, EditKind kind);
+void beginStep(EditorContext& ec, EditKind kind, int paste = 0);
 // After a key that is a step of its own.
 void endCommand(EditorContext& ec);
 // Makes the changes since the last step a step now (nothing when there are

@@ -17,6 +17,7 @@ namespace {
 constexpr int ListTop = 14;     // first row of the entries
 constexpr int ListBottom = 23;  // last row of the entries
 constexpr int PerColumn = 10;
+constexpr int CellWidth = 16;  // a list column on the screen, its blanks included
 constexpr int PerPage = 50;
 const std::string BlankCell(12, ' ');
 
@@ -372,7 +373,38 @@ Task<std::optional<ChosenFile>> chooseFile(FilesContext& f, ChooseOptions option
     f.screen.setCursorVisible(false);
 
     while (true) {
-        const KeyCode key = co_await f.screen.nextKey();
+        const Screen::Input input = co_await f.screen.nextInput();
+        KeyCode key = input.key;
+        if (input.isMouse) {
+            // A click on a file is the highlight moved there and Enter; a
+            // click on the Alt-key bar its Alt key; the wheel pages.
+            const MouseEvent& m = input.mouse;
+            if (input.wheel()) {
+                key = KeyCode::extendedKey(m.kind == MouseEvent::Kind::WheelUp ? Scan::PgUp
+                                                                               : Scan::PgDn);
+            } else if (!input.pressed()) {
+                continue;
+            } else if (m.row == 25) {
+                const std::optional<KeyCode> alt = altBarKey(m.col);
+                if (!alt) continue;
+                key = *alt;
+            } else {
+                const int column = (m.col - 1) / CellWidth + 1;
+                if (m.row < ListTop || m.row > ListBottom || column > b.columnsUsed) continue;
+                const int row = b.highlightRow, col = b.highlightColumn;
+                b.highlightRow = m.row;
+                b.highlightColumn = column;
+                const bool empty = blankCell(highlightedCell(b));
+                b.highlightRow = row;
+                b.highlightColumn = col;
+                if (empty) continue;
+                removeHighlight(f);
+                b.highlightRow = m.row;
+                b.highlightColumn = column;
+                drawHighlight(f);
+                key = KeyCode::plainKey(Ascii::Enter);
+            }
+        }
         if (key.isPlain(Ascii::Enter)) {
             const std::string cell = highlightedCell(b);
             if (blankCell(cell)) {
@@ -449,6 +481,16 @@ Task<std::optional<ChosenFile>> chooseFile(FilesContext& f, ChooseOptions option
                 break;
         }
     }
+}
+
+std::optional<KeyCode> altBarKey(int col) {
+    // The bar's four parts, each up to its separator (columns 15, 37, 57).
+    if (col < 1 || col > ScreenCols) return std::nullopt;
+    if (col < 15) return KeyCode::extendedKey(Scan::AltH);
+    if (col > 15 && col < 37) return KeyCode::extendedKey(Scan::AltC);
+    if (col > 37 && col < 57) return KeyCode::extendedKey(Scan::AltF);
+    if (col > 57) return KeyCode::extendedKey(Scan::AltP);
+    return std::nullopt;  // a separator
 }
 
 void drawAltBar(FilesContext& f) {

@@ -79,6 +79,9 @@ void removeHighlight(FilesContext& f);
 // All Files ..." with the key letters in blue ("KS Files" while all files
 // are listed).
 void drawAltBar(FilesContext& f);
+// The Alt key a click on column `col` of the Alt-key bar (row 25) stands
+// for: Alt-H, Alt-C, Alt-F or Alt-P, by the part of the bar clicked.
+std::optional<KeyCode> altBarKey(int col);
 
 // Pure helpers, exposed for tests.
 

@@ -3,6 +3,7 @@
 #include "screens/session/command_bar.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "models/form/form_file.h"
@@ -25,13 +26,35 @@ constexpr int NameColumn = 7;  // the name field of the save line
 constexpr int MaxNameLength = 8;
 constexpr const char* ExportExtension = ".FM@";
 
+// The letter of the part of the command bar at column `col` of row 25 (the
+// bar's parts run up to its separators in columns 25, 37, 50 and 62):
+// S, Q, P, T, or Esc for "ESC - Cancel".
+std::optional<uint8_t> barLetterAt(int col) {
+    struct Part {
+        int first, last;
+        uint8_t letter;
+    };
+    static constexpr Part Parts[] = {
+        {13, 24, 'S'}, {26, 36, 'Q'}, {38, 49, 'P'}, {51, 61, 'T'}, {63, 80, Ascii::Esc}};
+    for (const Part& p : Parts)
+        if (col >= p.first && col <= p.last) return p.letter;
+    return std::nullopt;
+}
+
 // A key of the command bar: Esc, P, Q, S or T (capitals); Alt+H shows the
 // bar's help, other keys are refused or ignored.
 Task<uint8_t> barKey(EditorContext& ec) {
     Screen& s = ec.screen;
     for (;;) {
         s.setCursorVisible(false);
-        const KeyCode key = co_await s.nextKey();
+        const Screen::Input input = co_await s.nextInput();
+        if (input.isMouse) {
+            // A click on a part of the bar is its letter.
+            if (!input.pressed() || input.mouse.row != 25) continue;
+            if (const std::optional<uint8_t> c = barLetterAt(input.mouse.col)) co_return *c;
+            continue;
+        }
+        const KeyCode& key = input.key;
         if (key.extended()) {
             if (key.code == Scan::AltH) co_await showHelp(ec, HelpTopics::CommandLine);
             continue;

@@ -1,6 +1,7 @@
 // The editor's entry, key loop and extended-key dispatch.
 #include "screens/session/editor_loop.h"
 
+#include <algorithm>
 #include <array>
 
 #include "screens/dialogs/help_viewer.h"
@@ -121,6 +122,48 @@ Task<void> enterEditor(EditorContext& ec) {
     co_await editorLoop(ec);
 }
 
+namespace {
+
+// The view rows one step of the mouse wheel scrolls.
+constexpr int WheelRows = 3;
+
+// The mouse in the form: a click puts the cursor on the cell (a move, as
+// the arrows make it); the wheel scrolls the view by rows, the cursor
+// keeping its place on the screen, as PgUp and PgDn keep it. Anything else
+// (a click on the status rows, a release) is nothing.
+void mouseInForm(EditorContext& ec, const Screen::Input& input) {
+    EditorState& e = ec.editor;
+    const MouseEvent& m = input.mouse;
+    if (input.wheel()) {
+        const int rows = m.kind == MouseEvent::Kind::WheelDown ? WheelRows : -WheelRows;
+        const int target = std::clamp(e.viewRow + rows, 0, LastViewRow);
+        if (target == e.viewRow) return;
+        beginStep(ec, EditKind::Other);
+        while (e.viewRow != target) {
+            if (target > e.viewRow) {
+                ++e.viewRow;
+                scrollViewUp(ec);
+            } else {
+                --e.viewRow;
+                scrollViewDown(ec);
+            }
+        }
+        correctWidePosition(ec);
+        endCommand(ec);
+        showPosition(ec);
+        return;
+    }
+    if (!input.pressed() || m.row > ScreenWorkRows) return;
+    beginStep(ec, EditKind::Other);
+    e.curRow = m.row;
+    e.curCol = m.col;
+    correctWidePosition(ec);
+    endCommand(ec);
+    showPosition(ec);
+}
+
+}  // namespace
+
 Task<void> editorLoop(EditorContext& ec) {
     Screen& s = ec.screen;
     EditorState& e = ec.editor;
@@ -128,7 +171,12 @@ Task<void> editorLoop(EditorContext& ec) {
         placeCursor(ec);
         s.setCursorVisible(true);
         e.pendingCommand = 0;
-        DosKey press = co_await s.nextKeyPress();
+        const Screen::Input input = co_await s.nextInput();
+        if (input.isMouse) {
+            mouseInForm(ec, input);
+            continue;
+        }
+        DosKey press{input.key, input.shift};
 
         // While filling in (and on the tab-setting screen) the space bar
         // steps over fixed text.
@@ -158,10 +206,13 @@ Task<void> editorLoop(EditorContext& ec) {
         // screen every key sets or clears one stop, a step of its own.
         const bool types = !ctrl && !e.tabSettingMode && code != Ascii::Tab &&
                            code != Ascii::Enter && code != Ascii::Esc && code != Ascii::Backspace;
-        const EditKind kind = types                      ? EditKind::Typing
+        // A paste is one step however many rows it types on.
+        const int paste = s.lastKeyPaste();
+        const EditKind kind = paste != 0                 ? EditKind::Pasting
+                              : types                    ? EditKind::Typing
                               : code == Ascii::Backspace ? EditKind::Deleting
                                                          : EditKind::Other;
-        beginStep(ec, kind);
+        beginStep(ec, kind, paste);
         if (ctrl && code == Ascii::CtrlZ && e.tabSettingMode) {
             clearAllTabStopsOnScreen(ec);
         } else if (ctrl && code == Ascii::CtrlC) {
