@@ -9,14 +9,26 @@ namespace kestra {
 
 namespace {
 
+// Where the choices stand: choice n on row 4 + n, columns 64 to 68.
+constexpr int ChoiceColumn = 64;
+constexpr int ChoiceWidth = 5;
+
 void drawChoices(EditorContext& ec) {
     Screen& s = ec.screen;
     for (int choice = 1; choice <= static_cast<int>(FormWidths.size()); ++choice) {
         std::string label = " " + std::to_string(FormWidths[choice - 1]);
-        label.resize(5, ' ');
+        label.resize(ChoiceWidth, ' ');
         const bool current = choice == ec.doc.widthChoice;
-        s.writeAt(4 + choice, 64, label, current ? 7 : 9, current ? 1 : 0);
+        s.writeAt(4 + choice, ChoiceColumn, label, current ? 7 : 9, current ? 1 : 0);
     }
+}
+
+// The choice a click on (row, col) stands on, or 0.
+int choiceAt(int row, int col) {
+    const int choice = row - 4;
+    const bool onChoice = choice >= 1 && choice <= static_cast<int>(FormWidths.size()) &&
+                          col >= ChoiceColumn && col < ChoiceColumn + ChoiceWidth;
+    return onChoice ? choice : 0;
 }
 
 void blank(Screen& s, int top, int bottom, int left, int right) {
@@ -40,7 +52,17 @@ Task<WidthDialogResult> widthDialog(EditorContext& ec, bool fromEditor) {
 
     WidthDialogResult result = WidthDialogResult::Cancelled;
     for (;;) {
-        const KeyCode key = co_await s.nextKey();
+        const Screen::Input input = co_await s.nextInput();
+        if (input.isMouse) {
+            // A click on a choice takes it, as the arrows and Enter would.
+            const int choice = input.pressed() ? choiceAt(input.mouse.row, input.mouse.col) : 0;
+            if (choice == 0) continue;
+            ec.doc.setWidth(choice);
+            drawChoices(ec);
+            result = WidthDialogResult::Accepted;
+            break;
+        }
+        const KeyCode& key = input.key;
         if (key.isPlain(Ascii::Enter)) {
             result = WidthDialogResult::Accepted;
             break;

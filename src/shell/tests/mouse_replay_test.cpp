@@ -81,6 +81,16 @@ TEST_F(MouseReplay, AClickOnAMenuItemChoosesIt) {
     EXPECT_EQ(beside.tones, run("Space").tones);
 }
 
+TEST_F(MouseReplay, AClickOnAWidthChoosesIt) {
+    // New Master Form by a click (row 5), then 132 columns (row 7).
+    const Shown byMouse = run("Space Click:5,35 Click:7,65");
+    const Shown byKeys = run("Space Down Enter Down Down Enter");
+    EXPECT_EQ(byMouse.rows, byKeys.rows);
+    EXPECT_EQ(byMouse.cursor, byKeys.cursor);
+    EXPECT_EQ(run("Space Click:5,35 Click:7,75").rows, run("Space Down Enter").rows)
+        << "beside the choices a click is nothing";
+}
+
 TEST_F(MouseReplay, AClickOnAFileOpensIt) {
     // The list's first cell (row 14, columns 1 to 16) holds KS.INI with all
     // files shown, ROWS.FM_ with the forms only.
