@@ -123,7 +123,7 @@ bool plainWriter(const fs::path& from, const fs::path& to) {
 
 int main(int argc, char** argv) {
     const fs::path source =
-        argc > 1 ? fs::path(argv[1]) : fs::path(__FILE__).parent_path().parent_path();
+        argc > 1 ? fs::path(argv[1]) : fs::path(__FILE__).parent_path().parent_path().parent_path();
     const size_t largest = argc > 2 ? std::stoul(argv[2]) : Counts[2];
     const fs::path work =
         fs::temp_directory_path() / ("kestra-fill-bench-" + std::to_string(::getpid()));

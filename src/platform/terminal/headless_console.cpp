@@ -18,23 +18,26 @@ bool HeadlessConsole::fill() {
         sourceLeft_ = 0;
         return false;
     }
-    --sourceLeft_;
-    keys_.push_back(std::move(*k));
+    if (k->endsToken) --sourceLeft_;
+    queue(*k);
     return true;
 }
 
 InputEvent HeadlessConsole::readEvent() {
     runDueAction();
     if (!fill()) throw ScriptExhausted{};
-    InputEvent e = std::move(keys_.front().event);
-    keys_.pop_front();
-    return e;
+    return take();
 }
 
 std::optional<InputEvent> HeadlessConsole::pollEvent() {
     runDueAction();
     // A check without waiting sees only events typed ahead.
     if (!fill() || !keys_.front().typedAhead) return std::nullopt;
+    return take();
+}
+
+InputEvent HeadlessConsole::take() {
+    if (keys_.front().endsToken) --queuedTokens_;
     InputEvent e = std::move(keys_.front().event);
     keys_.pop_front();
     return e;

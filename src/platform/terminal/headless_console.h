@@ -16,6 +16,10 @@ namespace kestra {
 struct ScriptKey {
     InputEvent event;
     bool typedAhead = false;  // "!" in a script: already waiting at a check
+    // False for the events of a token before its last one (a click's press,
+    // a drag's moves): "unread" counts script keys, and a token is read once
+    // its last event is.
+    bool endsToken = true;
 };
 
 struct ScriptExhausted {};
@@ -25,16 +29,20 @@ class HeadlessConsole : public Console {
     explicit HeadlessConsole(bool mono = false) : mono_(mono) {}
 
     void queue(const std::vector<ScriptKey>& keys) {
-        keys_.insert(keys_.end(), keys.begin(), keys.end());
+        for (const ScriptKey& k : keys) queue(k);
     }
-    void queue(const ScriptKey& key) { keys_.push_back(key); }
+    void queue(const ScriptKey& key) {
+        keys_.push_back(key);
+        if (key.endsToken) ++queuedTokens_;
+    }
     // Events taken from `source` as the program reads them, after the queued
-    // ones: a script read as it goes. `total` is how many it will give.
+    // ones: a script read as it goes. `total` is how many script keys (whole
+    // tokens) it will give.
     void stream(std::function<std::optional<ScriptKey>()> source, size_t total) {
         source_ = std::move(source);
         sourceLeft_ = total;
     }
-    size_t unread() const { return keys_.size() + sourceLeft_; }
+    size_t unread() const { return queuedTokens_ + sourceLeft_; }
     // Runs `action` once, when the program next reads a key while exactly
     // `keysLeft` keys are still unread: a test changes the world (removes a
     // directory, damages a file) at that point of a script.
@@ -56,12 +64,15 @@ class HeadlessConsole : public Console {
     void runDueAction();
     // The next event is at the front of keys_, unless there is none.
     bool fill();
+    // The front event, taken from the queue.
+    InputEvent take();
     std::function<std::optional<ScriptKey>()> source_;
     size_t sourceLeft_ = 0;
     bool mono_;
     size_t actionKeysLeft_ = 0;
     std::function<void()> action_;
     std::deque<ScriptKey> keys_;
+    size_t queuedTokens_ = 0;  // events in keys_ that end a token
     std::vector<Tone> tones_;
     int presents_ = 0;
 };

@@ -184,6 +184,13 @@ void KeyScriptReader::readPaste(bool ahead) {
 }
 
 void KeyScriptReader::mouseToken(const std::string& token, bool ahead, int tokenLine) {
+    const size_t first = pending_.size();
+    mouseEvents(token, ahead, tokenLine);
+    // One script key: read once its last event is.
+    for (size_t i = first; i + 1 < pending_.size(); ++i) pending_[i].endsToken = false;
+}
+
+void KeyScriptReader::mouseEvents(const std::string& token, bool ahead, int tokenLine) {
     using Kind = MouseEvent::Kind;
     const auto bad = [&]() {
         return ScriptError(tokenLine, (ahead ? "!" : "") + token, "unknown token");
@@ -281,9 +288,9 @@ std::optional<ScriptKey> KeyScriptReader::next() {
 }
 
 size_t KeyScriptReader::validate() {
-    size_t events = 0;
-    while (next()) ++events;
-    return events;
+    size_t keys = 0;
+    while (std::optional<ScriptKey> k = next()) keys += k->endsToken ? 1 : 0;
+    return keys;
 }
 
 std::vector<ScriptKey> parseKeyScript(const std::string& text) {

@@ -38,7 +38,8 @@ class KeyScriptReader {
     explicit KeyScriptReader(std::istream& in);
     // The next event, or nothing at the end of the script.
     std::optional<ScriptKey> next();
-    // Reads the rest of the script; the number of events in it.
+    // Reads the rest of the script; the number of script keys (whole
+    // tokens: a click or a drag is one) in it.
     size_t validate();
 
   private:
@@ -52,6 +53,7 @@ class KeyScriptReader {
     std::optional<uint8_t> quotedChar(bool paste);
     void readPaste(bool ahead);
     void mouseToken(const std::string& token, bool ahead, int tokenLine);
+    void mouseEvents(const std::string& token, bool ahead, int tokenLine);
 
     std::istream& in_;
     int line_ = 1;

@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+#include "platform/terminal/headless_console.h"
+
 namespace kestra {
 namespace {
 
@@ -153,7 +155,8 @@ TEST(KeyScript, PasteTokens) {
 }
 
 // The reader gives the events one at a time, the same as the whole parse,
-// and its check counts them.
+// and its check counts the script keys: a click or a drag is one, though it
+// gives several events.
 TEST(KeyScript, ReadAsItGoes) {
     const std::string script = "Enter \"ab\"\n# note\nClick:1,2 Paste:\"p q\" !Escape Drag:1,1-1,3";
     std::istringstream in(script);
@@ -161,8 +164,29 @@ TEST(KeyScript, ReadAsItGoes) {
     std::vector<InputEvent> streamed;
     while (std::optional<ScriptKey> k = reader.next()) streamed.push_back(k->event);
     EXPECT_EQ(streamed, eventsOf(script));
+    EXPECT_EQ(streamed.size(), 11u);
     std::istringstream again(script);
-    EXPECT_EQ(KeyScriptReader(again).validate(), streamed.size());
+    EXPECT_EQ(KeyScriptReader(again).validate(), 7u);
+}
+
+// The console's count of unread script keys, queued or streamed, drops
+// when a token's last event is read.
+TEST(KeyScript, UnreadCountsScriptKeysNotEvents) {
+    const std::string script = "Click:3,4 Drag:1,1-1,4 a";
+    HeadlessConsole queued;
+    queued.queue(parseKeyScript(script));
+    std::istringstream in(script);
+    KeyScriptReader reader(in);
+    HeadlessConsole streamed;
+    streamed.stream([&reader] { return reader.next(); }, 3);
+    for (HeadlessConsole* console : {&queued, &streamed}) {
+        const std::vector<size_t> left = {3, 2, 2, 2, 2, 2, 1, 0};
+        EXPECT_EQ(console->unread(), 3u);
+        for (size_t expected : left) {
+            console->readEvent();
+            EXPECT_EQ(console->unread(), expected);
+        }
+    }
 }
 
 }  // namespace
