@@ -12,13 +12,14 @@ void HeadlessConsole::runDueAction() {
 
 bool HeadlessConsole::fill() {
     if (!keys_.empty()) return true;
-    if (!source_ || sourceLeft_ == 0) return false;
+    if (!source_) return false;
     std::optional<ScriptKey> k = source_();
     if (!k) {
+        source_ = nullptr;
         sourceLeft_ = 0;
         return false;
     }
-    if (k->endsToken) --sourceLeft_;
+    if (k->startsToken && sourceLeft_ > 0) --sourceLeft_;
     queue(*k);
     return true;
 }
@@ -37,7 +38,7 @@ std::optional<InputEvent> HeadlessConsole::pollEvent() {
 }
 
 InputEvent HeadlessConsole::take() {
-    if (keys_.front().endsToken) --queuedTokens_;
+    if (keys_.front().startsToken) --queuedTokens_;
     InputEvent e = std::move(keys_.front().event);
     keys_.pop_front();
     return e;

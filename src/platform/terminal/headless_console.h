@@ -16,10 +16,10 @@ namespace kestra {
 struct ScriptKey {
     InputEvent event;
     bool typedAhead = false;  // "!" in a script: already waiting at a check
-    // False for the events of a token before its last one (a click's press,
-    // a drag's moves): "unread" counts script keys, and a token is read once
-    // its last event is.
-    bool endsToken = true;
+    // False for the events of a token after its first one (a click's
+    // release, a drag's moves): "unread" counts script keys, and a token is
+    // read once its first event is (a click acts on its press).
+    bool startsToken = true;
 };
 
 struct ScriptExhausted {};
@@ -33,7 +33,7 @@ class HeadlessConsole : public Console {
     }
     void queue(const ScriptKey& key) {
         keys_.push_back(key);
-        if (key.endsToken) ++queuedTokens_;
+        if (key.startsToken) ++queuedTokens_;
     }
     // Events taken from `source` as the program reads them, after the queued
     // ones: a script read as it goes. `total` is how many script keys (whole

@@ -186,8 +186,8 @@ void KeyScriptReader::readPaste(bool ahead) {
 void KeyScriptReader::mouseToken(const std::string& token, bool ahead, int tokenLine) {
     const size_t first = pending_.size();
     mouseEvents(token, ahead, tokenLine);
-    // One script key: read once its last event is.
-    for (size_t i = first; i + 1 < pending_.size(); ++i) pending_[i].endsToken = false;
+    // One script key: read once its first event is.
+    for (size_t i = first + 1; i < pending_.size(); ++i) pending_[i].startsToken = false;
 }
 
 void KeyScriptReader::mouseEvents(const std::string& token, bool ahead, int tokenLine) {
@@ -289,7 +289,7 @@ std::optional<ScriptKey> KeyScriptReader::next() {
 
 size_t KeyScriptReader::validate() {
     size_t keys = 0;
-    while (std::optional<ScriptKey> k = next()) keys += k->endsToken ? 1 : 0;
+    while (std::optional<ScriptKey> k = next()) keys += k->startsToken ? 1 : 0;
     return keys;
 }
 

@@ -262,7 +262,7 @@ Task<bool> noticeFileLength(UiContext& ui, uint64_t length) {
     co_return true;
 }
 
-Task<KeyCode> askYesNo(UiContext& ui, YesNoKind kind) {
+Task<KeyCode> askYesNo(UiContext& ui, YesNoKind kind, YesNoLetters letters) {
     Screen& s = ui.screen;
     const bool showsCursor = kind != YesNoKind::SaveChanges;
     HelpTopic topic = ui.help.lastTopic;
@@ -271,7 +271,18 @@ Task<KeyCode> askYesNo(UiContext& ui, YesNoKind kind) {
 
     if (showsCursor) s.setCursorVisible(true);
     for (;;) {
-        KeyCode key = co_await s.nextKey();
+        const Screen::Input input = co_await s.nextInput();
+        if (input.isMouse) {
+            // A click on the question's Y or N is that letter; anywhere
+            // else it is nothing.
+            if (!input.pressed() || input.mouse.row != ScreenRows) continue;
+            if (letters.yesCol != 0 && input.mouse.col == letters.yesCol)
+                co_return KeyCode::plainKey('Y');
+            if (letters.noCol != 0 && input.mouse.col == letters.noCol)
+                co_return KeyCode::plainKey('N');
+            continue;
+        }
+        const KeyCode& key = input.key;
         if (key.extended()) {
             if (key.code != Scan::AltH) {
                 s.errorTone();

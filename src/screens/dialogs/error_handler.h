@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/keys.h"
 #include "screen/task.h"
@@ -95,6 +96,19 @@ enum class YesNoKind {
     Overwrite,    // the same, with the overwrite question's help
     SaveChanges,  // Y, N or Esc (Enter is refused); the save-changes help
 };
-Task<KeyCode> askYesNo(UiContext& ui, YesNoKind kind);
+// Where a question shows its Y and N on row 25, so that a click on either
+// letter answers as typing it would (0: the letter is not shown).
+struct YesNoLetters {
+    int yesCol = 0;
+    int noCol = 0;
+};
+// The letters of the "Y/N" in `text` written on row 25 from column `col`.
+inline YesNoLetters yesNoLettersIn(int col, std::string_view text) {
+    const size_t at = text.find("Y/N");
+    if (at == std::string_view::npos) return {};
+    const int yes = col + static_cast<int>(at);
+    return {yes, yes + 2};
+}
+Task<KeyCode> askYesNo(UiContext& ui, YesNoKind kind, YesNoLetters letters = {});
 
 }  // namespace kestra

@@ -16,7 +16,13 @@ using namespace Colour;
 
 // Row 25: "Delete   NAME    .EXT    Are You Sure?  (Y/N) N". Returns the column
 // of the "N".
-int askDeletePrompt(FilesContext& f, const ChosenFile& file) {
+// The question's answer column and where its Y and N stand.
+struct DeletePrompt {
+    int answerColumn = 0;
+    YesNoLetters letters;
+};
+
+DeletePrompt askDeletePrompt(FilesContext& f, const ChosenFile& file) {
     Screen& s = f.screen;
     s.writeAt(25, 1, std::string(80, ' '), Green, Black);
     s.writeAt(25, 1, "Delete   ", Green, Black);
@@ -30,7 +36,7 @@ int askDeletePrompt(FilesContext& f, const ChosenFile& file) {
     const int answerColumn = QuestionColumn + static_cast<int>(question.size());
     s.writeAt(25, answerColumn, "N", LightGreen, Black);
     s.moveCursor(25, answerColumn);
-    return answerColumn;
+    return {answerColumn, yesNoLettersIn(QuestionColumn, question)};
 }
 
 }  // namespace
@@ -53,8 +59,9 @@ Task<void> deleteForm(FilesContext& f) {
             continue;
         }
 
-        const int answerColumn = askDeletePrompt(f, *chosen);
-        const KeyCode answer = co_await askYesNo(f, YesNoKind::Plain);
+        const DeletePrompt prompt = askDeletePrompt(f, *chosen);
+        const int answerColumn = prompt.answerColumn;
+        const KeyCode answer = co_await askYesNo(f, YesNoKind::Plain, prompt.letters);
         f.screen.setCursorVisible(false);
         if (answer.isPlain('Y')) {
             f.screen.writeAt(25, answerColumn, "Y", LightGreen, Black);

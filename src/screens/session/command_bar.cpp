@@ -336,14 +336,19 @@ Task<SaveOutcome> overwriteQuestion(EditorContext& ec, const std::string& typedN
     if (!exists) co_return co_await writeForm(ec, typedName, false);
 
     s.errorTone();
-    s.writeAt(25, 27, "   " + printField(typedName, 8) + d.extension + "  Already Exists.  ",
-              Colour::Red, Colour::Black);
+    constexpr int MessageColumn = 27;
+    const std::string existsText =
+        "   " + printField(typedName, 8) + d.extension + "  Already Exists.  ";
+    const std::string question = "Overwrite  (Y/N) ";
+    s.writeAt(25, MessageColumn, existsText, Colour::Red, Colour::Black);
     s.setColours(Colour::Cyan, Colour::Black);
-    s.writeText("Overwrite  (Y/N) ");
+    s.writeText(question);
     s.setColours(Colour::Green, Colour::Black);
     s.writeText("N  ");
     s.moveCursor(25, 78);
-    const KeyCode answer = co_await askYesNo(ec, YesNoKind::Overwrite);
+    const KeyCode answer = co_await askYesNo(
+        ec, YesNoKind::Overwrite,
+        yesNoLettersIn(MessageColumn + static_cast<int>(existsText.size()), question));
     if (answer.isPlain('Y')) {
         s.writeAt(25, 78, "Y", Colour::Green, Colour::Black);
         co_return co_await writeForm(ec, typedName, false);
@@ -356,18 +361,21 @@ Task<SaveOutcome> overwriteQuestion(EditorContext& ec, const std::string& typedN
 Task<QuitResult> quitQuestion(EditorContext& ec) {
     Screen& s = ec.screen;
     if (!ec.doc.modified()) co_return {QuitAnswer::Leave, false};
-    s.writeAt(25, 1, "Enter ", Colour::Cyan, Colour::Black);
+    const std::string enter = "Enter ", toSave = " to Save Changes.  ";
+    s.writeAt(25, 1, enter, Colour::Cyan, Colour::Black);
     s.setColours(Colour::LightBlue, Colour::Black);
     s.writeText("Y");
     s.setColours(Colour::Cyan, Colour::Black);
-    s.writeText(" to Save Changes.  ");
+    s.writeText(toSave);
     s.setColours(Colour::LightBlue, Colour::Black);
     s.writeText("N");
     s.setColours(Colour::Cyan, Colour::Black);
     s.writeText(" to Discard.");
     s.writeText(std::string(23, ' '));
     s.moveCursor(25, 41);
-    const KeyCode answer = co_await askYesNo(ec, YesNoKind::SaveChanges);
+    const int yesCol = 1 + static_cast<int>(enter.size());
+    const KeyCode answer = co_await askYesNo(
+        ec, YesNoKind::SaveChanges, {yesCol, yesCol + 1 + static_cast<int>(toSave.size())});
     if (answer.isPlain('N')) co_return {QuitAnswer::Leave, false};
     if (answer.isPlain('Y')) {
         const SaveOutcome outcome = co_await saveDialog(ec);

@@ -105,7 +105,9 @@ Task<bool> openAnywayAsMaster(EditorContext& ec, const ChosenFile& chosen) {
     s.moveCursor(25, answerColumn);
 
     ec.formMode = FormMode::ChoosingFile;
-    const KeyCode answer = co_await askYesNo(ec, YesNoKind::Plain);
+    const KeyCode answer = co_await askYesNo(
+        ec, YesNoKind::Plain,
+        yesNoLettersIn(1 + static_cast<int>(shownName.size() + notMaster.size()), question));
     s.setCursorVisible(false);
     ec.formMode = FormMode::EditMaster;
     drawAltBar(ec);

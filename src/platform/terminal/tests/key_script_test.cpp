@@ -170,7 +170,7 @@ TEST(KeyScript, ReadAsItGoes) {
 }
 
 // The console's count of unread script keys, queued or streamed, drops
-// when a token's last event is read.
+// when a token's first event is read (a click acts on its press).
 TEST(KeyScript, UnreadCountsScriptKeysNotEvents) {
     const std::string script = "Click:3,4 Drag:1,1-1,4 a";
     HeadlessConsole queued;
@@ -180,7 +180,7 @@ TEST(KeyScript, UnreadCountsScriptKeysNotEvents) {
     HeadlessConsole streamed;
     streamed.stream([&reader] { return reader.next(); }, 3);
     for (HeadlessConsole* console : {&queued, &streamed}) {
-        const std::vector<size_t> left = {3, 2, 2, 2, 2, 2, 1, 0};
+        const std::vector<size_t> left = {2, 2, 1, 1, 1, 1, 1, 0};
         EXPECT_EQ(console->unread(), 3u);
         for (size_t expected : left) {
             console->readEvent();

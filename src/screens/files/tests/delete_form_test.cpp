@@ -91,6 +91,29 @@ TEST_F(DeleteFixture, AnswersOtherThanYesKeepTheFileAndRemoveTheHighlight) {
     }
 }
 
+// The question's Y (column 42) and N (column 44) answer when clicked; a
+// click anywhere else is nothing, without a tone.
+TEST_F(DeleteFixture, AClickOnTheQuestionsLetterAnswersIt) {
+    const struct {
+        const char* clicks;
+        bool deleted;
+    } cases[] = {
+        {"Click:25,42", true},
+        {"Click:25,44", false},
+        {"Click:25,43 Click:3,42 WheelDown:25,42 Click:25,42", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        tp.writeFile("FORM1.FMS", "x");
+        tp.writeFile("FORM2.FMS", "x");
+        listFiles(p, ListingKind::Initial);
+        EXPECT_FALSE(deleteWith(std::string("Enter ") + c.clicks).waiting);
+        EXPECT_EQ(tp.fileExists("FORM1.FMS"), !c.deleted);
+        EXPECT_EQ(tp.takeTones(), "");
+        EXPECT_EQ(tp.unreadKeys(), 0u);
+    }
+}
+
 TEST_F(DeleteFixture, EscInTheListDeletesNothing) {
     writeForms(2);
     listFiles(p, ListingKind::Initial);
