@@ -23,6 +23,24 @@ constexpr char ArrowUp = '\x18', ArrowDown = '\x19', ArrowRight = '\x1A', ArrowL
 
 constexpr const char* PrintingLine = "            PRINTING             ";
 
+// The parts of the line a click acts on: " PRINT " confirms as Enter does,
+// the direction (its arrows to "-Directional ") toggles it as Left or Right
+// does, the pitch (its arrows to " CPI") steps it as Up or Down does.
+constexpr int PrintFirst = DialogColumn, PrintLast = DialogColumn + 6;
+constexpr int DirectionFirst = 50, DirectionLast = 68;
+constexpr int PitchFirst = 70, PitchLast = 79;
+
+enum class LineClick { Nothing, Print, Direction, Pitch };
+
+LineClick clickAt(const Screen::Input& in) {
+    if (!in.pressed() || in.mouse.row != Row) return LineClick::Nothing;
+    const int c = in.mouse.col;
+    if (c >= PrintFirst && c <= PrintLast) return LineClick::Print;
+    if (c >= DirectionFirst && c <= DirectionLast) return LineClick::Direction;
+    if (c >= PitchFirst && c <= PitchLast) return LineClick::Pitch;
+    return LineClick::Nothing;
+}
+
 std::string directionWord(const PrinterProfile& p) {
     return p.unidirectional ? "Uni" : " Bi";
 }
@@ -55,7 +73,23 @@ Task<PrintChoice> printOptions(PrintingContext& pc) {
     PrinterProfile& profile = pc.printerProfile;
     drawDialog(s, profile);
     for (;;) {
-        const KeyCode key = co_await s.nextKey();
+        const Screen::Input input = co_await s.nextInput();
+        KeyCode key = input.key;
+        if (input.isMouse) {
+            switch (clickAt(input)) {
+                case LineClick::Print:
+                    key = KeyCode::plainKey(Ascii::Enter);
+                    break;
+                case LineClick::Direction:
+                    key = KeyCode::extendedKey(Scan::Right);
+                    break;
+                case LineClick::Pitch:
+                    key = KeyCode::extendedKey(Scan::Down);
+                    break;
+                case LineClick::Nothing:
+                    continue;
+            }
+        }
         if (key.extended()) {
             switch (key.code) {
                 case Scan::Left:

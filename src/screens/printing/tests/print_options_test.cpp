@@ -79,6 +79,12 @@ TEST_F(PrintOptions, CursorKeysChangeTheChoicesInTheProfile) {
         {"Right toggles too", withPitches("P10", "", ""), "Right", " Uni", " Off", "P10"},
         {"other keys are ignored", withPitches("P10", "", ""), "\"x\" Home F1 Tab BSpace", "  Bi",
          " Off", "P10"},
+        {"a click on the direction toggles it", withPitches("P10", "", ""), "Click:25,50", " Uni",
+         " Off", "P10"},
+        {"a click on the pitch steps it", withPitches("P10", "P12", ""), "Click:25,72 Click:25,79",
+         "  Bi", "  12", "P12"},
+        {"clicks beside the choices are nothing", withPitches("P10", "", ""),
+         "Click:25,30 Click:24,55 Click:25,1 WheelUp:25,55", "  Bi", " Off", "P10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +101,7 @@ TEST_F(PrintOptions, CursorKeysChangeTheChoicesInTheProfile) {
 }
 
 TEST_F(PrintOptions, EnterOrPConfirmsWithThePrintingLine) {
-    for (const char* key : {"Enter", "\"P\"", "\"p\""}) {
+    for (const char* key : {"Enter", "\"P\"", "\"p\"", "Click:25,18"}) {
         SCOPED_TRACE(key);
         pc.printerProfile = withPitches("P10", "", "");
         ASSERT_TRUE(dialog(std::string("Down ") + key));
