@@ -25,6 +25,7 @@
 #include "models/batch/ordered_work.h"
 #include "models/form/form_file.h"
 #include "models/preview/cups_pages.h"
+#include "models/preview/pdf_appender.h"
 #include "models/preview/pdf_printer_port.h"
 #include "models/preview/print_preview.h"
 #include "models/print/printer_definition.h"
@@ -990,38 +991,100 @@ int printCopies(DataFile* data, const BatchMaster& master, const PrinterProfile&
     return FillExit::Incomplete;
 }
 
-// Every job laid out as the printer would print it (on the workers), its
-// pages added to the PDF in record order and written to the file as they
-// come; the file is put in place whole at the end.
+// Copies drawn into one part of the PDF on a worker: enough for the part's
+// own font to cost little beside its pages, few enough that a batch of a
+// thousand copies is spread over every core.
+constexpr size_t CopiesAPart = 128;
+
+// A part of the PDF drawn on a worker: its bytes, and how many of its
+// copies took more than one page.
+struct PdfPart {
+    std::vector<uint8_t> bytes;
+    size_t copies = 0;
+    size_t longer = 0;
+};
+
+// A worker's own faces: cairo's font faces are not shared between
+// threads. The caller's thread keeps the faces it was given.
+const PreviewFonts& workersFonts(const PreviewFonts& callers, std::thread::id caller) {
+    if (std::this_thread::get_id() == caller) return callers;
+    thread_local std::shared_ptr<const PreviewFonts> own = PreviewFonts::load();
+    return *own;
+}
+
+// The second pass for the PDF: the shard's records in parts of
+// CopiesAPart, each part laid out and drawn on `jobs` cores, the parts
+// taken in record order. Throws DataChanged as madeInOrder does.
+void partsInOrder(DataFile& data, const FillPlan& p, const Checked& checked, size_t jobs,
+                  const std::function<PdfPart(std::vector<NumberedRecord>&)>& make,
+                  const std::function<void(PdfPart&)>& take) {
+    startRecords(data, p);
+    ShardReader reader(data, p);
+    orderedWork<std::vector<NumberedRecord>, PdfPart>(
+        jobs,
+        [&](std::vector<NumberedRecord>& part) {
+            part.clear();
+            NumberedRecord item;
+            while (part.size() < CopiesAPart && reader.next(item)) part.push_back(std::move(item));
+            return !part.empty();
+        },
+        make,
+        [&](PdfPart& part) {
+            take(part);
+            return true;
+        },
+        1);
+    if (reader.own() != checked.own || reader.total() != checked.total)
+        throw DataChanged(p.csvName);
+}
+
+// Every job laid out as the printer would print it and drawn into a part of
+// the PDF on the workers, the parts joined in record order into the file,
+// which is put in place whole at the end.
 int previewCopies(DataFile* data, const BatchMaster& master, const PrinterProfile& profile,
                   const PreviewFonts& fonts, const std::string& path, const FillRun& run) {
     PreviewOptions options;
     options.paper = run.o.paper.value_or(systemPaper());
+    const PaperSize blank = paperSize(options.paper);
     Progress progress(run.err, run.env.progress, run.checked.own, "copies laid out");
     size_t longer = 0;
+    const std::thread::id caller = std::this_thread::get_id();
     try {
-        PdfWriter pdf(fonts, path);
-        const auto add = [&](const PrintedJob& job) {
-            for (const PrintedPage& page : job.pages) pdf.addPage(page);
-        };
-        if (std::optional<MadeJob> align = alignmentJob(master, profile, run.o))
-            add(previewJob(align->bytes, profile, options));
+        PdfJoiner pdf(path);
+        if (std::optional<MadeJob> align = alignmentJob(master, profile, run.o)) {
+            PdfWriter part(fonts);
+            for (const PrintedPage& page : previewJob(align->bytes, profile, options).pages)
+                part.addPage(page);
+            pdf.add(part.finish(blank));
+        }
         if (data != nullptr) {
             size_t done = 0;
-            madeInOrder<PrintedJob>(
+            partsInOrder(
                 *data, run.plan, run.checked, run.jobs,
-                [&](const NumberedRecord& item) {
-                    FormDocument& copy = printedCopy(item, run.plan, run.o.fieldsOnly);
-                    return previewJob(makeJob(copy, profile, "").bytes, profile, options);
+                [&](std::vector<NumberedRecord>& records) {
+                    PdfWriter part(workersFonts(fonts, caller));
+                    PdfPart made;
+                    for (const NumberedRecord& item : records) {
+                        FormDocument& copy = printedCopy(item, run.plan, run.o.fieldsOnly);
+                        const PrintedJob job =
+                            previewJob(makeJob(copy, profile, "").bytes, profile, options);
+                        for (const PrintedPage& page : job.pages) part.addPage(page);
+                        made.longer += job.pages.size() > 1 ? 1 : 0;
+                        ++made.copies;
+                    }
+                    made.bytes = part.finish(blank);
+                    return made;
                 },
-                [&](PrintedJob& job) {
-                    add(job);
-                    longer += job.pages.size() > 1 ? 1 : 0;
-                    progress.step(++done);
-                    return true;
+                [&](PdfPart& part) {
+                    pdf.add(part.bytes);
+                    longer += part.longer;
+                    done += part.copies;
+                    progress.step(done);
                 });
         }
-        pdf.finish(paperSize(options.paper));
+        // A PDF needs a page: one blank sheet when no copy was made.
+        if (pdf.pages() == 0) pdf.add(PdfWriter(fonts).finish(blank));
+        pdf.finish();
     } catch (const PreviewError& e) {
         progress.end();
         run.err << Program << ": " << path << ": " << e.what() << "\n"

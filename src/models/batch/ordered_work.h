@@ -28,10 +28,11 @@ inline constexpr size_t ChunksPerJob = 2;
 // results under way are dropped). An exception of `work` reaches the
 // caller where its result would have been taken; one of `next` or `take`
 // at once. Every thread is joined before the call returns.
+// `chunkItems` items go to a worker at a time.
 template <class Item, class Result>
 void orderedWork(size_t jobs, const std::function<bool(Item&)>& next,
-                 const std::function<Result(Item&)>& work,
-                 const std::function<bool(Result&)>& take) {
+                 const std::function<Result(Item&)>& work, const std::function<bool(Result&)>& take,
+                 size_t chunkItems = WorkChunkItems) {
     if (jobs <= 1) {
         Item item{};
         while (next(item)) {
@@ -91,7 +92,7 @@ void orderedWork(size_t jobs, const std::function<bool(Item&)>& next,
                 }
                 std::vector<Item> items;
                 Item item{};
-                while (items.size() < WorkChunkItems && (more = next(item)))
+                while (items.size() < chunkItems && (more = next(item)))
                     items.push_back(std::move(item));
                 if (items.empty()) break;
                 std::lock_guard lock(mutex);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -305,6 +306,131 @@ void PdfAppender::commit() {
         }
     }
     file.commit();
+}
+
+namespace {
+
+// Bytes of an object's text: "N 0 obj" cut off, the references mapped.
+std::string objectBody(const std::string& object, const std::function<uint32_t(uint32_t)>& map) {
+    const size_t body = object.find(" 0 obj");
+    const size_t stream = object.find("\nstream");
+    const size_t dictEnd = std::min(stream, object.size());
+    if (body == std::string::npos || body > dictEnd) unreadable("a bad object");
+    return renumbered(std::string_view(object).substr(body, dictEnd - body), map) +
+           std::string(std::string_view(object).substr(dictEnd));
+}
+
+// A part's bytes as a file the reader can take: an unnamed temporary file.
+int partFile(const std::vector<uint8_t>& part) {
+    const int fd = unnamedFile();
+    if (fd < 0) fail("no temporary file for a part of the PDF", errno);
+    uint64_t at = 0;
+    try {
+        writeAt(fd, at, std::string_view(reinterpret_cast<const char*>(part.data()), part.size()));
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    return fd;
+}
+
+}  // namespace
+
+PdfJoiner::PdfJoiner(std::string path) {
+    file_ = std::make_unique<PartFile>(path);
+    entries_ = unnamedFile();
+    if (entries_ < 0) fail("no temporary file for " + path, errno);
+}
+
+PdfJoiner::~PdfJoiner() {
+    if (entries_ >= 0) ::close(entries_);
+}
+
+void PdfJoiner::write(std::string_view bytes) {
+    if (!file_->write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        file_->fail(errno);
+    size_ += bytes.size();
+}
+
+void PdfJoiner::add(const std::vector<uint8_t>& part) {
+    const int fd = partFile(part);
+    try {
+        const JobPdf pdf = readJobPdf(fd);
+        if (version_.empty()) {
+            const std::string head = readAt(fd, 0, std::min<uint64_t>(pdf.size, 64));
+            const size_t eol = head.find('\n');
+            if (head.rfind("%PDF-", 0) != 0 || eol == std::string::npos) unreadable("no header");
+            version_ = head.substr(0, eol);
+            write(version_ + "\n%\xb5\xed\xae\xfb\n");
+        }
+        // New numbers in the order the objects are written; the part's
+        // catalog and information are dropped.
+        std::vector<uint32_t> number(pdf.objects + 1, 0);
+        for (const auto& [offset, n] : pdf.offsets) {
+            if (n == pdf.root || n == pdf.info || n >= number.size()) continue;
+            number[n] = next_++;
+        }
+        const auto map = [&](uint32_t n) -> uint32_t {
+            if (n >= number.size() || number[n] == 0) unreadable("a reference to no object");
+            return number[n];
+        };
+        // The part's objects and their cross-reference entries, each written
+        // at once: its new numbers follow one another from the first.
+        const std::string_view bytes(reinterpret_cast<const char*>(part.data()), part.size());
+        std::string out, entries;
+        const uint64_t start = size_;
+        uint32_t firstNumber = 0;
+        for (size_t i = 0; i < pdf.offsets.size(); ++i) {
+            const uint32_t n = pdf.offsets[i].second;
+            if (n >= number.size() || number[n] == 0) continue;
+            if (firstNumber == 0) firstNumber = number[n];
+            entries += xrefEntry(start + out.size());
+            if (n == pdf.pageTree) {
+                // The part's page tree, a branch of the document's.
+                out += std::to_string(number[n]) +
+                       " 0 obj\n<< /Type /Pages\n   /Parent 2 0 R\n   /Kids [";
+                for (uint32_t kid : pdf.kids) out += " " + std::to_string(map(kid)) + " 0 R";
+                out += " ]\n   /Count " + std::to_string(pdf.kids.size()) + "\n>>\nendobj\n";
+                continue;
+            }
+            const uint64_t from = pdf.offsets[i].first;
+            const uint64_t to = i + 1 < pdf.offsets.size() ? pdf.offsets[i + 1].first : pdf.xref;
+            if (from > to || to > bytes.size()) unreadable("a bad object");
+            out += std::to_string(number[n]) +
+                   objectBody(std::string(bytes.substr(from, to - from)), map);
+        }
+        if (firstNumber != 0) {
+            uint64_t entryAt = static_cast<uint64_t>(firstNumber - 3) * 20;
+            writeAt(entries_, entryAt, entries);
+        }
+        write(out);
+        branches_.push_back(map(pdf.pageTree));
+        pages_ += pdf.kids.size();
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+void PdfJoiner::finish() {
+    if (branches_.empty()) unreadable("no pages");
+    const uint64_t catalog = size_;
+    write("1 0 obj\n<< /Type /Catalog\n   /Pages 2 0 R\n>>\nendobj\n");
+    const uint64_t tree = size_;
+    std::string root = "2 0 obj\n<< /Type /Pages\n   /Kids [";
+    for (uint32_t branch : branches_) root += " " + std::to_string(branch) + " 0 R";
+    root += " ]\n   /Count " + std::to_string(pages_) + "\n>>\nendobj\n";
+    write(root);
+    const uint64_t xref = size_;
+    write("xref\n0 3\n0000000000 65535 f \n" + xrefEntry(catalog) + xrefEntry(tree) + "3 " +
+          std::to_string(next_ - 3) + "\n");
+    const uint64_t spooled = static_cast<uint64_t>(next_ - 3) * 20;
+    for (uint64_t done = 0; done < spooled; done += CopyPiece)
+        write(readAt(entries_, done, std::min<uint64_t>(CopyPiece, spooled - done)));
+    write("trailer\n<< /Size " + std::to_string(next_) + "\n   /Root 1 0 R\n>>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n");
+    file_->commit();
 }
 
 }  // namespace kestra
