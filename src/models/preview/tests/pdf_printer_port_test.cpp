@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "models/preview/pdf_appender.h"
+#include "models/preview/print_preview.h"
 #include "models/preview/tests/scratch_test.h"
 #include "models/preview/tests/support/engine_rows.h"
 #include "models/preview/tests/support/pdf_tools.h"
@@ -136,6 +138,52 @@ TEST_F(PdfPort, AFileThatCannotBeWrittenIsADeviceFault) {
         EXPECT_EQ(e.code, ErrorCodes::DeviceFault);
         EXPECT_EQ(std::string(e.what()), "PDF not written: No such file or directory");
     }
+}
+
+// Whole PDFs joined into one, in order, with one page tree and one
+// cross-reference table: every page keeps its text and its part's fonts,
+// poppler reads the whole without a complaint, and the target stays as it
+// was until the end.
+TEST_F(PdfPort, PartsJoinIntoOneDocumentInOrder) {
+    write("joined.pdf", "an older file");
+    const auto fonts = PreviewFonts::load();
+    PdfJoiner joiner(path("joined.pdf"));
+    int page = 0;
+    for (int part = 1; part <= 4; ++part) {
+        PdfWriter writer(*fonts);
+        std::string stream;
+        for (int i = 0; i < part; ++i) stream += " 'page" + std::to_string(++page) + "' CR LF FF";
+        if (part % 2 == 0) profile_ = kestra::test::shippedProfile("HPPCL5.PRT");
+        PreviewOptions options;
+        const std::string bytes = kestra::test::bytesOf(stream);
+        const PrintedJob job =
+            previewJob(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                       profile_, options);
+        for (const PrintedPage& p : job.pages) writer.addPage(p);
+        joiner.add(writer.finish());
+        const std::string older = "an older file";
+        EXPECT_EQ(read("joined.pdf"), std::vector<uint8_t>(older.begin(), older.end()));
+    }
+    EXPECT_EQ(joiner.pages(), 10u);
+    joiner.finish();
+    const auto pdf = read("joined.pdf");
+    EXPECT_EQ(kestra::test::pdfPages(pdf).size(), 10u);
+    const auto words = kestra::test::pdfWords(pdf);
+    std::vector<std::string> order;
+    for (const auto& w : words)
+        if (w.text.rfind("page", 0) == 0) order.push_back(w.text + "@" + std::to_string(w.page));
+    ASSERT_EQ(order.size(), 10u);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(order[i - 1], "page" + std::to_string(i) + "@" + std::to_string(i));
+    const std::string check = "pdfinfo " + path("joined.pdf") + " 2>&1";
+    FILE* info = ::popen(check.c_str(), "r");
+    ASSERT_NE(info, nullptr);
+    std::string said;
+    char line[256];
+    while (std::fgets(line, sizeof line, info) != nullptr) said += line;
+    ::pclose(info);
+    EXPECT_EQ(said.find("rror"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(dir_ / "joined.pdf.part"));
 }
 
 TEST(PdfPortNames, PdfFileAndPaperNames) {
