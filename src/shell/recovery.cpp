@@ -75,7 +75,7 @@ std::string recoveryFileName(const std::string& baseName, const std::string& ext
 }
 
 std::string recoveryStateDirectory(const char* xdgStateHome, const char* home) {
-    // The base directory specification ignores a relative XDG_STATE_HOME.
+    // A relative XDG_STATE_HOME is ignored, as desktop tools ignore it.
     if (xdgStateHome != nullptr && xdgStateHome[0] == '/')
         return std::string(xdgStateHome) + "/kestra";
     if (home != nullptr && home[0] == '/') {
