@@ -1,51 +1,12 @@
-// What every screen of the program works with: the screen, the DOS drive
-// layer, the paths, the settings, the help viewer's memory and the work page.
-//
-// The layers above add their own state by deriving from it (files/,
-// printing/, editor/), and the program object at the top is the last of
-// them; a screen takes the smallest context that holds what it uses, so
-// nothing below can reach the state of a layer above it.
+// The dialogs layer's context while the screens move to the parts they
+// use: it owns what a Ui refers to and gives one for itself.
 #pragma once
 
 #include <string>
 
-#include "models/help/help_topics.h"
-#include "models/print/settings_file.h"
-#include "platform/dos/dos.h"
-#include "platform/terminal/console.h"
-#include "screen/screen.h"
+#include "screens/dialogs/ui.h"
 
 namespace kestra {
-
-// A file name that is not expected to exist: opening it in a directory
-// tells whether the directory (or the drive) answers.
-inline constexpr const char* ProbeName = "~C&I{A^O";
-
-// The one persistent setting: the printer definition in use.
-struct AppSettings {
-    // 12-character list-cell form of the printer definition file name.
-    std::string printerFile = PlainPrinterFile;
-};
-
-// The forms directory and the start-up directory. Every file is addressed
-// as currentPath + separator + name.
-struct PathState {
-    char startupDrive = 'C';
-    std::string currentPath = "C:\\";
-    std::string separator;
-    std::string startupPath = "C:\\";
-    std::string startupSeparator;
-    std::string file(const std::string& name) const { return currentPath + separator + name; }
-    std::string startupFile(const std::string& name) const {
-        return startupPath + startupSeparator + name;
-    }
-};
-
-// The topic the help viewer showed last: the topic of a yes/no question
-// that names none of its own.
-struct HelpState {
-    HelpTopic lastTopic = HelpTopics::MainMenu;
-};
 
 struct UiContext {
     UiContext(Console& console, DosFileSystem& dosFs) : screen(console), dos(dosFs) {}
@@ -63,6 +24,8 @@ struct UiContext {
     // Host directory of the installed data files (help file, printer
     // definitions); empty when unknown.
     std::string installedDataDir;
+
+    operator Ui() { return Ui{screen, dos, settings, paths, help, workPage, installedDataDir}; }
 };
 
 }  // namespace kestra

@@ -1,10 +1,11 @@
-// The printer in use: the active definition with the print dialog's choices,
-// and the port the print jobs go to; the context of the printing screens.
+// The printing layer's context while the screens move to the parts they
+// use: it owns the active definition and gives a PrintingUi for itself.
 #pragma once
 
 #include "models/print/printer_profile.h"
 #include "platform/printer/printer_port.h"
 #include "screens/files/files_context.h"
+#include "screens/printing/printing_ui.h"
 
 namespace kestra {
 
@@ -16,6 +17,8 @@ struct PrintingContext : FilesContext {
     // The definition named by settings.printerFile once it is loaded (the
     // plain printer until then).
     PrinterProfile printerProfile;
+
+    operator PrintingUi() { return PrintingUi{*this, printer, printerProfile}; }
 };
 
 }  // namespace kestra
