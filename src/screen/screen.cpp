@@ -221,11 +221,8 @@ std::optional<DosKey> Screen::translate(const HostKey& key) const {
     return toKeyCode(key);
 }
 
-std::optional<HostKey> Screen::keyOf(const InputEvent& e) {
-    if (const HostKey* h = std::get_if<HostKey>(&e)) {
-        lastKeyPaste_ = 0;
-        return *h;
-    }
+std::optional<Screen::SourcedKey> Screen::keyOf(const InputEvent& e) {
+    if (const HostKey* h = std::get_if<HostKey>(&e)) return SourcedKey{*h, 0};
     if (const PasteEvent* p = std::get_if<PasteEvent>(&e)) {
         // Typed as the keyboard would type it; a character the code page
         // lacks gets one tone for the whole paste.
@@ -237,15 +234,11 @@ std::optional<HostKey> Screen::keyOf(const InputEvent& e) {
     return nextPastedKey();
 }
 
-std::optional<HostKey> Screen::nextPastedKey() {
-    if (pasted_.empty()) {
-        lastKeyPaste_ = 0;
-        return std::nullopt;
-    }
+std::optional<Screen::SourcedKey> Screen::nextPastedKey() {
+    if (pasted_.empty()) return std::nullopt;
     HostKey k = pasted_.front();
     pasted_.pop_front();
-    lastKeyPaste_ = pastes_;
-    return k;
+    return SourcedKey{k, pastes_};
 }
 
 void Screen::deliverNextEvent() {
@@ -253,7 +246,7 @@ void Screen::deliverNextEvent() {
     // The keys of a paste first, then the next event; a resize is shown by
     // the next present, a mouse report goes only to a screen that takes the
     // mouse.
-    std::optional<HostKey> h = nextPastedKey();
+    std::optional<SourcedKey> h = nextPastedKey();
     if (!h) {
         const InputEvent e = console_.readEvent();
         if (const MouseEvent* m = std::get_if<MouseEvent>(&e)) {
@@ -269,11 +262,14 @@ void Screen::deliverNextEvent() {
         h = keyOf(e);
     }
     if (!h) return;
-    std::optional<DosKey> k = translate(*h);
+    std::optional<DosKey> k = translate(h->key);
     if (!k) return;
     Waiter w = std::exchange(waiter_, {});
     *w.press = *k;
-    if (w.input) w.input->isMouse = false;
+    if (w.input) {
+        w.input->isMouse = false;
+        w.input->paste = h->paste;
+    }
     w.handle.resume();
 }
 
@@ -284,14 +280,14 @@ std::optional<KeyCode> Screen::checkKey() {
     for (;;) {
         // Called between every two cells of a print job: the paste's keys
         // are asked for only when there are some.
-        std::optional<HostKey> h = pasted_.empty() ? std::nullopt : nextPastedKey();
+        std::optional<SourcedKey> h = pasted_.empty() ? std::nullopt : nextPastedKey();
         if (!h) {
             std::optional<InputEvent> e = console_.pollEvent();
             if (!e) return std::nullopt;
             h = keyOf(*e);
         }
         if (h)
-            if (std::optional<DosKey> k = translate(*h)) return k->key;
+            if (std::optional<DosKey> k = translate(h->key)) return k->key;
     }
 }
 

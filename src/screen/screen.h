@@ -180,6 +180,10 @@ class Screen {
         bool isMouse = false;
         KeyCode key{};  // when !isMouse, with the shift state it came with
         ShiftState shift{};
+        // When !isMouse: the paste the key was typed from (pastes are
+        // numbered from 1 as they come), or 0 for a key of the keyboard; the
+        // editor makes a whole paste one step of its history.
+        int paste = 0;
         MouseEvent mouse{};  // when isMouse: screen cells counted from 1
         // A press of the left button (a click), or one wheel step.
         bool pressed() const { return isMouse && mouse.kind == MouseEvent::Kind::Press; }
@@ -224,10 +228,6 @@ class Screen {
     // was drawn, or a page or the cursor changed, since it was last shown: a
     // check that finds the screen as it was costs no terminal output.
     std::optional<KeyCode> checkKey();
-    // The paste the last key was typed from (pastes are numbered from 1 as
-    // they come), or 0 for a key of the keyboard: the editor makes a whole
-    // paste one step of its history.
-    int lastKeyPaste() const { return lastKeyPaste_; }
     // Fk (1..10) delivers `text` (one character) as a plain key.
     void assignFunctionKey(int k, std::string_view text);
 
@@ -251,13 +251,17 @@ class Screen {
     // The PC key a host key gives (the function key assignments applied);
     // none for a key without a PC meaning.
     std::optional<DosKey> translate(const HostKey& key) const;
+    // A host key with the paste it was typed from (0: the keyboard).
+    struct SourcedKey {
+        HostKey key;
+        int paste = 0;
+    };
     // The key an event stands for: a key itself, or the first key of a
     // pasted text (the rest wait in pasted_).
-    std::optional<HostKey> keyOf(const InputEvent& e);
-    std::optional<HostKey> nextPastedKey();
+    std::optional<SourcedKey> keyOf(const InputEvent& e);
+    std::optional<SourcedKey> nextPastedKey();
     std::deque<HostKey> pasted_;
     int pastes_ = 0;
-    int lastKeyPaste_ = 0;
 
     Console& console_;
     std::array<uint8_t, 4 * PageBytes> memory_{};
@@ -277,8 +281,8 @@ class Screen {
     // The screen suspended in nextKey, and where its key goes.
     struct Waiter {
         std::coroutine_handle<> handle;
-        DosKey* press = nullptr;
-        Input* input = nullptr;  // set when the screen takes the mouse too
+        DosKey* press = nullptr;  // the key, for every screen that waits
+        Input* input = nullptr;   // set when the screen takes the mouse too
     };
     Waiter waiter_{};
     std::array<std::optional<uint8_t>, 10> functionKeys_{};

@@ -58,7 +58,7 @@ struct PendingStep {
     bool open = false;                // a key since the last commit may have changed the form
     EditKind kind = EditKind::Other;  // the kind of key that opened it
     int row = 0;                      // the form row of a run
-    int paste = 0;                    // the paste a Pasting step types (Screen::lastKeyPaste)
+    int paste = 0;                    // the paste a Pasting step types (Screen::Input::paste)
     CellPos start;                    // the cursor's form cell when it began
 };
 

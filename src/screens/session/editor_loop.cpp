@@ -207,7 +207,7 @@ Task<void> editorLoop(EditorContext& ec) {
         const bool types = !ctrl && !e.tabSettingMode && code != Ascii::Tab &&
                            code != Ascii::Enter && code != Ascii::Esc && code != Ascii::Backspace;
         // A paste is one step however many rows it types on.
-        const int paste = s.lastKeyPaste();
+        const int paste = input.paste;
         const EditKind kind = paste != 0                 ? EditKind::Pasting
                               : types                    ? EditKind::Typing
                               : code == Ascii::Backspace ? EditKind::Deleting
