@@ -1,5 +1,5 @@
 // The main menu on page 0: title, five items, the file list and the
-// Alt-key bar; the outermost key loop of the program.
+// Alt-key bar; the outermost screen of the program.
 #pragma once
 
 #include "screen/task.h"

@@ -4,7 +4,7 @@
 // A highlighted cell is marked in the style grid itself: its style code is
 // raised (raisedStyle in form/cells.h) until it is released.
 //
-// How the key loop uses it: on entry it highlights the one-cell rectangle
+// How the editor uses it: on entry it highlights the one-cell rectangle
 // at the cursor (highlightCell) and paints its row. After every arrow key
 // it calls followCursor with the cursor cell: the result says whether the
 // cursor must step back (it cannot leave the rectangle upward or leftward)
@@ -32,7 +32,7 @@ void highlightRect(FormDocument& doc, const CellRect& rect);
 // Esc), which counts as a change of the form: it marks the form modified.
 void releaseRect(FormDocument& doc, const CellRect& rect);
 
-// What the key loop does after followCursor.
+// What the editor does after followCursor.
 struct FollowResult {
     enum class Step { None, BackDown, BackRight };
     // A range of form rows or columns, first to last; empty when last < first.

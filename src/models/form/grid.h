@@ -7,7 +7,7 @@
 // cell holding "*" in style 15 with kind GridMarker; markers exist only
 // while the grid tool runs, and every way out of it removes them.
 //
-// How the key loop uses it: on entry and for every marker key,
+// How the editor uses it: on entry and for every marker key,
 // placeGridMarker at the cursor, then paint that cell in colour 15; a blank
 // typed over a marker calls blankGridMarker. Esc calls removeGridMarkers
 // and repaints the view. End calls drawGrid with the anchor and the current

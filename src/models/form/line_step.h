@@ -4,9 +4,9 @@
 // A step writes the cell under the cursor before the cursor leaves it: a
 // junction character (DRAW LINES), the current character (DUPLICATE) or a
 // blank (Erase mode), stored like a typed character. Moving the cursor,
-// scrolling the view and painting are the key loop's.
+// scrolling the view and painting are the editor's.
 //
-// How the key loop uses it: in Draw or Erase mode, for Up, Down, Left,
+// How the editor uses it: in Draw or Erase mode, for Up, Down, Left,
 // Right and End, it fills a LineStepRequest from its state and calls
 // lineStep. Ignored: nothing happens and nothing sounds (the form edge, or
 // no junction). Refused: the error tone, nothing else. Drawn: the cursor
@@ -28,7 +28,7 @@
 namespace kestra {
 
 // Draw lays characters down, Erase lays blanks, Pause moves without
-// drawing (the key loop's own moves; lineStep draws nothing in it).
+// drawing (the editor's own moves; lineStep draws nothing in it).
 enum class DrawMode { Draw, Erase, Pause };
 
 enum class LineTool { Lines, Duplicate };

@@ -7,7 +7,7 @@
 // width are not touched. The row-length table is not moved: it is
 // recomputed before every save and print.
 //
-// How the key loop uses them: Shift+Insert and Shift+Delete (not while a
+// How the editor uses them: Shift+Insert and Shift+Delete (not while a
 // block is highlighted or placed, not while filling in) call insertRow and
 // deleteRow with the cursor's form row; Ctrl+Shift+F9 and Ctrl+Shift+F10
 // (the error tone while filling in) call insertColumn and deleteColumn

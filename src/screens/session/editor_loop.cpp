@@ -1,4 +1,4 @@
-// The editor's entry, key loop and extended-key dispatch.
+// The editor's entry, its loop over keys and the extended-key dispatch.
 #include "screens/session/editor_loop.h"
 
 #include <algorithm>
