@@ -7,6 +7,7 @@
 #include "models/form/history.h"
 #include "screens/editor/editor_state.h"
 #include "screens/editor/editor_view.h"
+#include "screens/editor/undo.h"
 #include "screens/printing/printing_context.h"
 
 namespace kestra {
@@ -31,6 +32,8 @@ struct EditorContext : PrintingContext {
     operator EditorView() {
         return EditorView{screen, doc, editor, formMode, workPage, printerProfile};
     }
+    // The parts the edit history's steps take.
+    operator EditHistory() { return EditHistory{history, doc, editor}; }
 };
 
 }  // namespace kestra

@@ -11,8 +11,8 @@ namespace kestra {
 
 namespace {
 
-CellPos cursorCell(const EditorContext& ec) {
-    return {ec.editor.formRow(), ec.editor.formCol()};
+CellPos cursorCell(const EditorState& e) {
+    return {e.formRow(), e.formCol()};
 }
 
 // On the tab-setting screen the tab stops show highlighted; the history
@@ -20,24 +20,25 @@ CellPos cursorCell(const EditorContext& ec) {
 // use of the history and goes back on after it.
 class HighlightOff {
   public:
-    explicit HighlightOff(EditorContext& ec) : ec_(ec), on_(ec.editor.tabSettingMode) {
-        if (on_) removeTabHighlight(ec_.doc);
+    HighlightOff(FormDocument& doc, const EditorState& editor)
+        : doc_(doc), on_(editor.tabSettingMode) {
+        if (on_) removeTabHighlight(doc_);
     }
     ~HighlightOff() {
-        if (on_) addTabHighlight(ec_.doc);
+        if (on_) addTabHighlight(doc_);
     }
     HighlightOff(const HighlightOff&) = delete;
     HighlightOff& operator=(const HighlightOff&) = delete;
 
   private:
-    EditorContext& ec_;
+    FormDocument& doc_;
     bool on_;
 };
 
 // Shows the cell the step began at, with the cursor on it.
-void showStepCell(EditorContext& ec, CellPos cell) {
-    EditorState& e = ec.editor;
-    const int width = ec.doc.width;
+void showStepCell(EditorView view, CellPos cell) {
+    EditorState& e = view.editor;
+    const int width = view.doc.width;
     cell.col = std::clamp(cell.col, 1, width);
     e.viewCol = std::clamp(e.viewCol, 0, width - ScreenCols);
     if (cell.col <= e.viewCol || cell.col > e.viewCol + ScreenCols)
@@ -46,79 +47,79 @@ void showStepCell(EditorContext& ec, CellPos cell) {
         e.viewRow = std::clamp(cell.row - 1, 0, FormRows - ScreenWorkRows);
     e.curRow = cell.row - e.viewRow;
     e.curCol = cell.col - e.viewCol;
-    redrawView(ec);
+    redrawView(view);
     // The width may have changed with the step: the status bar shows it.
-    showPrompt(ec, PromptId::CurrentBar);
-    showPosition(ec);
+    showPrompt(view, PromptId::CurrentBar);
+    showPosition(view);
 }
 
-void afterHistoryMove(EditorContext& ec, std::optional<CellPos> cell) {
+void afterHistoryMove(EditorView view, std::optional<CellPos> cell) {
     if (!cell) {
-        ec.screen.errorTone();
+        view.screen.errorTone();
         return;
     }
-    showStepCell(ec, *cell);
+    showStepCell(view, *cell);
 }
 
 }  // namespace
 
-void startHistory(EditorContext& ec) {
-    ec.editor.step = PendingStep{};
-    HighlightOff off(ec);
-    ec.history.reset(ec.doc);
+void startHistory(EditHistory h) {
+    h.editor.step = PendingStep{};
+    HighlightOff off(h.doc, h.editor);
+    h.history.reset(h.doc);
 }
 
-void commitStep(EditorContext& ec) {
-    PendingStep& step = ec.editor.step;
+void commitStep(EditHistory h) {
+    PendingStep& step = h.editor.step;
     if (!step.open) return;
     step.open = false;
-    HighlightOff off(ec);
-    ec.history.commit(ec.doc, step.start);
+    HighlightOff off(h.doc, h.editor);
+    h.history.commit(h.doc, step.start);
 }
 
-void beginStep(EditorContext& ec, EditKind kind, int paste) {
-    PendingStep& step = ec.editor.step;
-    const int row = ec.editor.formRow();
+void beginStep(EditHistory h, EditKind kind, int paste) {
+    PendingStep& step = h.editor.step;
+    const int row = h.editor.formRow();
     // A run goes on along its row; a paste goes on to its end, whatever
     // rows it types on.
     const bool continues = step.open && kind != EditKind::Other && step.kind == kind &&
                            (kind == EditKind::Pasting ? step.paste == paste : step.row == row);
     if (continues) return;
-    commitStep(ec);
-    step = PendingStep{true, kind, row, paste, cursorCell(ec)};
+    commitStep(h);
+    step = PendingStep{true, kind, row, paste, cursorCell(h.editor)};
 }
 
-void endCommand(EditorContext& ec) {
-    commitStep(ec);
+void endCommand(EditHistory h) {
+    commitStep(h);
 }
 
 namespace {
 
 // Undo (`back`) or redo, with the highlight of the tab-setting screen off
 // while the history changes the form.
-void moveInHistory(EditorContext& ec, bool back) {
-    commitStep(ec);
+void moveInHistory(FormHistory& history, EditorView view, bool back) {
+    commitStep(EditHistory{history, view.doc, view.editor});
     std::optional<CellPos> cell;
     {
-        HighlightOff off(ec);
-        cell = back ? ec.history.undo(ec.doc) : ec.history.redo(ec.doc);
+        HighlightOff off(view.doc, view.editor);
+        cell = back ? history.undo(view.doc) : history.redo(view.doc);
     }
-    afterHistoryMove(ec, cell);
+    afterHistoryMove(view, cell);
 }
 
 }  // namespace
 
-void undoStep(EditorContext& ec) {
-    moveInHistory(ec, true);
+void undoStep(FormHistory& history, EditorView view) {
+    moveInHistory(history, view, true);
 }
 
-void redoStep(EditorContext& ec) {
-    moveInHistory(ec, false);
+void redoStep(FormHistory& history, EditorView view) {
+    moveInHistory(history, view, false);
 }
 
-void noteSaved(EditorContext& ec) {
-    commitStep(ec);
-    ec.history.markSaved();
+void noteSaved(EditHistory h) {
+    commitStep(h);
+    h.history.markSaved();
 }
 
 }  // namespace kestra

@@ -14,32 +14,45 @@
 // not part of a step.
 #pragma once
 
-#include "screens/editor/editor_context.h"
+#include "models/form/form_document.h"
+#include "models/form/history.h"
+#include "screens/editor/editor_state.h"
+#include "screens/editor/editor_view.h"
 
 namespace kestra {
 
+// What the steps of the history work with: the open form's history, the
+// form it records, and the editor's state, which holds the step under way,
+// the cursor a step begins at and whether the tab-setting screen's
+// highlight is on. A handful of references, passed by value.
+struct EditHistory {
+    FormHistory& history;
+    FormDocument& doc;
+    EditorState& editor;
+};
+
 // A fresh history for the form just opened or created.
-void startHistory(EditorContext& ec);
+void startHistory(EditHistory h);
 
 // Before a key of `kind`: a key that does not continue the step under way
 // ends it (the changes so far become a step), and a new step begins at the
 // cursor.
-void beginStep(EditorContext& ec, EditKind kind, int paste = 0);
+void beginStep(EditHistory h, EditKind kind, int paste = 0);
 // After a key that is a step of its own.
-void endCommand(EditorContext& ec);
+void endCommand(EditHistory h);
 // Makes the changes since the last step a step now (nothing when there are
 // none).
-void commitStep(EditorContext& ec);
+void commitStep(EditHistory h);
 
 // Undo / redo: the form as before / after the step, the view moved so that
 // the cell the step began at is shown and the cursor on it; the form is
 // unmodified again when it stands as it was last saved or opened. The error
 // tone and nothing else when there is nothing to undo or redo.
-void undoStep(EditorContext& ec);
-void redoStep(EditorContext& ec);
+void undoStep(FormHistory& history, EditorView view);
+void redoStep(FormHistory& history, EditorView view);
 
 // The form as it stands was saved: undoing back to here makes it
 // unmodified.
-void noteSaved(EditorContext& ec);
+void noteSaved(EditHistory h);
 
 }  // namespace kestra

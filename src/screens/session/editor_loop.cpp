@@ -79,9 +79,9 @@ bool historyKey(EditorContext& ec, const DosKey& press) {
     if (!altBackspace && !ctrlY) return false;
     insertOff(ec);
     if (ctrlY || shift.shiftHeld != 0)
-        redoStep(ec);
+        redoStep(ec.history, ec);
     else
-        undoStep(ec);
+        undoStep(ec.history, ec);
     return true;
 }
 
