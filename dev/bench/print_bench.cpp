@@ -38,6 +38,7 @@
 #include "screen/input_loop.h"
 #include "screen/screen.h"
 #include "screens/printing/print_job.h"
+#include "screens/printing/printing_context.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ Figures measureProgramJob(Console& console, const FormDocument& form,
     return measureJob([&](PrinterPort& port) {
         slot.target = &port;
         pc.screen.writeAt(25, 15, "            PRINTING             ", 27, 5);
-        runScreens(pc.screen, printOpenForm(pc, doc));
+        runScreens(pc.screen, printOpenForm(pc, pc.printer, pc.printerProfile, doc));
     });
 }
 

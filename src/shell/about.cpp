@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "screens/dialogs/ui_context.h"
-
 namespace kestra {
 
 // Cell offsets within a page: 160 * (row - 1) + 2 * (column - 1). A value of
@@ -45,8 +43,7 @@ std::vector<int> decodeLogoList(const std::vector<int>& list, bool strokes) {
     return cells;
 }
 
-Task<void> showAbout(UiContext& ui) {
-    Screen& s = ui.screen;
+Task<void> showAbout(Screen& s) {
     s.setPages(1, 0);
     s.clearPage();
     const int page = 1;

@@ -3,15 +3,14 @@
 
 #include <vector>
 
+#include "screen/screen.h"
 #include "screen/task.h"
 
 namespace kestra {
 
-struct UiContext;
-
 // Draws the About screen on page 1 while page 0 stays visible, shows it,
 // waits for any key. Leaves page 1 active and visible and page 0 cleared.
-Task<void> showAbout(UiContext& ui);
+Task<void> showAbout(Screen& s);
 
 // The logo data and its decoding into cell offsets (strokes: a value of 9
 // or more marks two cells).

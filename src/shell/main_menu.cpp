@@ -57,10 +57,10 @@ Task<void> dispatchMenuChoice(Program& p) {
             co_await deleteForm(p);
             co_return;  // Delete redraws the Alt-key bar itself
         case MenuChoice::Exit:
-            endAtUsersRequest(p);
+            endAtUsersRequest(p.screen);
     }
     // Back from a form mode, which used row 25.
-    drawAltBar(p);
+    drawAltBar(p.screen, p.browser);
 }
 
 }  // namespace
@@ -116,19 +116,19 @@ Task<void> menuKeyLoop(Program& p) {
                 break;
             case Scan::PgUp:
             case Scan::PgDn:
-                showFilePage(p, pagingFor(k));
+                showFilePage(p.screen, p.browser, pagingFor(k));
                 break;
             case Scan::AltF:
-                toggleAllFiles(p);
+                toggleAllFiles(p.screen, p.browser);
                 listFiles(p, ListingKind::Fresh);
                 break;
             case Scan::AltC:
-                changePathDialog(p);
+                changePathDialog(p.screen, p.paths);
                 co_await editPath(p, PathPlace::MainMenu);
-                drawAltBar(p);
+                drawAltBar(p.screen, p.browser);
                 break;
             case Scan::AltP:
-                co_await selectPrinter(p);
+                co_await selectPrinter(p, p.printerProfile);
                 break;
             case Scan::Up:
             case Scan::Down: {
@@ -147,14 +147,14 @@ Task<void> menuKeyLoop(Program& p) {
 
 Task<void> runMainMenu(Program& p) {
     drawMainMenu(p);
-    drawAltBar(p);
+    drawAltBar(p.screen, p.browser);
     listFiles(p, ListingKind::Initial);
     // kestra FILE: that form first, then the menu it returns to.
     if (!p.openAtStart.empty()) {
         co_await openFormFile(p, std::exchange(p.openAtStart, std::string()));
         p.workPage = ScreenPage::Shell;
         p.screen.setPages(ScreenPage::Shell, ScreenPage::Shell);
-        drawAltBar(p);
+        drawAltBar(p.screen, p.browser);
     }
     for (;;) co_await dispatchMenuChoice(p);
 }

@@ -28,9 +28,8 @@ void switchToColourText(Screen& s) {
 
 }  // namespace
 
-void checkDisplay(UiContext& ui) {
-    if (!ui.screen.console().monochrome()) return;
-    Screen& s = ui.screen;
+void checkDisplay(Screen& s) {
+    if (!s.console().monochrome()) return;
     s.alertBeep();
     s.setColours(Colour::LightGrey, Colour::Black);
     s.clearPage();
@@ -41,12 +40,11 @@ void checkDisplay(UiContext& ui) {
     endProgram(1);
 }
 
-void initPaths(UiContext& ui) {
-    PathState& paths = ui.paths;
-    paths.startupDrive = static_cast<char>('A' + ui.dos.currentDriveNumber());
+void initPaths(const DosFileSystem& dos, PathState& paths) {
+    paths.startupDrive = static_cast<char>('A' + dos.currentDriveNumber());
     // A host directory may be deeper than a DOS one (64 characters); it is
     // kept whole, since a shortened path would name another directory.
-    std::string dir = ui.dos.currentDirectory(paths.startupDrive);
+    std::string dir = dos.currentDirectory(paths.startupDrive);
     paths.currentPath = std::string(1, paths.startupDrive) + ":\\" + dir;
     paths.separator = separatorFor(paths.currentPath);
     paths.startupPath = paths.currentPath;
@@ -59,8 +57,8 @@ Task<void> startup(Program& p) {
     p.doc.width = 80;
     p.menuChoice = MenuChoice::FillIn;
     p.browser.page = 1;
-    checkDisplay(p);
-    initPaths(p);
+    checkDisplay(p.screen);
+    initPaths(p.dos, p.paths);
     assignCharacterSet(p.screen, 1);
 
     // The failures are handled after their catch, where the notices can
@@ -80,7 +78,7 @@ Task<void> startup(Program& p) {
     if (!rewrite) {
         bool damaged = false;
         try {
-            loadPrinterDefinition(p);
+            loadPrinterDefinition(p.dos, p.paths, p.settings, p.printerProfile);
         } catch (const DosError& e) {
             failedCode = e.code;
         } catch (const DamagedDefinition&) {
@@ -91,14 +89,14 @@ Task<void> startup(Program& p) {
             co_await handleError(p, failedCode, FailedOp::OpenPrinterDefinition);
             rewrite = true;
         } else if (damaged) {
-            co_await showDamagedDefinitionNotice(p);
+            co_await showDamagedDefinitionNotice(p.screen, p.settings, p.printerProfile);
             rewrite = true;
         }
     }
     if (rewrite) {
         failedCode = 0;
         try {
-            writeSettings(p);
+            writeSettings(p.dos, p.paths, p.settings);
         } catch (const DosError& e) {
             failedCode = e.code;
         }
@@ -107,7 +105,7 @@ Task<void> startup(Program& p) {
 
     // kestra FILE goes straight to its form: the title screen is for a
     // start at the menu.
-    if (p.openAtStart.empty()) co_await showAbout(p);
+    if (p.openAtStart.empty()) co_await showAbout(p.screen);
     Screen& s = p.screen;
     for (int page : {1, 2, 3}) {
         s.setPages(page);

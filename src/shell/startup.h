@@ -11,8 +11,9 @@ namespace kestra {
 Task<void> startup(Program& p);
 
 // Refuses a monochrome display: the message, then the end of the program.
-void checkDisplay(UiContext& ui);
-// Records the start-up drive and directory as the forms path.
-void initPaths(UiContext& ui);
+void checkDisplay(Screen& s);
+// Records the DOS layer's current drive and directory as the start-up and
+// the forms path.
+void initPaths(const DosFileSystem& dos, PathState& paths);
 
 }  // namespace kestra

@@ -69,7 +69,7 @@ Screen& TestProgram::screen() {
     return program_->screen;
 }
 void TestProgram::initPaths() {
-    kestra::initPaths(*program_);
+    kestra::initPaths(program_->dos, program_->paths);
 }
 
 TestProgram::~TestProgram() {

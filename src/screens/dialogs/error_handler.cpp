@@ -19,8 +19,8 @@ constexpr const char* AnyKey = "Any Key to Continue";
 // A text file above this length cannot be loaded as a form.
 constexpr uint64_t MaxTextLength = 17392;
 
-char driveOf(const UiContext& ui) {
-    return ui.paths.currentPath.empty() ? ' ' : ui.paths.currentPath[0];
+char driveOf(const PathState& paths) {
+    return paths.currentPath.empty() ? ' ' : paths.currentPath[0];
 }
 
 // A number as the final screen prints it: the sign place, the digits, a blank.
@@ -35,15 +35,15 @@ bool isSaveOperation(FailedOp op) {
 
 // The two notices of a missing settings file or printer definition share
 // their second line, the key and the effect.
-Task<void> settingsNotice(UiContext& ui, const std::string& firstLine, int firstColumn) {
-    Screen& s = ui.screen;
+Task<void> settingsNotice(Screen& s, AppSettings& settings, const std::string& firstLine,
+                          int firstColumn) {
     s.alertBeep();
     s.clearPage();
     s.writeAt(10, firstColumn, firstLine, Colour::Red, Colour::Black);
     s.writeAt(12, 27, "Defaulting to PLAIN PRINTER");
     s.writeAt(24, 31, AnyKey, Colour::DarkGrey, Colour::Black);
     co_await s.nextKey();
-    ui.settings.printerFile = PlainPrinterFile;
+    settings.printerFile = PlainPrinterFile;
 }
 
 // Row 25 cleared in red for the notices that refuse a file.
@@ -58,8 +58,7 @@ void endScreenLine(Screen& s, int row, const std::string& text) {
     s.moveCursor(row + 1, 1);
 }
 
-[[noreturn]] void notEnoughMemory(UiContext& ui) {
-    Screen& s = ui.screen;
+[[noreturn]] void notEnoughMemory(Screen& s) {
     s.alertBeep();
     s.setPages(ScreenPage::Shell, ScreenPage::Shell);
     s.setColours(Colour::LightGrey, Colour::Black);
@@ -69,12 +68,11 @@ void endScreenLine(Screen& s, int row, const std::string& text) {
     endProgram(ErrorCodes::OutOfMemory);
 }
 
-[[noreturn]] void settingsWriteProtected(UiContext& ui) {
-    Screen& s = ui.screen;
+[[noreturn]] void settingsWriteProtected(Screen& s, const PathState& paths) {
     s.alertBeep();
     s.setPages(ScreenPage::Shell, ScreenPage::Shell);
     s.clearPage();
-    endScreenLine(s, 1, std::string("DISK WRITE PROTECTED   DRIVE  ") + driveOf(ui));
+    endScreenLine(s, 1, std::string("DISK WRITE PROTECTED   DRIVE  ") + driveOf(paths));
     endProgram(ErrorCodes::PermissionDenied);
 }
 
@@ -109,10 +107,9 @@ std::string saveFailureCause(int code) {
 // Row 25 from column 23: the cause, "  -  Drive  " and the drive of
 // currentPath in red, then "Any Key to Continue" in cyan from column 62;
 // sounds the error tone and waits for a key.
-Task<void> showSaveFailure(UiContext& ui, int code) {
-    Screen& s = ui.screen;
+Task<void> showSaveFailure(Screen& s, const PathState& paths, int code) {
     s.errorTone();
-    std::string text = saveFailureCause(code) + "  -  Drive  " + driveOf(ui);
+    std::string text = saveFailureCause(code) + "  -  Drive  " + driveOf(paths);
     if (text.size() < 33) text.resize(33, ' ');
     s.writeAt(25, 23, text, Colour::Red, Colour::Black);
     s.setColours(Colour::Cyan, Colour::Black);
@@ -127,8 +124,7 @@ Task<void> showSaveFailure(UiContext& ui, int code) {
 // in a field of PrinterCauseWidth characters, a blank and "Any Key to
 // Continue". Alert beep; one key.
 constexpr size_t PrinterCauseWidth = 30;
-Task<void> showPrinterError(UiContext& ui, const std::string& cause) {
-    Screen& s = ui.screen;
+Task<void> showPrinterError(Screen& s, const std::string& cause) {
     s.alertBeep();
     s.writeAt(25, 15, " PRINTER ERROR ", Colour::White, Colour::Red);
     s.setColours(Colour::Black, Colour::Brown);
@@ -152,8 +148,7 @@ void clearForTheEnd(Screen& s) {
 
 // The final screen for an unexpected failure ("ERR= " code "    ERL= "
 // location), then the end of the program with `code`.
-[[noreturn]] void showFatalError(UiContext& ui, int code, int location) {
-    Screen& s = ui.screen;
+[[noreturn]] void showFatalError(Screen& s, int code, int location) {
     clearForTheEnd(s);
     s.alertBeep();
     s.setPages(ScreenPage::Shell, ScreenPage::Shell);
@@ -165,20 +160,20 @@ void clearForTheEnd(Screen& s) {
 
 }  // namespace
 
-Task<ErrorOutcome> handleError(UiContext& ui, int code, FailedOp op, const std::string& cause) {
+Task<ErrorOutcome> handleError(Ui ui, int code, FailedOp op, const std::string& cause) {
     // A save that fails keeps the form open and modified whatever the cause:
     // the user can free space, change the disk or choose another path.
     if (isSaveOperation(op)) {
         const bool recovers = code == ErrorCodes::FileNotFound &&
                               (op == FailedOp::CheckSaveTarget || op == FailedOp::DeleteBackup);
         if (recovers) co_return ErrorOutcome::Resumed;  // no target / no backup: the save goes on
-        co_await showSaveFailure(ui, code);
+        co_await showSaveFailure(ui.screen, ui.paths, code);
         co_return ErrorOutcome::SaveFailed;
     }
 
-    if (code == ErrorCodes::OutOfMemory) notEnoughMemory(ui);
+    if (code == ErrorCodes::OutOfMemory) notEnoughMemory(ui.screen);
     if (code == ErrorCodes::PermissionDenied && op == FailedOp::CreateSettings)
-        settingsWriteProtected(ui);
+        settingsWriteProtected(ui.screen, ui.paths);
     if (code == ErrorCodes::FileNotFound && op == FailedOp::ReadSettings)
         co_return co_await showNotice(ui, NoticeId::SettingsFileMissing);
     if (code == ErrorCodes::FileNotFound && op == FailedOp::OpenPrinterDefinition)
@@ -190,25 +185,26 @@ Task<ErrorOutcome> handleError(UiContext& ui, int code, FailedOp op, const std::
     if (op == FailedOp::SendToPrinter &&
         (code == ErrorCodes::PrinterTimeout || code == ErrorCodes::DeviceFault ||
          code == ErrorCodes::OutOfPaper)) {
-        co_await showPrinterError(ui, cause);
+        co_await showPrinterError(ui.screen, cause);
         co_return ErrorOutcome::PrinterFailed;
     }
-    showFatalError(ui, code, errorLocation(op));
+    showFatalError(ui.screen, code, errorLocation(op));
 }
 
-void endAtUsersRequest(UiContext& ui) {
-    clearForTheEnd(ui.screen);
+void endAtUsersRequest(Screen& s) {
+    clearForTheEnd(s);
     endProgram(0);
 }
 
-Task<ErrorOutcome> showNotice(UiContext& ui, NoticeId id) {
+Task<ErrorOutcome> showNotice(Ui ui, NoticeId id) {
     Screen& s = ui.screen;
     switch (id) {
         case NoticeId::SettingsFileMissing:
-            co_await settingsNotice(ui, "File  KS.INI  Not Found", 29);
+            co_await settingsNotice(s, ui.settings, "File  KS.INI  Not Found", 29);
             break;
         case NoticeId::PrinterFileMissing:
-            co_await settingsNotice(ui, "File  " + ui.settings.printerFile + "  Not Found", 26);
+            co_await settingsNotice(s, ui.settings,
+                                    "File  " + ui.settings.printerFile + "  Not Found", 26);
             break;
         case NoticeId::SettingsWriteProtected: {
             s.alertBeep();
@@ -233,13 +229,12 @@ Task<ErrorOutcome> showNotice(UiContext& ui, NoticeId id) {
     co_return ErrorOutcome::Resumed;
 }
 
-Task<FileCheck> noticeCannotUseFile(UiContext& ui, const std::string& fileName, FileUse use) {
+Task<FileCheck> noticeCannotUseFile(Screen& s, const std::string& fileName, FileUse use) {
     FileCheck check;
     const std::string ext = fileName.size() >= 3 ? fileName.substr(fileName.size() - 3) : fileName;
     if (ext != "FM_" && ext != "FMS") check.loadAsText = true;
     if (ext == "EXE" || ext == "COM") {
         check.refused = true;
-        Screen& s = ui.screen;
         s.errorTone();
         clearRowInRed(s);
         s.writeText(std::string("Cannot ") + (use == FileUse::Delete ? "Delete" : "Load") +
@@ -251,9 +246,8 @@ Task<FileCheck> noticeCannotUseFile(UiContext& ui, const std::string& fileName, 
     co_return check;
 }
 
-Task<bool> noticeFileLength(UiContext& ui, uint64_t length) {
+Task<bool> noticeFileLength(Screen& s, uint64_t length) {
     if (length > 0 && length <= MaxTextLength) co_return false;
-    Screen& s = ui.screen;
     s.errorTone();
     clearRowInRed(s);
     s.writeText(std::string("File ") + (length == 0 ? " is  0  Length" : "Too Big") + "         " +
@@ -262,7 +256,7 @@ Task<bool> noticeFileLength(UiContext& ui, uint64_t length) {
     co_return true;
 }
 
-Task<KeyCode> askYesNo(UiContext& ui, YesNoKind kind, YesNoLetters letters) {
+Task<KeyCode> askYesNo(Ui ui, YesNoKind kind, YesNoLetters letters) {
     Screen& s = ui.screen;
     const bool showsCursor = kind != YesNoKind::SaveChanges;
     HelpTopic topic = ui.help.lastTopic;

@@ -11,8 +11,9 @@
 #include <string_view>
 
 #include "platform/terminal/keys.h"
+#include "screen/screen.h"
 #include "screen/task.h"
-#include "screens/dialogs/ui_context.h"
+#include "screens/dialogs/ui.h"
 
 namespace kestra {
 
@@ -53,14 +54,15 @@ enum class ErrorOutcome {
 // `cause` is the failing device's own reason (a printer port's DosError
 // detail, e.g. "No default printer in CUPS"); the printer error notice shows
 // it beside " PRINTER ERROR ". Without one the notice is the plain one.
-Task<ErrorOutcome> handleError(UiContext& ui, int code, FailedOp op, const std::string& cause = {});
+Task<ErrorOutcome> handleError(Ui ui, int code, FailedOp op, const std::string& cause = {});
 
 // Exit from the main menu: the screen cleared in light grey, the program
 // ended with code 0.
-[[noreturn]] void endAtUsersRequest(UiContext& ui);
+[[noreturn]] void endAtUsersRequest(Screen& s);
 
-// The notices that need nothing but the context. The notices that judge a
-// file are noticeCannotUseFile and noticeFileLength.
+// The notices of the settings, the printer definition and the text files.
+// The notices that judge a file are noticeCannotUseFile and
+// noticeFileLength.
 enum class NoticeId {
     SettingsFileMissing,     // "File  KS.INI  Not Found": the plain printer from now on
     PrinterFileMissing,      // "File  NAME.PRT  Not Found": the plain printer from now on
@@ -70,7 +72,7 @@ enum class NoticeId {
 // Shows the notice. SettingsWriteProtected gives Cancelled when the user
 // answered with Esc (the printer choice is abandoned), Resumed for any other
 // key (the settings are written again); the others give Resumed.
-Task<ErrorOutcome> showNotice(UiContext& ui, NoticeId id);
+Task<ErrorOutcome> showNotice(Ui ui, NoticeId id);
 
 // What a chosen file is wanted for: the notices name the action.
 enum class FileUse { Load, Delete };
@@ -83,12 +85,12 @@ struct FileCheck {
     bool refused = false;
     bool loadAsText = false;
 };
-Task<FileCheck> noticeCannotUseFile(UiContext& ui, const std::string& fileName, FileUse use);
+Task<FileCheck> noticeCannotUseFile(Screen& s, const std::string& fileName, FileUse use);
 
 // The length check of a file about to be loaded as text: true when refused
 // (length 0 or above 17392; the message is shown and a key awaited, the
 // caller puts its screen back).
-Task<bool> noticeFileLength(UiContext& ui, uint64_t length);
+Task<bool> noticeFileLength(Screen& s, uint64_t length);
 
 // Yes/no question; returns the answer key (letters made upper case).
 enum class YesNoKind {
@@ -109,6 +111,6 @@ inline YesNoLetters yesNoLettersIn(int col, std::string_view text) {
     const int yes = col + static_cast<int>(at);
     return {yes, yes + 2};
 }
-Task<KeyCode> askYesNo(UiContext& ui, YesNoKind kind, YesNoLetters letters = {});
+Task<KeyCode> askYesNo(Ui ui, YesNoKind kind, YesNoLetters letters = {});
 
 }  // namespace kestra

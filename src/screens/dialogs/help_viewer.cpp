@@ -35,11 +35,12 @@ std::vector<uint8_t> readInstalledHelpFile(const std::string& dir) {
 // directory that is gone, never ends the program: help is only ever read,
 // and the open form must not be lost for it. A missing file is never
 // created: the user's directory is left as it was.
-std::vector<uint8_t> loadHelpFile(UiContext& ui) {
+std::vector<uint8_t> loadHelpFile(const DosFileSystem& dos, const PathState& paths,
+                                  const std::string& installedDataDir) {
     try {
-        return ui.dos.readFile(ui.paths.startupFile(HelpFileName), HelpFileMaxBytes);
+        return dos.readFile(paths.startupFile(HelpFileName), HelpFileMaxBytes);
     } catch (const DosError&) {
-        return readInstalledHelpFile(ui.installedDataDir);
+        return readInstalledHelpFile(installedDataDir);
     }
 }
 
@@ -59,7 +60,7 @@ Task<void> diskNotReady(Screen& s, char drive) {
 
 }  // namespace
 
-bool checkDriveReady(DosFileSystem& dos, char drive) {
+bool checkDriveReady(const DosFileSystem& dos, char drive) {
     try {
         dos.probe(std::string(1, drive) + ":\\" + ProbeName);
     } catch (const DosError& e) {
@@ -68,7 +69,7 @@ bool checkDriveReady(DosFileSystem& dos, char drive) {
     return true;
 }
 
-Task<void> showHelp(UiContext& ui, HelpTopic topic) {
+Task<void> showHelp(Ui ui, HelpTopic topic) {
     Screen& s = ui.screen;
     topic.pages = std::max(topic.pages, 1);
     ui.help.lastTopic = topic;
@@ -89,7 +90,7 @@ Task<void> showHelp(UiContext& ui, HelpTopic topic) {
     s.writeAt(24, 1, std::string(80, static_cast<char>(205)));
     s.writeAt(25, 68, "ESC to Return");
 
-    const std::vector<uint8_t> file = loadHelpFile(ui);
+    const std::vector<uint8_t> file = loadHelpFile(ui.dos, ui.paths, ui.installedDataDir);
     s.writeAt(1, 1, helpRecord(file, topic.firstRecord), Colour::LightCyan, Colour::Magenta);
     s.writeAt(1, 74, "1");
     s.writeAt(1, 78, " " + std::to_string(topic.pages) + " ");

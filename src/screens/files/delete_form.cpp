@@ -22,8 +22,7 @@ struct DeletePrompt {
     YesNoLetters letters;
 };
 
-DeletePrompt askDeletePrompt(FilesContext& f, const ChosenFile& file) {
-    Screen& s = f.screen;
+DeletePrompt askDeletePrompt(Screen& s, const ChosenFile& file) {
     s.writeAt(25, 1, std::string(80, ' '), Green, Black);
     s.writeAt(25, 1, "Delete   ", Green, Black);
     // The dot and the extension fill four columns even for a shorter
@@ -41,45 +40,46 @@ DeletePrompt askDeletePrompt(FilesContext& f, const ChosenFile& file) {
 
 }  // namespace
 
-Task<void> deleteForm(FilesContext& f) {
+Task<void> deleteForm(FilesUi f) {
+    Screen& s = f.ui.screen;
     // After a refusal the highlight stays on the refused name.
     bool highlightShown = false;
     while (true) {
         if (f.browser.findResult != 0) {
-            f.screen.errorTone();
+            s.errorTone();
             co_return;
         }
         const std::optional<ChosenFile> chosen = co_await chooseFile(f, {highlightShown, true});
         if (!chosen) break;
 
-        const FileCheck check = co_await noticeCannotUseFile(f, chosen->fileName, FileUse::Delete);
+        const FileCheck check = co_await noticeCannotUseFile(s, chosen->fileName, FileUse::Delete);
         if (check.refused) {
-            drawAltBar(f);
+            drawAltBar(s, f.browser);
             highlightShown = true;
             continue;
         }
 
-        const DeletePrompt prompt = askDeletePrompt(f, *chosen);
+        const DeletePrompt prompt = askDeletePrompt(s, *chosen);
         const int answerColumn = prompt.answerColumn;
-        const KeyCode answer = co_await askYesNo(f, YesNoKind::Plain, prompt.letters);
-        f.screen.setCursorVisible(false);
+        const KeyCode answer = co_await askYesNo(f.ui, YesNoKind::Plain, prompt.letters);
+        s.setCursorVisible(false);
         if (answer.isPlain('Y')) {
-            f.screen.writeAt(25, answerColumn, "Y", LightGreen, Black);
+            s.writeAt(25, answerColumn, "Y", LightGreen, Black);
             int failedCode = 0;
             try {
-                f.dos.remove(f.paths.file(chosen->fileName));
+                f.ui.dos.remove(f.ui.paths.file(chosen->fileName));
             } catch (const DosError& e) {
                 failedCode = e.code;
             }
-            if (failedCode != 0) co_await handleError(f, failedCode, FailedOp::DeleteForm);
-            if (f.browser.count == 1) f.screen.writeAt(14, 1, std::string(14, ' '), Cyan, Black);
-            listFiles(f, ListingKind::AfterDeletion);
+            if (failedCode != 0) co_await handleError(f.ui, failedCode, FailedOp::DeleteForm);
+            if (f.browser.count == 1) s.writeAt(14, 1, std::string(14, ' '), Cyan, Black);
+            listFiles(f.fileList(), ListingKind::AfterDeletion);
         } else {
-            removeHighlight(f);
+            removeHighlight(s, f.browser);
         }
         break;
     }
-    drawAltBar(f);
+    drawAltBar(s, f.browser);
 }
 
 }  // namespace kestra

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "screen/task.h"
-#include "screens/files/files_context.h"
+#include "screens/files/files_ui.h"
 
 namespace kestra {
 
 // Started by the main menu's dispatch; returns to the menu key loop with the
 // Alt-key bar redrawn.
-Task<void> deleteForm(FilesContext& f);
+Task<void> deleteForm(FilesUi f);
 
 }  // namespace kestra

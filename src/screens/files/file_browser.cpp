@@ -34,48 +34,44 @@ bool listsForms(const FileBrowser& b) {
 }
 
 // The path line and the count, row 12 (Forms and AllFiles only).
-void drawPathLine(FilesContext& f) {
-    f.screen.writeAt(12, 1, printField(f.paths.currentPath, 36), Cyan, Black);
+void drawPathLine(Screen& s, const PathState& paths) {
+    s.writeAt(12, 1, printField(paths.currentPath, 36), Cyan, Black);
 }
 
-void drawCount(FilesContext& f) {
-    const FileBrowser& b = f.browser;
-    f.screen.writeAt(12, 68, b.overflow ? ">" : " ", b.overflow ? LightRed : Cyan, Black);
-    f.screen.writeAt(12, 69, rightAligned(b.count, 3) + "  Files", b.overflow ? LightRed : Cyan,
-                     Black);
+void drawCount(Screen& s, const FileBrowser& b) {
+    s.writeAt(12, 68, b.overflow ? ">" : " ", b.overflow ? LightRed : Cyan, Black);
+    s.writeAt(12, 69, rightAligned(b.count, 3) + "  Files", b.overflow ? LightRed : Cyan, Black);
 }
 
 // Row 24: the all-files warning, or a blank row.
-void drawWarningRow(FilesContext& f) {
-    if (f.browser.mode == BrowserMode::AllFiles) {
-        f.screen.writeAt(24, 1, std::string(80, ' '), Black, Cyan);
-        f.screen.writeAt(24, 23, "All Files Showing   -   Be Careful", Black, Cyan);
+void drawWarningRow(Screen& s, const FileBrowser& b) {
+    if (b.mode == BrowserMode::AllFiles) {
+        s.writeAt(24, 1, std::string(80, ' '), Black, Cyan);
+        s.writeAt(24, 23, "All Files Showing   -   Be Careful", Black, Cyan);
     } else {
-        f.screen.writeAt(24, 1, std::string(80, ' '), LightBlue, Black);
+        s.writeAt(24, 1, std::string(80, ' '), LightBlue, Black);
     }
 }
 
 // The paging hint of row 12, columns 50 to 63. Not drawn while a printer is
 // chosen: the printer panel owns that part of row 12 then.
-void drawPagingHint(FilesContext& f) {
-    const FileBrowser& b = f.browser;
+void drawPagingHint(Screen& s, const FileBrowser& b) {
     if (!listsForms(b)) return;
     std::string hint;
     if (b.count > PerPage) hint = std::string(b.page == 1 ? "PgDn" : "PgUp") + "  For More";
-    f.screen.writeAt(12, 50, printField(hint, 14), Cyan, Black);
+    s.writeAt(12, 50, printField(hint, 14), Cyan, Black);
 }
 
 // Draws the current page: row 24, the hint, then the entries column by
 // column. `oneFurther` also draws the cell just past the last entry (blanked
 // after a deletion) when it lies on this page.
-void drawPage(FilesContext& f, bool clearFirst, bool oneFurther) {
-    FileBrowser& b = f.browser;
-    if (clearFirst) clearListArea(f);
+void drawPage(Screen& s, FileBrowser& b, bool clearFirst, bool oneFurther) {
+    if (clearFirst) clearListArea(s);
     b.columnsUsed = columnsFor(entriesOnPage(b.page, b.count));
     b.highlightColumn = std::clamp(b.highlightColumn, 1, std::max(1, b.columnsUsed));
     b.highlightRow = std::clamp(b.highlightRow, ListTop, ListBottom);
-    drawWarningRow(f);
-    drawPagingHint(f);
+    drawWarningRow(s, b);
+    drawPagingHint(s, b);
     const int first = firstEntryOfPage(b.page);
     int last = first + entriesOnPage(b.page, b.count) - 1;
     if (oneFurther && b.count + 1 <= FileBrowser::MaxTaken && b.count + 1 - first < PerPage) {
@@ -83,40 +79,38 @@ void drawPage(FilesContext& f, bool clearFirst, bool oneFurther) {
         last = b.count + 1;
     }
     for (int n = first; n <= last; ++n) {
-        f.screen.writeAt(rowOfEntry(b.page, n), screenColumnOf(columnIndexOfEntry(b.page, n)),
-                         printField(b.entries[n], 12), Cyan, Black);
+        s.writeAt(rowOfEntry(b.page, n), screenColumnOf(columnIndexOfEntry(b.page, n)),
+                  printField(b.entries[n], 12), Cyan, Black);
     }
 }
 
 // The messages of a search that found nothing or failed.
-void showNoFiles(FilesContext& f) {
-    const bool forms = f.browser.mode == BrowserMode::Forms;
-    f.screen.errorTone();
-    clearListArea(f);
-    f.screen.writeAt(24, 1, std::string(80, ' '), Red, Black);
-    f.screen.writeAt(12, 50, std::string(29, ' '), Red, Black);
-    f.screen.writeAt(
-        17, forms ? 19 : 25,
-        std::string("No") + (forms ? " Kestra" : "") + " Files Found in this Directory", Red,
-        Black);
-    f.screen.writeAt(19, 29, "New Forms May be Opened", Cyan, Black);
+void showNoFiles(Screen& s, const FileBrowser& b) {
+    const bool forms = b.mode == BrowserMode::Forms;
+    s.errorTone();
+    clearListArea(s);
+    s.writeAt(24, 1, std::string(80, ' '), Red, Black);
+    s.writeAt(12, 50, std::string(29, ' '), Red, Black);
+    s.writeAt(17, forms ? 19 : 25,
+              std::string("No") + (forms ? " Kestra" : "") + " Files Found in this Directory", Red,
+              Black);
+    s.writeAt(19, 29, "New Forms May be Opened", Cyan, Black);
 }
 
-void showSearchFailure(FilesContext& f, int code) {
-    f.screen.errorTone();
-    if (listsForms(f.browser)) {
+void showSearchFailure(Screen& s, const FileBrowser& b, int code) {
+    s.errorTone();
+    if (listsForms(b)) {
         // The names of an earlier listing must not stay on screen under a
         // path they do not belong to.
-        clearListArea(f);
-        f.screen.writeAt(12, 50, std::string(29, ' '), Red, Black);
+        clearListArea(s);
+        s.writeAt(12, 50, std::string(29, ' '), Red, Black);
     }
-    f.screen.writeAt(17, 30, "Unknown Error - " + std::to_string(code) + " ", Red, Black);
+    s.writeAt(17, 30, "Unknown Error - " + std::to_string(code) + " ", Red, Black);
 }
 
 // Takes in the names of the search, sorted, until none is left or the 101st
 // has been taken in.
-void takeNames(FilesContext& f, FindState& state, std::string name) {
-    FileBrowser& b = f.browser;
+void takeNames(const DosFileSystem& dos, FileBrowser& b, FindState& state, std::string name) {
     bool firstTaken = false;
     while (true) {
         const std::optional<std::string> entry = fileEntryFor(name);
@@ -130,7 +124,7 @@ void takeNames(FilesContext& f, FindState& state, std::string name) {
         }
         int code = 0;
         try {
-            code = f.dos.findNext(state, name);
+            code = dos.findNext(state, name);
         } catch (const DosError& e) {
             code = e.code;
         }
@@ -214,13 +208,12 @@ int columnIndexOfEntry(int page, int n) {
 
 // ---- drawing and listing ----
 
-void clearListArea(FilesContext& f) {
-    f.screen.setColours(Blue, Black);
-    f.screen.clearRows(13, 23);
+void clearListArea(Screen& s) {
+    s.setColours(Blue, Black);
+    s.clearRows(13, 23);
 }
 
-void showFilePage(FilesContext& f, ListingKind kind) {
-    FileBrowser& b = f.browser;
+void showFilePage(Screen& s, FileBrowser& b, ListingKind kind) {
     switch (kind) {
         case ListingKind::PageUp:
         case ListingKind::PageDown: {
@@ -232,49 +225,50 @@ void showFilePage(FilesContext& f, ListingKind kind) {
             } else {
                 return;
             }
-            drawPage(f, true, false);
+            drawPage(s, b, true, false);
             return;
         }
         case ListingKind::Initial:
             b.page = 1;
-            drawPage(f, false, false);
+            drawPage(s, b, false, false);
             return;
         case ListingKind::Fresh:
             b.page = 1;
-            drawPage(f, true, false);
+            drawPage(s, b, true, false);
             return;
         case ListingKind::AfterDeletion:
             if (b.page == 2 && b.count <= PerPage) {
                 b.page = 1;
-                drawPage(f, true, false);
+                drawPage(s, b, true, false);
             } else {
-                drawPage(f, false, true);
+                drawPage(s, b, false, true);
             }
             return;
     }
 }
 
-void listFiles(FilesContext& f, ListingKind kind) {
+void listFiles(FileList list, ListingKind kind) {
+    Screen& s = list.screen;
+    FileBrowser& b = list.browser;
+    const PathState& paths = list.paths;
     if (kind == ListingKind::PageUp || kind == ListingKind::PageDown) {
-        showFilePage(f, kind);
+        showFilePage(s, b, kind);
         return;
     }
-    if (f.workPage != 0) {
+    if (list.workPage != 0) {
         // As the path field shows it: a longer start-up directory by its
         // last 36 characters, the end where the field's cursor stands.
-        f.screen.writeAt(25, 33, printField(pathFieldText(f.paths.currentPath), 36), LightBlue,
-                         Black);
+        s.writeAt(25, 33, printField(pathFieldText(paths.currentPath), 36), LightBlue, Black);
         return;
     }
-    FileBrowser& b = f.browser;
     b.count = 0;
     b.overflow = false;
-    f.browser.findResult = 0;
-    f.screen.setCursorVisible(false);
+    b.findResult = 0;
+    s.setCursorVisible(false);
 
     std::string pattern;
     if (b.mode == BrowserMode::Printers) {
-        pattern = f.paths.startupFile("*.PRT");
+        pattern = paths.startupFile("*.PRT");
         b.entries[1] = PlainPrinterFile;
         b.count = 1;
     } else {
@@ -282,52 +276,51 @@ void listFiles(FilesContext& f, ListingKind kind) {
             b.forceForms = false;
             b.mode = BrowserMode::Forms;
         }
-        pattern = f.paths.file(b.mode == BrowserMode::AllFiles ? "*.*" : "*.FM?");
-        drawPathLine(f);
+        pattern = paths.file(b.mode == BrowserMode::AllFiles ? "*.*" : "*.FM?");
+        drawPathLine(s, paths);
     }
     // A fresh listing starts from an empty area, so that a message of the
     // search below stays visible.
-    if (kind == ListingKind::Fresh) clearListArea(f);
+    if (kind == ListingKind::Fresh) clearListArea(s);
 
     FindState state;
     std::string name;
     int code = 0;
     try {
-        code = f.dos.findFirst(pattern, state, name);
+        code = list.dos.findFirst(pattern, state, name);
     } catch (const DosError& e) {
         code = e.code;
     }
     if (code != 0) {
-        f.browser.findResult = code;
+        b.findResult = code;
         const bool noFile = code == ErrorCodes::NoFileFirst || code == ErrorCodes::NoMoreFiles;
         if (listsForms(b)) {
             if (noFile) {
-                showNoFiles(f);
+                showNoFiles(s, b);
             } else {
-                showSearchFailure(f, code);
+                showSearchFailure(s, b, code);
             }
             b.count = 0;
             b.columnsUsed = 0;
             return;
         }
-        if (!noFile) showSearchFailure(f, code);
+        if (!noFile) showSearchFailure(s, b, code);
     } else {
-        takeNames(f, state, name);
+        takeNames(list.dos, b, state, name);
     }
 
     if (b.count > FileBrowser::MaxListed) {
         b.count = FileBrowser::MaxListed;
         b.overflow = true;
     }
-    showFilePage(f, kind == ListingKind::Fresh ? ListingKind::Initial : kind);
-    if (listsForms(b)) drawCount(f);
+    showFilePage(s, b, kind == ListingKind::Fresh ? ListingKind::Initial : kind);
+    if (listsForms(b)) drawCount(s, b);
 }
 
-void toggleAllFiles(FilesContext& f) {
-    FileBrowser& b = f.browser;
+void toggleAllFiles(Screen& s, FileBrowser& b) {
     if (b.mode == BrowserMode::Printers) return;
     b.mode = b.mode == BrowserMode::Forms ? BrowserMode::AllFiles : BrowserMode::Forms;
-    f.screen.writeAt(25, 46, b.mode == BrowserMode::AllFiles ? " KS" : "All", Black, Brown);
+    s.writeAt(25, 46, b.mode == BrowserMode::AllFiles ? " KS" : "All", Black, Brown);
 }
 
 // ---- choosing ----
@@ -345,20 +338,18 @@ std::string highlightedCell(const FileBrowser& b) {
 
 }  // namespace
 
-void drawHighlight(FilesContext& f) {
-    const FileBrowser& b = f.browser;
+void drawHighlight(Screen& s, const FileBrowser& b) {
     const int c = screenColumnOf(b.highlightColumn);
-    f.screen.writeAt(b.highlightRow, c - 1, " " + printField(highlightedCell(b), 13), LightGrey,
-                     Blue);
+    s.writeAt(b.highlightRow, c - 1, " " + printField(highlightedCell(b), 13), LightGrey, Blue);
 }
 
-void removeHighlight(FilesContext& f) {
-    const FileBrowser& b = f.browser;
+void removeHighlight(Screen& s, const FileBrowser& b) {
     const int c = screenColumnOf(b.highlightColumn);
-    f.screen.writeAt(b.highlightRow, c - 1, " " + printField(highlightedCell(b), 14), Cyan, Black);
+    s.writeAt(b.highlightRow, c - 1, " " + printField(highlightedCell(b), 14), Cyan, Black);
 }
 
-Task<std::optional<ChosenFile>> chooseFile(FilesContext& f, ChooseOptions options) {
+Task<std::optional<ChosenFile>> chooseFile(FilesUi f, ChooseOptions options) {
+    Screen& s = f.ui.screen;
     FileBrowser& b = f.browser;
     const bool printers = b.mode == BrowserMode::Printers;
     if (!options.highlightShown) {
@@ -368,12 +359,12 @@ Task<std::optional<ChosenFile>> chooseFile(FilesContext& f, ChooseOptions option
         }
         b.highlightRow = std::clamp(b.highlightRow, ListTop, ListBottom);
         b.highlightColumn = std::clamp(b.highlightColumn, 1, std::max(1, b.columnsUsed));
-        drawHighlight(f);
+        drawHighlight(s, b);
     }
-    f.screen.setCursorVisible(false);
+    s.setCursorVisible(false);
 
     while (true) {
-        const Screen::Input input = co_await f.screen.nextInput();
+        const Screen::Input input = co_await s.nextInput();
         KeyCode key = input.key;
         if (input.isMouse) {
             // A click on a file is the highlight moved there and Enter; a
@@ -398,84 +389,84 @@ Task<std::optional<ChosenFile>> chooseFile(FilesContext& f, ChooseOptions option
                 b.highlightRow = row;
                 b.highlightColumn = col;
                 if (empty) continue;
-                removeHighlight(f);
+                removeHighlight(s, b);
                 b.highlightRow = m.row;
                 b.highlightColumn = column;
-                drawHighlight(f);
+                drawHighlight(s, b);
                 key = KeyCode::plainKey(Ascii::Enter);
             }
         }
         if (key.isPlain(Ascii::Enter)) {
             const std::string cell = highlightedCell(b);
             if (blankCell(cell)) {
-                f.screen.errorTone();
+                s.errorTone();
                 continue;
             }
-            if (!options.keepHighlightOnEnter) removeHighlight(f);
+            if (!options.keepHighlightOnEnter) removeHighlight(s, b);
             co_return chosenFromCell(cell);
         }
         if (key.isPlain(Ascii::Esc)) {
-            removeHighlight(f);
+            removeHighlight(s, b);
             co_return std::nullopt;
         }
         if (!key.extended()) continue;
         switch (key.code) {
             case Scan::Up:
-                removeHighlight(f);
+                removeHighlight(s, b);
                 b.highlightRow = b.highlightRow == ListTop ? ListBottom : b.highlightRow - 1;
-                drawHighlight(f);
+                drawHighlight(s, b);
                 break;
             case Scan::Down:
-                removeHighlight(f);
+                removeHighlight(s, b);
                 b.highlightRow = b.highlightRow == ListBottom ? ListTop : b.highlightRow + 1;
-                drawHighlight(f);
+                drawHighlight(s, b);
                 break;
             case Scan::Left:
-                removeHighlight(f);
+                removeHighlight(s, b);
                 if (b.highlightColumn > 1) {
                     --b.highlightColumn;
                 } else {
                     b.highlightColumn = std::max(1, b.columnsUsed);
                     b.highlightRow = b.highlightRow == ListTop ? ListBottom : b.highlightRow - 1;
                 }
-                drawHighlight(f);
+                drawHighlight(s, b);
                 break;
             case Scan::Right:
-                removeHighlight(f);
+                removeHighlight(s, b);
                 if (b.highlightColumn < b.columnsUsed) {
                     ++b.highlightColumn;
                 } else {
                     b.highlightColumn = 1;
                     b.highlightRow = b.highlightRow == ListBottom ? ListTop : b.highlightRow + 1;
                 }
-                drawHighlight(f);
+                drawHighlight(s, b);
                 break;
             case Scan::PgUp:
             case Scan::PgDn: {
                 const int pageBefore = b.page;
-                showFilePage(f, pagingFor(key));
-                if (b.page != pageBefore) drawHighlight(f);
+                showFilePage(s, b, pagingFor(key));
+                if (b.page != pageBefore) drawHighlight(s, b);
                 break;
             }
             case Scan::AltF:
                 // The printer list has no second mode.
                 if (printers) break;
-                toggleAllFiles(f);
-                listFiles(f, ListingKind::Fresh);
-                drawHighlight(f);
+                toggleAllFiles(s, b);
+                listFiles(f.fileList(), ListingKind::Fresh);
+                drawHighlight(s, b);
                 break;
             case Scan::AltC:
                 // The path belongs to the forms; while a printer is chosen it
                 // is the start-up directory and stays so.
                 if (printers) break;
-                removeHighlight(f);
-                changePathDialog(f);
+                removeHighlight(s, b);
+                changePathDialog(s, f.ui.paths);
                 co_await editPath(f, PathPlace::MainMenu);
-                drawAltBar(f);
+                drawAltBar(s, b);
                 co_return std::nullopt;
             case Scan::AltH:
                 if (printers) break;
-                co_await showHelp(f, HelpTopics::FileList);
+                co_await showHelp(f.ui, HelpTopics::FileList);
                 break;
             default:
                 break;
@@ -493,9 +484,8 @@ std::optional<KeyCode> altBarKey(int col) {
     return std::nullopt;  // a separator
 }
 
-void drawAltBar(FilesContext& f) {
-    Screen& s = f.screen;
-    const bool allFilesShown = f.browser.mode == BrowserMode::AllFiles;
+void drawAltBar(Screen& s, const FileBrowser& b) {
+    const bool allFilesShown = b.mode == BrowserMode::AllFiles;
     std::string modeWord = allFilesShown ? " KS" : "All";
     s.writeAt(25, 1,
               " Alt-   HELP    Alt-   Change Path    Alt-   " + modeWord +

@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "screen/screen.h"
 #include "screen/task.h"
-#include "screens/files/files_context.h"
+#include "screens/files/files_ui.h"
 
 namespace kestra {
 
@@ -37,11 +38,11 @@ struct ChosenFile {
 // 0). On the editor's page (workPage not 0) it only shows currentPath on row
 // 25 from column 33. Paging (PageUp, PageDown) does not read the
 // directory.
-void listFiles(FilesContext& f, ListingKind kind = ListingKind::Fresh);
+void listFiles(FileList list, ListingKind kind = ListingKind::Fresh);
 
 // Draws the page of the list that `kind` calls for (see listFiles). Paging
 // switches pages only when the list holds more than 50 entries.
-void showFilePage(FilesContext& f, ListingKind kind);
+void showFilePage(Screen& s, FileBrowser& b, ListingKind kind);
 // The paging kind of a PgUp or PgDn key.
 inline ListingKind pagingFor(const KeyCode& key) {
     return key.isExtended(Scan::PgUp) ? ListingKind::PageUp : ListingKind::PageDown;
@@ -49,10 +50,10 @@ inline ListingKind pagingFor(const KeyCode& key) {
 
 // Switches Forms and AllFiles and redraws the mode word of the Alt-key bar
 // (row 25, columns 46 to 48). Does not list again.
-void toggleAllFiles(FilesContext& f);
+void toggleAllFiles(Screen& s, FileBrowser& b);
 
 // Fills rows 13 to 23 with blanks, blue on black.
-void clearListArea(FilesContext& f);
+void clearListArea(Screen& s);
 
 // How chooseFile starts and ends.
 struct ChooseOptions {
@@ -66,19 +67,20 @@ struct ChooseOptions {
 };
 
 // The highlight key loop over the list. Returns the chosen cell on Enter;
-// on Esc and Alt-C returns nothing.
-Task<std::optional<ChosenFile>> chooseFile(FilesContext& f, ChooseOptions options = {});
+// on Esc and Alt-C returns nothing. Alt-F lists again, Alt-C runs the path
+// field, Alt-H shows the help viewer: hence the whole FilesUi.
+Task<std::optional<ChosenFile>> chooseFile(FilesUi f, ChooseOptions options = {});
 
 // The highlight on the cell at (highlightRow, highlightColumn): a blank at
 // column c - 1, then the cell text in 13 columns, light grey on blue.
 // Removing it writes the blank and the cell text in 14 columns, cyan on black.
-void drawHighlight(FilesContext& f);
-void removeHighlight(FilesContext& f);
+void drawHighlight(Screen& s, const FileBrowser& b);
+void removeHighlight(Screen& s, const FileBrowser& b);
 
 // Row 25 of the main menu page: " Alt-   HELP    Alt-   Change Path    Alt-
 // All Files ..." with the key letters in blue ("KS Files" while all files
 // are listed).
-void drawAltBar(FilesContext& f);
+void drawAltBar(Screen& s, const FileBrowser& b);
 // The Alt key a click on column `col` of the Alt-key bar (row 25) stands
 // for: Alt-H, Alt-C, Alt-F or Alt-P, by the part of the bar clicked.
 std::optional<KeyCode> altBarKey(int col);

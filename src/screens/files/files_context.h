@@ -14,6 +14,7 @@ struct FilesContext : UiContext {
     PathEditState pathEdit;
 
     operator FilesUi() { return FilesUi{*this, browser, pathEdit}; }
+    operator FileList() { return FilesUi(*this).fileList(); }
 };
 
 }  // namespace kestra

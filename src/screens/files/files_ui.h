@@ -1,6 +1,7 @@
 // The state of the file list screen and the forms directory's path field,
 // and what the screens that use them work with: a FilesUi is the Ui of the
-// notices and questions with references to those two states.
+// notices and questions with references to those two states; a FileList is
+// the part of it that a listing reads and fills.
 #pragma once
 
 #include <array>
@@ -40,10 +41,25 @@ struct PathEditState {
     bool pathModified = false;
 };
 
+// What a listing works with: the screen it is drawn on and the page in use
+// (only the main menu's page shows the list), the DOS layer the directory is
+// read through, the paths it lists and the list it fills.
+struct FileList {
+    Screen& screen;
+    const DosFileSystem& dos;
+    const PathState& paths;
+    const int& workPage;
+    FileBrowser& browser;
+};
+
 struct FilesUi {
     Ui ui;
     FileBrowser& browser;
     PathEditState& pathEdit;
+
+    FileList fileList() const {
+        return FileList{ui.screen, ui.dos, ui.paths, ui.workPage, browser};
+    }
 };
 
 }  // namespace kestra

@@ -22,15 +22,15 @@ int fieldEnd(const PathFieldLayout& l, const std::string& path) {
     return l.fieldCol + static_cast<int>(std::min<size_t>(path.size(), PathFieldWidth));
 }
 
-void drawField(FilesContext& f, const PathFieldLayout& l, const std::string& path) {
-    f.screen.writeAt(l.fieldRow, l.fieldCol, printField(pathFieldText(path), PathFieldWidth),
-                     PathColour, Colour::Black);
+void drawField(Screen& s, const PathFieldLayout& l, const std::string& path) {
+    s.writeAt(l.fieldRow, l.fieldCol, printField(pathFieldText(path), PathFieldWidth), PathColour,
+              Colour::Black);
 }
 
-void showFieldCursor(FilesContext& f, const PathFieldLayout& l, const std::string& path) {
-    f.screen.setColours(PathColour, Colour::Black);
-    f.screen.moveCursor(l.fieldRow, fieldEnd(l, path));
-    f.screen.setCursorVisible(true);
+void showFieldCursor(Screen& s, const PathFieldLayout& l, const std::string& path) {
+    s.setColours(PathColour, Colour::Black);
+    s.moveCursor(l.fieldRow, fieldEnd(l, path));
+    s.setCursorVisible(true);
 }
 
 }  // namespace
@@ -50,16 +50,15 @@ std::string separatorFor(const std::string& path) {
     return "\\";
 }
 
-void changePathDialog(FilesContext& f) {
-    Screen& s = f.screen;
+void changePathDialog(Screen& s, const PathState& paths) {
     s.setColours(Colour::Blue, Colour::Black);
     s.writeAt(12, 50, std::string(29, ' '));
     s.writeAt(24, 1, std::string(80, ' '));
     s.writeAt(25, 15, std::string(66, ' '));
-    clearListArea(f);
+    clearListArea(s);
 
     s.writeAt(14, 1, "Change Path:  ", Colour::Green, Colour::Black);
-    s.writeAt(14, 15, pathFieldText(f.paths.currentPath), PathColour, Colour::Black);
+    s.writeAt(14, 15, pathFieldText(paths.currentPath), PathColour, Colour::Black);
 
     s.writeAt(17, 1, "Enter ", Colour::Cyan, Colour::Black);
     s.writeAt(17, 7, " ? ", PathColour, Colour::Black);
@@ -70,8 +69,9 @@ void changePathDialog(FilesContext& f) {
     s.writeAt(21, 1, "Erase Path", Colour::Cyan, Colour::Black);
 }
 
-Task<PathFieldResult> editPath(FilesContext& f, PathPlace place) {
-    Screen& s = f.screen;
+Task<PathFieldResult> editPath(FilesUi f, PathPlace place) {
+    Screen& s = f.ui.screen;
+    PathState& paths = f.ui.paths;
     const PathFieldLayout l = pathFieldLayout(place);
     const bool saveLine = place == PathPlace::SaveLine;
     PathFieldResult result;
@@ -84,20 +84,20 @@ Task<PathFieldResult> editPath(FilesContext& f, PathPlace place) {
         result.exit = exit;
         return result;
     };
-    std::string buffer = f.paths.currentPath;
+    std::string buffer = paths.currentPath;
     // The last path that passed the check: Esc on the save line goes back to
     // it, so the program never runs on with a half-typed directory.
-    std::string acceptedPath = f.paths.currentPath;
-    std::string acceptedSeparator = f.paths.separator;
+    std::string acceptedPath = paths.currentPath;
+    std::string acceptedSeparator = paths.separator;
 
-    showFieldCursor(f, l, buffer);
+    showFieldCursor(s, l, buffer);
     for (;;) {
         const DosKey press = co_await s.nextKeyPress();
         const KeyCode& key = press.key;
         if (key.extended()) {
             if (key.code == Scan::AltH) {
-                co_await showHelp(f, HelpTopics::PathField);
-                showFieldCursor(f, l, buffer);
+                co_await showHelp(f.ui, HelpTopics::PathField);
+                showFieldCursor(s, l, buffer);
             } else {
                 s.errorTone();
             }
@@ -110,40 +110,40 @@ Task<PathFieldResult> editPath(FilesContext& f, PathPlace place) {
             s.writeAt(l.fieldRow, l.fieldCol, std::string(PathFieldWidth, ' '), PathColour,
                       Colour::Black);
             buffer.clear();
-            f.paths.currentPath.clear();
+            paths.currentPath.clear();
             noteChange();
-            showFieldCursor(f, l, buffer);
+            showFieldCursor(s, l, buffer);
         } else if (c == Ascii::Enter && !buffer.empty() && buffer.back() == '?') {
-            f.paths.currentPath = f.paths.startupPath;
-            f.paths.separator = f.paths.startupSeparator;
-            buffer = f.paths.currentPath;
-            drawField(f, l, buffer);
-            const bool valid = co_await validatePath(f, place);
+            paths.currentPath = paths.startupPath;
+            paths.separator = paths.startupSeparator;
+            buffer = paths.currentPath;
+            drawField(s, l, buffer);
+            const bool valid = co_await validatePath(f.ui, f.browser, place);
             f.pathEdit.pathModified = false;
             if (valid) {
-                acceptedPath = f.paths.currentPath;
-                acceptedSeparator = f.paths.separator;
-                listFiles(f, ListingKind::Fresh);
+                acceptedPath = paths.currentPath;
+                acceptedSeparator = paths.separator;
+                listFiles(f.fileList(), ListingKind::Fresh);
                 if (!saveLine) co_return leave(PathExit::Enter);
-                showFieldCursor(f, l, buffer);
+                showFieldCursor(s, l, buffer);
             }
         } else if (c == Ascii::Enter || (c == Ascii::Tab && saveLine)) {
-            f.paths.separator = separatorFor(buffer);
-            f.paths.currentPath = buffer;
-            if (co_await validatePath(f, place)) {
+            paths.separator = separatorFor(buffer);
+            paths.currentPath = buffer;
+            if (co_await validatePath(f.ui, f.browser, place)) {
                 f.pathEdit.pathModified = false;
                 if (c == Ascii::Tab) co_return leave(PathExit::Tab);
-                listFiles(f, ListingKind::Fresh);
+                listFiles(f.fileList(), ListingKind::Fresh);
                 co_return leave(PathExit::Enter);
             }
         } else if (c == Ascii::Esc && saveLine) {
-            if (f.paths.currentPath != acceptedPath || f.paths.separator != acceptedSeparator) {
-                f.paths.currentPath = acceptedPath;
-                f.paths.separator = acceptedSeparator;
-                drawField(f, l, acceptedPath);
+            if (paths.currentPath != acceptedPath || paths.separator != acceptedSeparator) {
+                paths.currentPath = acceptedPath;
+                paths.separator = acceptedSeparator;
+                drawField(s, l, acceptedPath);
             }
             f.pathEdit.pathModified = false;
-            co_await validatePath(f, place, true);  // only clears the message area
+            co_await validatePath(f.ui, f.browser, place, true);  // only clears the message area
             co_return leave(PathExit::Escape);
         } else if (c == Ascii::Backspace) {
             if (buffer.empty()) {
@@ -152,11 +152,11 @@ Task<PathFieldResult> editPath(FilesContext& f, PathPlace place) {
             }
             const bool scrolled = buffer.size() > PathFieldWidth;
             buffer.pop_back();
-            f.paths.currentPath = buffer;
+            paths.currentPath = buffer;
             noteChange();
             if (scrolled) {
-                drawField(f, l, buffer);
-                showFieldCursor(f, l, buffer);
+                drawField(s, l, buffer);
+                showFieldCursor(s, l, buffer);
             } else {
                 s.setColours(PathColour, Colour::Black);
                 s.moveCursor(l.fieldRow, fieldEnd(l, buffer) + 1);
@@ -169,18 +169,18 @@ Task<PathFieldResult> editPath(FilesContext& f, PathPlace place) {
             s.moveCursor(l.fieldRow, fieldEnd(l, buffer));
             s.writeText(std::string(1, static_cast<char>(c)));
             buffer.push_back(static_cast<char>(c));
-            f.paths.currentPath = buffer;
+            paths.currentPath = buffer;
             noteChange();
         }
     }
 }
 
-Task<bool> validatePath(FilesContext& f, PathPlace place, bool leftWithEsc) {
-    Screen& s = f.screen;
+Task<bool> validatePath(Ui ui, FileBrowser& browser, PathPlace place, bool leftWithEsc) {
+    Screen& s = ui.screen;
     const PathFieldLayout l = pathFieldLayout(place);
     const bool saveLine = place == PathPlace::SaveLine;
 
-    f.browser.findResult = 0;
+    browser.findResult = 0;
     s.setCursorVisible(false);
     if (saveLine) {
         s.writeAt(24, 27, std::string(42, static_cast<char>(MessageBar)), Colour::DarkGrey,
@@ -192,7 +192,7 @@ Task<bool> validatePath(FilesContext& f, PathPlace place, bool leftWithEsc) {
     if (!saveLine) message += std::string(10, ' ');
     bool hint = true;
 
-    const std::string& path = f.paths.currentPath;
+    const std::string& path = ui.paths.currentPath;
     int outcome = 0;
     if (path.size() < 2 || path[1] != ':') {
         outcome = ErrorCodes::DeviceUnavailable;
@@ -204,16 +204,16 @@ Task<bool> validatePath(FilesContext& f, PathPlace place, bool leftWithEsc) {
         outcome = ErrorCodes::FileNotFound;  // the probe file exists: the directory does too
         int failedCode = 0;
         try {
-            f.dos.probe(path + f.paths.separator + ProbeName);
+            ui.dos.probe(path + ui.paths.separator + ProbeName);
         } catch (const DosError& e) {
             failedCode = e.code;
         }
         if (failedCode != 0) {
-            co_await handleError(f, failedCode, FailedOp::ProbeDirectory);
+            co_await handleError(ui, failedCode, FailedOp::ProbeDirectory);
             outcome = failedCode;
         }
     }
-    f.browser.findResult = outcome;
+    browser.findResult = outcome;
 
     const bool valid = outcome == ErrorCodes::FileNotFound;
     if (!valid) {
@@ -240,7 +240,7 @@ Task<bool> validatePath(FilesContext& f, PathPlace place, bool leftWithEsc) {
     }
 
     if (place == PathPlace::PrinterSelection) co_return valid;
-    showFieldCursor(f, l, path);
+    showFieldCursor(s, l, path);
     co_return valid;
 }
 

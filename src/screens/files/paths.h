@@ -11,8 +11,9 @@
 
 #include <string>
 
+#include "screen/screen.h"
 #include "screen/task.h"
-#include "screens/files/files_context.h"
+#include "screens/files/files_ui.h"
 
 namespace kestra {
 
@@ -59,12 +60,12 @@ std::string pathFieldText(const std::string& path);
 // Draws the Change Path screen on page 0: the path line on row 14 and the
 // key hints on rows 17 to 21, after blanking the list area and rows 12, 24
 // and 25 (from column 15).
-void changePathDialog(FilesContext& f);
+void changePathDialog(Screen& s, const PathState& paths);
 
 // The key loop of the path field. On the main menu it returns only when a
 // valid path was entered (Esc is refused there); on the save line also on Esc
 // and on Tab. Every change in the field marks the path as modified.
-Task<PathFieldResult> editPath(FilesContext& f, PathPlace place);
+Task<PathFieldResult> editPath(FilesUi f, PathPlace place);
 
 // Checks currentPath (a bare drive, a root or a directory; a trailing "\"
 // after a directory is refused) by probing for ProbeName in it. On failure
@@ -72,7 +73,8 @@ Task<PathFieldResult> editPath(FilesContext& f, PathPlace place);
 // or "Not a Valid Path " at the message place. Sets the browser's find
 // result to the outcome (53 for a valid path) and returns true for a valid
 // path. `leftWithEsc`: the save line's path field was left with Esc; the
-// message area is only cleared, and false returned.
-Task<bool> validatePath(FilesContext& f, PathPlace place, bool leftWithEsc = false);
+// message area is only cleared, and false returned. A probe that fails goes
+// to the error handler, which takes a Ui.
+Task<bool> validatePath(Ui ui, FileBrowser& browser, PathPlace place, bool leftWithEsc = false);
 
 }  // namespace kestra

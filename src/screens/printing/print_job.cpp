@@ -40,14 +40,14 @@ std::string jobTitle(const FormDocument& doc) {
     return NewFormName;
 }
 
-Task<PrintOutcome> printOpenForm(PrintingContext& pc, FormDocument& doc) {
+Task<PrintOutcome> printOpenForm(Ui ui, PrinterPort& port, const PrinterProfile& profile,
+                                 FormDocument& doc) {
     doc.recomputeRowLengths();
-    pc.printer.setJobTitle(jobTitle(doc));
-    Screen& s = pc.screen;
-    const PrintResult result =
-        printForm(doc, pc.printerProfile, pc.printer, [&s] { return takeWaitingKey(s); });
+    port.setJobTitle(jobTitle(doc));
+    Screen& s = ui.screen;
+    const PrintResult result = printForm(doc, profile, port, [&s] { return takeWaitingKey(s); });
     if (result.outcome == PrintOutcome::PrinterError)
-        co_await handleError(pc, result.errorCode, FailedOp::SendToPrinter, result.detail);
+        co_await handleError(ui, result.errorCode, FailedOp::SendToPrinter, result.detail);
     else if (!result.note.empty())
         co_await showJobNote(s, result.note);
     co_return result.outcome;

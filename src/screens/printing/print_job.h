@@ -11,8 +11,10 @@
 
 #include "models/form/form_document.h"
 #include "models/print/print_engine.h"
+#include "models/print/printer_profile.h"
+#include "platform/printer/printer_port.h"
 #include "screen/task.h"
-#include "screens/printing/printing_context.h"
+#include "screens/dialogs/ui.h"
 
 namespace kestra {
 
@@ -20,9 +22,10 @@ namespace kestra {
 // or saved as, else its base name and extension, else "New Form".
 std::string jobTitle(const FormDocument& doc);
 
-// Prints `doc` on the active printer through the context's port. Returns
-// how the job ended; after a printer error the notice has been shown and a
-// key taken.
-Task<PrintOutcome> printOpenForm(PrintingContext& pc, FormDocument& doc);
+// Prints `doc` with the active definition `profile` through `port`. Returns
+// how the job ended; after a printer error the notice has been shown (on
+// ui's screen, by the error handler) and a key taken.
+Task<PrintOutcome> printOpenForm(Ui ui, PrinterPort& port, const PrinterProfile& profile,
+                                 FormDocument& doc);
 
 }  // namespace kestra

@@ -68,9 +68,8 @@ void drawDialog(Screen& s, const PrinterProfile& p) {
 
 }  // namespace
 
-Task<PrintChoice> printOptions(PrintingContext& pc) {
-    Screen& s = pc.screen;
-    PrinterProfile& profile = pc.printerProfile;
+Task<PrintChoice> printOptions(Ui ui, PrinterProfile& profile) {
+    Screen& s = ui.screen;
     drawDialog(s, profile);
     for (;;) {
         const Screen::Input input = co_await s.nextInput();
@@ -101,7 +100,7 @@ Task<PrintChoice> printOptions(PrintingContext& pc) {
                     nextPitchStep(profile);
                     break;
                 case Scan::AltH:
-                    co_await showHelp(pc, HelpTopics::PrintOptions);
+                    co_await showHelp(ui, HelpTopics::PrintOptions);
                     continue;
                 default:
                     continue;

@@ -13,18 +13,20 @@
 // until another definition is loaded, and the direction even then.
 #pragma once
 
+#include "models/print/printer_profile.h"
 #include "screen/task.h"
-#include "screens/printing/printing_context.h"
+#include "screens/dialogs/ui.h"
 
 namespace kestra {
 
 enum class PrintChoice { Confirmed, Cancelled };
 
-// Shows the dialog and waits. Left and Right toggle the direction; Up and
-// Down both step the pitch forward (10, 12, 15 CPI, off, as the definition
-// offers them); Alt+H shows the dialog's help; other keys are ignored.
+// Shows the dialog on ui's screen and waits; the choices change `profile`.
+// Left and Right toggle the direction; Up and Down both step the pitch
+// forward (10, 12, 15 CPI, off, as the definition offers them); Alt+H shows
+// the dialog's help; other keys are ignored.
 // Enter, P or p confirm: the blinking "PRINTING" line replaces columns 15 to
 // 47 and Confirmed is returned (the caller starts the job). Esc cancels.
-Task<PrintChoice> printOptions(PrintingContext& pc);
+Task<PrintChoice> printOptions(Ui ui, PrinterProfile& profile);
 
 }  // namespace kestra

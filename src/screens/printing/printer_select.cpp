@@ -22,19 +22,18 @@ void blankRow(Screen& s, int row, int fg) {
 
 // Puts the list's highlight on the entry of the active definition; the first
 // entry (PLAIN) when the active file is not listed.
-void highlightActiveEntry(PrintingContext& pc) {
-    FileBrowser& b = pc.browser;
+void highlightActiveEntry(Screen& s, FileBrowser& b, const AppSettings& settings) {
     int index = 1;
     for (int n = 1; n <= b.count; ++n)
-        if (b.entries[n] == pc.settings.printerFile) {
+        if (b.entries[n] == settings.printerFile) {
             index = n;
             break;
         }
     if (index > EntriesPerPage) {
         // Only page 2 shows it: redraw the list there.
         b.page = 2;
-        clearListArea(pc);
-        showFilePage(pc, ListingKind::AfterDeletion);
+        clearListArea(s);
+        showFilePage(s, b, ListingKind::AfterDeletion);
     }
     const int onPage = (index - 1) % EntriesPerPage;
     b.highlightRow = PanelListRow + onPage % EntriesPerColumn;
@@ -44,16 +43,16 @@ void highlightActiveEntry(PrintingContext& pc) {
 // Writes the settings file with the active name. A write-protected disk shows
 // its notice: any key tries again, Esc gives up. Returns false when the user
 // gave up.
-Task<bool> storeSettings(PrintingContext& pc) {
+Task<bool> storeSettings(Ui ui) {
     for (;;) {
         int failedCode = 0;
         try {
-            writeSettings(pc);
+            writeSettings(ui.dos, ui.paths, ui.settings);
         } catch (const DosError& e) {
             failedCode = e.code;
         }
         if (failedCode == 0) co_return true;
-        if (co_await handleError(pc, failedCode, FailedOp::WriteSettingsAfterChoice) ==
+        if (co_await handleError(ui, failedCode, FailedOp::WriteSettingsAfterChoice) ==
             ErrorOutcome::Cancelled)
             co_return false;
     }
@@ -61,9 +60,7 @@ Task<bool> storeSettings(PrintingContext& pc) {
 
 // A picked definition that cannot be used: the message on row 24, one key.
 // The profile in force stays active.
-Task<void> showUnusableDefinition(PrintingContext& pc, const std::string& padded,
-                                  const std::string& reason) {
-    Screen& s = pc.screen;
+Task<void> showUnusableDefinition(Screen& s, const std::string& padded, const std::string& reason) {
     blankRow(s, 24, Red);
     s.writeAt(24, 11, "File  " + padded + reason, Red, Black);
     s.writeAt(24, 51, "Any Key to Continue", DarkGrey, Black);
@@ -76,17 +73,17 @@ Task<void> showUnusableDefinition(PrintingContext& pc, const std::string& padded
 // definition that cannot be read is still the one named at the next start
 // (start-up then reports it); then the load. Returns false when the settings
 // file could not be written and the user gave up.
-Task<bool> choosePrinter(PrintingContext& pc, const std::string& chosen) {
-    const std::string previous = pc.settings.printerFile;
-    pc.settings.printerFile = chosen;
-    if (!co_await storeSettings(pc)) {
+Task<bool> choosePrinter(Ui ui, PrinterProfile& profile, const std::string& chosen) {
+    const std::string previous = ui.settings.printerFile;
+    ui.settings.printerFile = chosen;
+    if (!co_await storeSettings(ui)) {
         // The settings file still names the previous printer, which stays.
-        pc.settings.printerFile = previous;
+        ui.settings.printerFile = previous;
         co_return false;
     }
     std::string reason;
     try {
-        loadPrinterDefinition(pc);
+        loadPrinterDefinition(ui.dos, ui.paths, ui.settings, profile);
         co_return true;
     } catch (const DamagedDefinition&) {
         reason = "  Is Damaged";
@@ -94,9 +91,9 @@ Task<bool> choosePrinter(PrintingContext& pc, const std::string& chosen) {
         reason = e.code == ErrorCodes::FileNotFound ? "  Not Found" : "  Cannot be Read";
     }
     // The printer in force stays, and the settings file names it again.
-    co_await showUnusableDefinition(pc, chosen, reason);
-    pc.settings.printerFile = previous;
-    co_await storeSettings(pc);
+    co_await showUnusableDefinition(ui.screen, chosen, reason);
+    ui.settings.printerFile = previous;
+    co_await storeSettings(ui);
     co_return true;
 }
 
@@ -122,9 +119,7 @@ std::vector<std::string> supportedList(const PrinterProfile& profile) {
     return rows;
 }
 
-void drawPrinterPanel(PrintingContext& pc) {
-    Screen& s = pc.screen;
-    const PrinterProfile& profile = pc.printerProfile;
+void drawPrinterPanel(Screen& s, const PrinterProfile& profile) {
     s.setCursorVisible(false);
     s.writeAt(25, 16, "    Use Cursor Keys to Select Printer    ", Black, Brown);
     s.writeText(std::string(1, static_cast<char>(221)));
@@ -144,40 +139,41 @@ void drawPrinterPanel(PrintingContext& pc) {
         s.writeAt(row, PanelListColumn, std::string(PanelFieldWidth, ' '), Cyan, Black);
 }
 
-Task<void> selectPrinter(PrintingContext& pc) {
-    Screen& s = pc.screen;
-    FileBrowser& b = pc.browser;
+Task<void> selectPrinter(FilesUi f, PrinterProfile& profile) {
+    Screen& s = f.ui.screen;
+    PathState& paths = f.ui.paths;
+    FileBrowser& b = f.browser;
 
     // The list switches to the start-up directory, where the definitions live.
     blankRow(s, 12, Cyan);
-    const std::string formsPath = pc.paths.currentPath;
-    const std::string formsSeparator = pc.paths.separator;
+    const std::string formsPath = paths.currentPath;
+    const std::string formsSeparator = paths.separator;
     const BrowserMode formsMode = b.mode;
-    pc.paths.currentPath = pc.paths.startupPath;
-    pc.paths.separator = pc.paths.startupSeparator;
+    paths.currentPath = paths.startupPath;
+    paths.separator = paths.startupSeparator;
     b.mode = BrowserMode::Printers;
 
-    co_await validatePath(pc, PathPlace::PrinterSelection);
-    listFiles(pc, ListingKind::Fresh);
-    highlightActiveEntry(pc);
+    co_await validatePath(f.ui, b, PathPlace::PrinterSelection);
+    listFiles(f.fileList(), ListingKind::Fresh);
+    highlightActiveEntry(s, b, f.ui.settings);
 
     for (;;) {
-        drawPrinterPanel(pc);
-        std::optional<ChosenFile> chosen = co_await chooseFile(pc, {false, false});
+        drawPrinterPanel(s, profile);
+        std::optional<ChosenFile> chosen = co_await chooseFile(f, {false, false});
         if (!chosen) break;
-        if (chosen->cellText == pc.settings.printerFile) continue;
-        if (!co_await choosePrinter(pc, chosen->cellText))
+        if (chosen->cellText == f.ui.settings.printerFile) continue;
+        if (!co_await choosePrinter(f.ui, profile, chosen->cellText))
             break;  // the settings could not be written
     }
 
     // Back to the forms list of the forms path.
-    pc.paths.currentPath = formsPath;
-    pc.paths.separator = formsSeparator;
+    paths.currentPath = formsPath;
+    paths.separator = formsSeparator;
     b.mode = formsMode;
     blankRow(s, 12, Cyan);
-    clearListArea(pc);
-    drawAltBar(pc);
-    listFiles(pc, ListingKind::Fresh);
+    clearListArea(s);
+    drawAltBar(s, b);
+    listFiles(f.fileList(), ListingKind::Fresh);
 }
 
 }  // namespace kestra

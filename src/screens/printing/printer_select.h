@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "models/print/printer_profile.h"
+#include "screen/screen.h"
 #include "screen/task.h"
-#include "screens/printing/printing_context.h"
+#include "screens/files/files_ui.h"
 
 namespace kestra {
 
@@ -27,11 +29,13 @@ inline constexpr int PanelFieldWidth = 21;
 std::vector<std::string> supportedList(const PrinterProfile& profile);
 
 // Draws the panel for the active profile.
-void drawPrinterPanel(PrintingContext& pc);
+void drawPrinterPanel(Screen& s, const PrinterProfile& profile);
 
 // The whole screen: lists the printer definitions, lets the user pick one
 // (Enter) until Esc, stores a new choice in the settings file and loads it,
-// and returns to the main menu's forms list.
-Task<void> selectPrinter(PrintingContext& pc);
+// and returns to the main menu's forms list. It runs the file list in its
+// Printers mode (hence the FilesUi) and makes the chosen definition
+// `profile`; it sends nothing to a printer.
+Task<void> selectPrinter(FilesUi f, PrinterProfile& profile);
 
 }  // namespace kestra

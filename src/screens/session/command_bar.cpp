@@ -409,7 +409,7 @@ Task<BarExit> commandBar(EditorContext& ec, bool formWasNew, ListedFiles& listed
                         s.setPages(ScreenPage::Shell, ScreenPage::Shell);
                         ec.workPage = ScreenPage::Shell;
                         s.setCursorVisible(false);
-                        drawAltBar(ec);
+                        drawAltBar(ec.screen, ec.browser);
                         if (listed.filesWritten || ec.paths.currentPath != listed.path ||
                             ec.paths.separator != listed.separator) {
                             // The list shows the directory as it was: read it
@@ -422,7 +422,7 @@ Task<BarExit> commandBar(EditorContext& ec, bool formWasNew, ListedFiles& listed
                             // its own outcome there).
                             ec.browser.findResult = listed.findResult;
                             // An opened form left its name highlighted.
-                            if (!formWasNew) removeHighlight(ec);
+                            if (!formWasNew) removeHighlight(ec.screen, ec.browser);
                         }
                         ec.doc.skipBackup = false;
                         co_return BarExit::Leave;
@@ -438,8 +438,8 @@ Task<BarExit> commandBar(EditorContext& ec, bool formWasNew, ListedFiles& listed
                 backToEditor = true;
                 break;
             case 'P':
-                if (co_await printOptions(ec) == PrintChoice::Confirmed)
-                    co_await printOpenForm(ec, ec.doc);
+                if (co_await printOptions(ec, ec.printerProfile) == PrintChoice::Confirmed)
+                    co_await printOpenForm(ec, ec.printer, ec.printerProfile, ec.doc);
                 showCommandBar(ec, false);
                 break;
             case 'S': {

@@ -51,7 +51,7 @@ Task<void> showOpenFailure(EditorContext& ec, const std::string& text) {
     s.setColours(Colour::Cyan, Colour::Black);
     s.writeText(AnyKey);
     co_await s.nextKey();
-    drawAltBar(ec);
+    drawAltBar(ec.screen, ec.browser);
 }
 
 // "U+20AC": a character by its Unicode code.
@@ -110,7 +110,7 @@ Task<bool> openAnywayAsMaster(EditorContext& ec, const ChosenFile& chosen) {
         yesNoLettersIn(1 + static_cast<int>(shownName.size() + notMaster.size()), question));
     s.setCursorVisible(false);
     ec.formMode = FormMode::EditMaster;
-    drawAltBar(ec);
+    drawAltBar(ec.screen, ec.browser);
     co_return answer.isPlain('Y');
 }
 
@@ -130,18 +130,18 @@ Task<bool> loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText,
                 case ImportResult::LineTooLong:
                     showMenuPage(ec);
                     co_await showNotice(ec, NoticeId::NotAsciiFile);
-                    drawAltBar(ec);
+                    drawAltBar(ec.screen, ec.browser);
                     co_return false;
                 case ImportResult::Empty:
                     showMenuPage(ec);
-                    co_await noticeFileLength(ec, 0);
-                    drawAltBar(ec);
+                    co_await noticeFileLength(ec.screen, 0);
+                    drawAltBar(ec.screen, ec.browser);
                     co_return false;
                 case ImportResult::TooBig:
                     // The file grew since its length was checked.
                     showMenuPage(ec);
-                    co_await noticeFileLength(ec, MaxTextFileBytes + 1);
-                    drawAltBar(ec);
+                    co_await noticeFileLength(ec.screen, MaxTextFileBytes + 1);
+                    drawAltBar(ec.screen, ec.browser);
                     co_return false;
                 case ImportResult::NotInCodePage:
                     // UTF-8 text with a character no DOS character shows:
@@ -177,9 +177,9 @@ Task<OpenResult> openChosen(EditorContext& ec, FormMode mode, const ChosenFile& 
     Screen& s = ec.screen;
     FormDocument& d = ec.doc;
     const std::string extension = formFileExtension(mode);
-    const FileCheck check = co_await noticeCannotUseFile(ec, chosen.fileName, FileUse::Load);
+    const FileCheck check = co_await noticeCannotUseFile(ec.screen, chosen.fileName, FileUse::Load);
     if (check.refused) {
-        drawAltBar(ec);
+        drawAltBar(ec.screen, ec.browser);
         co_return OpenResult::Refused;
     }
     uint64_t textLength = 0;
@@ -194,8 +194,8 @@ Task<OpenResult> openChosen(EditorContext& ec, FormMode mode, const ChosenFile& 
             co_await showOpenFailure(ec, chosen.fileName + "  -  " + readFailureCause(failedCode));
             co_return OpenResult::Refused;
         }
-        if (co_await noticeFileLength(ec, textLength)) {
-            drawAltBar(ec);
+        if (co_await noticeFileLength(ec.screen, textLength)) {
+            drawAltBar(ec.screen, ec.browser);
             co_return OpenResult::Refused;
         }
     }

@@ -20,13 +20,13 @@ const std::string PlainIni = std::string("PLAIN   .PRT\r\n\x1A", 15);
 
 TEST(Startup, PathsOfTheRootAndOfASubdirectory) {
     TestProgram root("C:\\");
-    initPaths(root.program());
+    initPaths(root.dos(), root.program().paths);
     EXPECT_EQ(root.program().paths.currentPath, "C:\\");
     EXPECT_EQ(root.program().paths.separator, "");
     EXPECT_EQ(root.program().paths.file("FORM1.FMS"), "C:\\FORM1.FMS");
 
     TestProgram sub("C:\\FORMS");
-    initPaths(sub.program());
+    initPaths(sub.dos(), sub.program().paths);
     EXPECT_EQ(sub.program().paths.currentPath, "C:\\FORMS");
     EXPECT_EQ(sub.program().paths.separator, "\\");
     EXPECT_EQ(sub.program().paths.file("FORM1.FMS"), "C:\\FORMS\\FORM1.FMS");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "screens/dialogs/ui_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -246,7 +247,7 @@ TEST_F(Handler, WriteProtectedSettingsAtStartupEnds) {
 TEST_F(Handler, ExitOnlyClearsTheScreen) {
     t.screen().writeAt(3, 3, "menu", 9, 1);
     t.screen().setCursorShape(BlockStart, BlockStop);
-    RunEnd end = t.run([&] { endAtUsersRequest(p()); });
+    RunEnd end = t.run([&] { endAtUsersRequest(p().screen); });
     EXPECT_EQ(end.exitCode, 0);
     EXPECT_EQ(t.text(1, 1, 80), std::string(80, ' '));
     EXPECT_EQ(t.text(3, 1, 80), std::string(80, ' '));
@@ -280,8 +281,8 @@ TEST_F(Handler, CannotUseFileNotice) {
         UiContext& fp = fresh.ui();
         if (c.message) {
             // First look at the message while it waits for the key.
-            RunEnd end =
-                fresh.run([&] { runScreens(fp.screen, noticeCannotUseFile(fp, c.file, c.use)); });
+            RunEnd end = fresh.run(
+                [&] { runScreens(fp.screen, noticeCannotUseFile(fp.screen, c.file, c.use)); });
             ASSERT_TRUE(end.waiting);
             const std::string msg = c.message;
             EXPECT_EQ(fresh.text(25, 1, msg.size() + 19), msg + "Any Key to Continue");
@@ -293,7 +294,7 @@ TEST_F(Handler, CannotUseFileNotice) {
         }
         FileCheck check;
         RunEnd end = fresh.run(
-            [&] { check = runScreens(fp.screen, noticeCannotUseFile(fp, c.file, c.use)); });
+            [&] { check = runScreens(fp.screen, noticeCannotUseFile(fp.screen, c.file, c.use)); });
         EXPECT_EQ(end.exitCode, -1);
         EXPECT_EQ(check.refused, c.refused);
         EXPECT_EQ(check.loadAsText, c.asText);
@@ -322,7 +323,8 @@ TEST_F(Handler, FileLengthNotice) {
         UiContext& fp = fresh.ui();
         bool refused = false;
         if (c.reason) {
-            RunEnd end = fresh.run([&] { runScreens(fp.screen, noticeFileLength(fp, c.length)); });
+            RunEnd end =
+                fresh.run([&] { runScreens(fp.screen, noticeFileLength(fp.screen, c.length)); });
             ASSERT_TRUE(end.waiting);
             const std::string msg =
                 std::string("File ") + c.reason + "         Any Key to Continue";
@@ -331,8 +333,8 @@ TEST_F(Handler, FileLengthNotice) {
             EXPECT_EQ(fresh.takeTones(), "error");
             fresh.keys("Space");
         }
-        RunEnd end =
-            fresh.run([&] { refused = runScreens(fp.screen, noticeFileLength(fp, c.length)); });
+        RunEnd end = fresh.run(
+            [&] { refused = runScreens(fp.screen, noticeFileLength(fp.screen, c.length)); });
         EXPECT_EQ(end.exitCode, -1);
         EXPECT_EQ(refused, c.reason != nullptr);
         EXPECT_EQ(fresh.unreadKeys(), 0u);

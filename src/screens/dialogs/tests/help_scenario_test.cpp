@@ -12,6 +12,7 @@
 
 #include "models/help/help_file.h"
 #include "screens/dialogs/help_viewer.h"
+#include "screens/dialogs/ui_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {

@@ -17,6 +17,7 @@
 #include "models/help/help_file.h"
 #include "platform/terminal/headless_console.h"
 #include "platform/terminal/key_script.h"
+#include "screens/dialogs/ui_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/files/file_browser.h"
+#include "screens/files/files_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/files/files_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -219,7 +220,7 @@ TEST_F(ListFixture, FiftyOneFormsPageTwoHoldsOneNameAndRightWraps) {
 
     // On page 2 with one used column, Right wraps to the next row.
     p.browser.highlightRow = 14;
-    drawHighlight(p);
+    drawHighlight(p.screen, p.browser);
     // The highlight stays where it stands.
     EXPECT_EQ(highlightAfter("Right", true), std::make_pair(15, 1));
     EXPECT_EQ(highlightAfter("PgUp", true), std::make_pair(15, 1));
@@ -232,7 +233,7 @@ TEST_F(ListFixture, FiftyFormsFillOnePageAndPagingDoesNothing) {
     writeForms(50);
     listFiles(p, ListingKind::Initial);
     EXPECT_EQ(tp.text(12, 50, 14, 0), std::string(14, ' '));
-    showFilePage(p, ListingKind::PageDown);
+    showFilePage(p.screen, p.browser, ListingKind::PageDown);
     EXPECT_EQ(p.browser.page, 1);
     EXPECT_EQ(cell(23, 5), "F050    .FMS");
 }
@@ -258,7 +259,7 @@ TEST_F(ListFixture, AllFilesModeWarnsAndSkipsNamesWithoutExtension) {
     tp.writeFile("A.B", "x");
     tp.writeFile("README", "x");
     tp.writeFile("F.FMS", "x");
-    toggleAllFiles(p);
+    toggleAllFiles(p.screen, p.browser);
     EXPECT_EQ(tp.text(25, 46, 3, 0), " KS");
     EXPECT_EQ(tp.attr(25, 46, 0), Attr(0, 6));
     listFiles(p, ListingKind::Fresh);
@@ -268,7 +269,7 @@ TEST_F(ListFixture, AllFilesModeWarnsAndSkipsNamesWithoutExtension) {
     EXPECT_EQ(tp.text(24, 23, 34, 0), "All Files Showing   -   Be Careful");
     EXPECT_EQ(tp.attr(24, 1, 0), Attr(0, 3));
     EXPECT_EQ(tp.attr(24, 80, 0), Attr(0, 3));
-    toggleAllFiles(p);
+    toggleAllFiles(p.screen, p.browser);
     EXPECT_EQ(tp.text(25, 46, 3, 0), "All");
     listFiles(p, ListingKind::Fresh);
     EXPECT_EQ(p.browser.count, 1);

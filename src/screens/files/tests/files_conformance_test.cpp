@@ -9,6 +9,7 @@
 
 #include "screens/files/delete_form.h"
 #include "screens/files/file_browser.h"
+#include "screens/files/files_context.h"
 #include "screens/files/paths.h"
 #include "tests/support/test_program.h"
 

@@ -13,6 +13,7 @@
 
 #include "platform/terminal/headless_console.h"
 #include "platform/terminal/key_script.h"
+#include "screens/files/files_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -64,7 +65,7 @@ class PathField : public ::testing::Test {
     RunEnd mainMenu(const std::string& script) {
         t.keys(script);
         return t.run([&] {
-            changePathDialog(p());
+            changePathDialog(p().screen, p().paths);
             exit = runScreens(p().screen, editPath(p(), PathPlace::MainMenu)).exit;
         });
     }
@@ -141,7 +142,7 @@ TEST_F(PathField, RefusedPathsShowTheirMessage) {
         fresh.initPaths();
         fresh.keys("C-e " + typed(c.typed) + " Enter");
         RunEnd end = fresh.run([&] {
-            changePathDialog(fresh.files());
+            changePathDialog(fresh.files().screen, fresh.files().paths);
             runScreens(fresh.files().screen, editPath(fresh.files(), PathPlace::MainMenu));
         });
         SCOPED_TRACE(c.typed);
@@ -216,7 +217,7 @@ TEST_F(PathField, KeyRules) {
         fresh.screen().assignFunctionKey(5, "\x05");
         fresh.keys(c.keys);
         RunEnd end = fresh.run([&] {
-            changePathDialog(fresh.files());
+            changePathDialog(fresh.files().screen, fresh.files().paths);
             runScreens(fresh.files().screen, editPath(fresh.files(), PathPlace::MainMenu));
         });
         SCOPED_TRACE(c.keys);
@@ -325,7 +326,7 @@ class NotReadyDrive : public ::testing::Test {
     bool run(PathPlace place, const std::string& script) {
         console.queue(parseKeyScript(script));
         try {
-            if (place == PathPlace::MainMenu) changePathDialog(*program);
+            if (place == PathPlace::MainMenu) changePathDialog((*program).screen, (*program).paths);
             runScreens((*program).screen, editPath(*program, place));
         } catch (const ScriptExhausted&) {
             return true;

@@ -10,6 +10,7 @@
 
 #include "models/print/printer_definition.h"
 #include "platform/dos/dos.h"
+#include "screens/printing/printing_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -63,7 +64,10 @@ struct PrintJob : ::testing::Test {
 
     bool print(FormDocument& doc, const std::string& script = "") {
         t.keys(script);
-        return !t.run([&] { outcome = runScreens(pc.screen, printOpenForm(pc, doc)); }).waiting;
+        return !t.run([&] {
+                     outcome = runScreens(pc.screen,
+                                          printOpenForm(pc, pc.printer, pc.printerProfile, doc));
+                 }).waiting;
     }
 };
 
@@ -135,8 +139,10 @@ TEST_F(PrintJob, APrinterErrorShowsTheNoticeWithThePortsCause) {
         // The notice waits for its key.
         ASSERT_TRUE(failing
                         .run([&] {
-                            result = runScreens(failing.printing().screen,
-                                                printOpenForm(failing.printing(), doc));
+                            result = runScreens(
+                                failing.printing().screen,
+                                printOpenForm(failing.printing(), failing.printing().printer,
+                                              failing.printing().printerProfile, doc));
                         })
                         .waiting);
         EXPECT_EQ(failing.text(25, 15, 15), " PRINTER ERROR ");
@@ -145,8 +151,10 @@ TEST_F(PrintJob, APrinterErrorShowsTheNoticeWithThePortsCause) {
         failing.keys("Space");
         ASSERT_FALSE(failing
                          .run([&] {
-                             result = runScreens(failing.printing().screen,
-                                                 printOpenForm(failing.printing(), doc));
+                             result = runScreens(
+                                 failing.printing().screen,
+                                 printOpenForm(failing.printing(), failing.printing().printer,
+                                               failing.printing().printerProfile, doc));
                          })
                          .waiting);
         EXPECT_EQ(result, PrintOutcome::PrinterError);

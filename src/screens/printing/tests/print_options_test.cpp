@@ -9,6 +9,7 @@
 
 #include "models/print/printer_definition.h"
 #include "models/print/tests/pitch_profiles.h"
+#include "screens/printing/printing_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -32,7 +33,9 @@ struct PrintOptions : ::testing::Test {
     // Runs the dialog on `script`; true when it returned (did not wait).
     bool dialog(const std::string& script) {
         t.keys(script);
-        return !t.run([&] { choice = runScreens(pc.screen, printOptions(pc)); }).waiting;
+        return !t.run([&] {
+                     choice = runScreens(pc.screen, printOptions(pc, pc.printerProfile));
+                 }).waiting;
     }
     std::string direction() const { return t.text(25, 52, 4); }
     std::string pitch() const { return t.text(25, 72, 4); }

@@ -10,6 +10,7 @@
 
 #include "models/print/printer_definition.h"
 #include "screens/printing/printer_setup.h"
+#include "screens/printing/printing_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -101,9 +102,9 @@ TEST(PrinterPanel, ShowsNameAndSupportedStyles) {
         TestProgram t;
         // A full panel first: every row the new one does not use must be blanked.
         t.printing().printerProfile = cases[3].profile;
-        drawPrinterPanel(t.printing());
+        drawPrinterPanel(t.printing().screen, t.printing().printerProfile);
         t.printing().printerProfile = c.profile;
-        drawPrinterPanel(t.printing());
+        drawPrinterPanel(t.printing().screen, t.printing().printerProfile);
         EXPECT_EQ(panelRows(t), padTo10(c.rows)) << c.what;
         EXPECT_EQ(t.text(12, 41, 18, 0), "Current Printer:  ") << c.what;
         EXPECT_EQ(rtrim(t.text(12, 59, 21, 0)), c.profile.name) << c.what;
@@ -113,7 +114,7 @@ TEST(PrinterPanel, ShowsNameAndSupportedStyles) {
 TEST(PrinterPanel, LayoutAndColours) {
     TestProgram t;
     t.printing().printerProfile.name = "A PRINTER NAME LONGER THAN THE FIELD";
-    drawPrinterPanel(t.printing());
+    drawPrinterPanel(t.printing().screen, t.printing().printerProfile);
     EXPECT_EQ(t.text(12, 59, 21, 0), "A PRINTER NAME LONGER");  // cut to the field
     EXPECT_EQ(t.ch(12, 80, 0), 0);                              // column 80 untouched
     EXPECT_EQ(t.attr(12, 41, 0), 0x02);
@@ -141,7 +142,7 @@ struct SelectionFixture {
     PrintingContext& p() { return t.printing(); }
     test::RunEnd select(const std::string& keys) {
         t.keys(keys);
-        return t.run([&] { runScreens(p().screen, selectPrinter(p())); });
+        return t.run([&] { runScreens(p().screen, selectPrinter(p(), p().printerProfile)); });
     }
 };
 
@@ -149,7 +150,7 @@ TEST(SelectPrinter, ListsDefinitionsWithTheActiveOneHighlighted) {
     SelectionFixture f({{"EPSONFX.PRT", shipped("EPSONFX.PRT")}, {"NOTES.TXT", "x"}});
     f.t.writeFile("FORM1.FMS", "");
     f.p().settings.printerFile = "EPSONFX .PRT";
-    loadPrinterDefinition(f.p());
+    loadPrinterDefinition(f.p().dos, f.p().paths, f.p().settings, f.p().printerProfile);
 
     EXPECT_TRUE(f.select("").waiting);
     // PLAIN first, then the definitions only; no path or count on row 12.
@@ -262,7 +263,10 @@ TEST(DamagedDefinitionNotice, FallsBackToPlain) {
     p.printerProfile = profileOf(definition("BAD", {{11, "x"}}));
     p.printerProfile.unidirectional = true;
     t.keys("Space");
-    EXPECT_FALSE(t.run([&] { runScreens(p.screen, showDamagedDefinitionNotice(p)); }).waiting);
+    EXPECT_FALSE(t.run([&] {
+                      runScreens(p.screen, showDamagedDefinitionNotice(p.screen, p.settings,
+                                                                       p.printerProfile));
+                  }).waiting);
     EXPECT_EQ(t.takeTones(), "alert");
     EXPECT_EQ(t.text(10, 26, 30, 0), "File  BAD     .PRT  Is Damaged");
     EXPECT_EQ(t.attr(10, 26, 0), 0x04);
@@ -285,12 +289,12 @@ TEST(LoadPrinterDefinition, ReadsFromTheStartupDirectory) {
     p.settings.printerFile = "HPPCL5  .PRT";
     p.paths.currentPath = "C:\\";  // the forms path plays no part
     p.paths.separator = "";
-    loadPrinterDefinition(p);
+    loadPrinterDefinition(p.dos, p.paths, p.settings, p.printerProfile);
     EXPECT_EQ(p.printerProfile.name, "HP LaserJet (PCL 5)");
 
     p.settings.printerFile = "GONE    .PRT";
     try {
-        loadPrinterDefinition(p);
+        loadPrinterDefinition(p.dos, p.paths, p.settings, p.printerProfile);
         ADD_FAILURE() << "a missing file was accepted";
     } catch (const DosError& e) {
         EXPECT_EQ(e.code, ErrorCodes::FileNotFound);
@@ -298,7 +302,7 @@ TEST(LoadPrinterDefinition, ReadsFromTheStartupDirectory) {
     EXPECT_EQ(p.printerProfile.name, "HP LaserJet (PCL 5)");  // unchanged
 
     p.settings.printerFile = "PLAIN   .PRT";
-    loadPrinterDefinition(p);
+    loadPrinterDefinition(p.dos, p.paths, p.settings, p.printerProfile);
     EXPECT_TRUE(p.printerProfile.isPlain());
     EXPECT_EQ(p.printerProfile.name, "PLAIN");
 }
