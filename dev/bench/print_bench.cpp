@@ -37,8 +37,8 @@
 #include "platform/terminal/terminal_console.h"
 #include "screen/input_loop.h"
 #include "screen/screen.h"
+#include "screens/dialogs/ui.h"
 #include "screens/printing/print_job.h"
-#include "screens/printing/printing_context.h"
 
 namespace {
 
@@ -133,13 +133,19 @@ Figures measureProgramJob(Console& console, const FormDocument& form,
     drives.map('C', std::filesystem::temp_directory_path());
     DosFileSystem dos(drives, "C:\\");
     PortSlot slot;
-    PrintingContext pc(console, dos, slot);
-    pc.printerProfile = profile;
+    // What the job's notices would use.
+    Screen screen(console);
+    AppSettings settings;
+    PathState paths;
+    HelpState help;
+    int workPage = ScreenPage::Shell;
+    const std::string installedDataDir;
+    const Ui ui{screen, dos, settings, paths, help, workPage, installedDataDir};
     FormDocument doc = form;
     return measureJob([&](PrinterPort& port) {
         slot.target = &port;
-        pc.screen.writeAt(25, 15, "            PRINTING             ", 27, 5);
-        runScreens(pc.screen, printOpenForm(pc, pc.printer, pc.printerProfile, doc));
+        screen.writeAt(25, 15, "            PRINTING             ", 27, 5);
+        runScreens(screen, printOpenForm(ui, slot, profile, doc));
     });
 }
 

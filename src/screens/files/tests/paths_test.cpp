@@ -309,8 +309,6 @@ class NotReadyDrive : public ::testing::Test {
         drives.map('C', root);
         drives.mapNotReady('A');
         dos = std::make_unique<DosFileSystem>(drives, "C:\\");
-        // Started in C:\, as the context's paths say from the start.
-        program = std::make_unique<FilesContext>(console, *dos);
     }
     ~NotReadyDrive() override {
         std::error_code ec;
@@ -326,32 +324,44 @@ class NotReadyDrive : public ::testing::Test {
     bool run(PathPlace place, const std::string& script) {
         console.queue(parseKeyScript(script));
         try {
-            if (place == PathPlace::MainMenu) changePathDialog((*program).screen, (*program).paths);
-            runScreens((*program).screen, editPath(*program, place));
+            if (place == PathPlace::MainMenu) changePathDialog(screen, paths);
+            runScreens(screen, editPath(files(), place));
         } catch (const ScriptExhausted&) {
             return true;
         }
         return false;
     }
     std::string text(int r, int c, int len) const {
-        return program->screen.readText(program->screen.visiblePage(), r, c, len);
+        return screen.readText(screen.visiblePage(), r, c, len);
+    }
+    FilesUi files() {
+        return FilesUi{Ui{screen, *dos, settings, paths, help, workPage, installedDataDir}, browser,
+                       pathEdit};
     }
     std::filesystem::path root;
     HeadlessConsole console;
     std::unique_ptr<DosFileSystem> dos;
-    std::unique_ptr<FilesContext> program;
+    // What the path field's FilesUi refers to. The paths start in C:\.
+    Screen screen{console};
+    AppSettings settings;
+    PathState paths;
+    HelpState help;
+    int workPage = ScreenPage::Shell;
+    std::string installedDataDir;
+    FileBrowser browser;
+    PathEditState pathEdit;
 };
 
 TEST_F(NotReadyDrive, MainMenuSaysDiskNotReady) {
     ASSERT_TRUE(run(PathPlace::MainMenu, "C-e \"A:\" Enter"));
     EXPECT_EQ(text(17, 30, 17), "Disk Not Ready   ");
-    EXPECT_EQ(program->browser.findResult, 71);
-    EXPECT_EQ(program->paths.currentPath, "A:");
+    EXPECT_EQ(browser.findResult, 71);
+    EXPECT_EQ(paths.currentPath, "A:");
 }
 
 TEST_F(NotReadyDrive, SaveLineGivesNoDefaultHint) {
-    program->workPage = 1;
-    program->screen.setPages(1, 1);
+    workPage = 1;
+    screen.setPages(1, 1);
     ASSERT_TRUE(run(PathPlace::SaveLine, "C-e " + typed("A:\\") + " Enter"));
     EXPECT_EQ(text(24, 29, 17), "Disk Not Ready   ");
     EXPECT_EQ(text(24, 46, 10), std::string(10, static_cast<char>(223)));
