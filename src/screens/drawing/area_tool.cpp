@@ -78,25 +78,26 @@ void enterKey(EditorContext& ec, const ShiftState& shift) {
         newLine(ec);
 }
 
-// The tool is over: back to the editor's status bar (nothing is drawn
-// there while a tool key waits to be run) with the cursor where it is.
-void resetArea(EditorContext& ec) {
+// The tool is over: back to the editor's status bar, with the cursor where
+// it is. Not the bar when the tool was left with a tool key (the pending
+// command): that tool's prompt follows at once.
+void resetArea(EditorContext& ec, int pendingCommand) {
     EditorState& e = ec.editor;
     e.area.phase = AreaPhase::None;
     e.area.operation = AreaOperation::None;
-    showPrompt(ec, PromptId::CurrentBar);
+    if (pendingCommand == NoPendingCommand) showPrompt(ec, PromptId::CurrentBar);
     placeCursor(ec);
     ec.screen.setCursorVisible(true);
     ec.screen.setColours(e.style.fg, e.style.bg);
 }
 
-// Esc, or a tool key, while highlighting: nothing stays highlighted and
-// the view and cursor are back where they started.
-AreaEnd cancelHighlighting(EditorContext& ec, const SavedView& saved) {
+// Esc, or the tool key `pendingCommand`, while highlighting: nothing stays
+// highlighted and the view and cursor are back where they started.
+AreaEnd cancelHighlighting(EditorContext& ec, const SavedView& saved, int pendingCommand) {
     releaseRect(ec.doc, ec.editor.area.rect);
     restoreView(ec, saved);
-    resetArea(ec);
-    return AreaEnd::Cancelled;
+    resetArea(ec, pendingCommand);
+    return AreaEnd{false, pendingCommand};
 }
 
 // After an arrow key the rectangle takes in the cursor's new row or
@@ -175,8 +176,8 @@ Task<AreaEnd> placeTarget(EditorContext& ec) {
         const int code = press.key.code;
         if (!press.key.extended()) {
             if (code == Ascii::Esc) {
-                resetArea(ec);
-                co_return AreaEnd::Cancelled;
+                resetArea(ec, NoPendingCommand);
+                co_return AreaEnd{};
             }
             if (code == Ascii::Tab) tabRight(ec);
             if (code == Ascii::Enter) enterKey(ec, press.shift);
@@ -193,15 +194,14 @@ Task<AreaEnd> placeTarget(EditorContext& ec) {
             e.area.phase = AreaPhase::None;
             e.area.operation = AreaOperation::None;
             showPrompt(ec, PromptId::CurrentBar);
-            co_return AreaEnd::Finished;
+            co_return AreaEnd{true};
         } else if (code == Scan::ShiftTab) {
             tabLeft(ec);
         } else if (pagingKey(ec, code)) {
             showPosition(ec);
         } else if (isToolKey(code)) {
-            e.pendingCommand = code;
-            resetArea(ec);
-            co_return AreaEnd::Cancelled;
+            resetArea(ec, code);
+            co_return AreaEnd{false, code};
         } else if (code == Scan::AltH) {
             co_await showHelp(ec, helpFor(e.area.operation));
         }
@@ -217,13 +217,13 @@ Task<AreaEnd> finishHighlighting(EditorContext& ec, const SavedView& saved) {
     restoreView(ec, saved);
     switch (e.area.operation) {
         case AreaOperation::Fill:
-            co_return AreaEnd::Finished;
+            co_return AreaEnd{true};
         case AreaOperation::Erase:
             ec.screen.setCursorVisible(false);
             eraseBlock(ec.doc, e.area.rect, ec.use());
             redrawView(ec);
-            resetArea(ec);
-            co_return AreaEnd::Finished;
+            resetArea(ec, NoPendingCommand);
+            co_return AreaEnd{true};
         default:
             e.area.phase = AreaPhase::PlacingTarget;
             showPrompt(ec, PromptId::AreaSelection);
@@ -288,7 +288,7 @@ Task<AreaEnd> highlight(EditorContext& ec, SavedView saved) {
         const DosKey press{input.key, input.shift};
         const int code = press.key.code;
         if (!press.key.extended()) {
-            if (code == Ascii::Esc) co_return cancelHighlighting(ec, saved);
+            if (code == Ascii::Esc) co_return cancelHighlighting(ec, saved, NoPendingCommand);
             if (code == Ascii::Enter) enterKey(ec, press.shift);
             continue;
         }
@@ -301,8 +301,7 @@ Task<AreaEnd> highlight(EditorContext& ec, SavedView saved) {
         } else if (code == Scan::End) {
             co_return co_await finishHighlighting(ec, saved);
         } else if (isToolKey(code)) {
-            e.pendingCommand = code;
-            co_return cancelHighlighting(ec, saved);
+            co_return cancelHighlighting(ec, saved, code);
         } else if (code == Scan::AltH) {
             co_await showHelp(ec, helpFor(e.area.operation));
         }

@@ -7,17 +7,22 @@
 // highlighting: ERASE clears the block; MOVE and COPY go on to placing,
 // where each Insert moves or copies the block, as it now stands, to the
 // cursor cell as its new top-left corner, until End. Esc leaves at once; a
-// tool key (Ctrl+F1 to Ctrl+F7) leaves as Esc does and is left in
-// EditorState::pendingCommand for the editor to run.
+// tool key (Ctrl+F1 to Ctrl+F7) leaves as Esc does and is given back for
+// the editor to run.
 #pragma once
 
 #include "screen/task.h"
+#include "screens/drawing/tool_keys.h"
 #include "screens/editor/editor_context.h"
 
 namespace kestra {
 
-// How a run of the area tool ended: with End, or with Esc or a tool key.
-enum class AreaEnd { Finished, Cancelled };
+// How a run of the area tool ended: with End (finished), or with Esc or a
+// tool key (not finished; the tool key is the pending command).
+struct AreaEnd {
+    bool finished = false;
+    int pendingCommand = NoPendingCommand;
+};
 
 // Runs the tool with `operation` (Move, Copy, Erase, or Fill for FILL
 // AREA, which returns once End has ended the highlighting and leaves the

@@ -21,7 +21,7 @@ void backToEditor(EditorContext& ec) {
 
 }  // namespace
 
-Task<void> runFillArea(EditorContext& ec) {
+Task<int> runFillArea(EditorContext& ec) {
     EditorState& e = ec.editor;
     e.fillActive = true;
     if (e.style.doubleWidthFamily()) {
@@ -30,9 +30,10 @@ Task<void> runFillArea(EditorContext& ec) {
         showToolGreyBar(ec);
         co_await refuseDoubleWidth(ec);
         backToEditor(ec);
-        co_return;
+        co_return NoPendingCommand;
     }
-    if (co_await runAreaTool(ec, AreaOperation::Fill) == AreaEnd::Finished) {
+    const AreaEnd end = co_await runAreaTool(ec, AreaOperation::Fill);
+    if (end.finished) {
         fillArea(ec.doc, e.area.rect, e.currentChar.ch, e.currentChar.style, ec.use());
         redrawView(ec);
         e.area.phase = AreaPhase::None;
@@ -41,6 +42,7 @@ Task<void> runFillArea(EditorContext& ec) {
         ec.screen.setCursorVisible(true);
     }
     e.fillActive = false;
+    co_return end.pendingCommand;
 }
 
 }  // namespace kestra

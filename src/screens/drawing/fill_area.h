@@ -8,7 +8,8 @@
 namespace kestra {
 
 // Runs FILL AREA. Refused with a message while a double-width style is
-// current. Insert mode is off when it is called.
-Task<void> runFillArea(EditorContext& ec);
+// current. Insert mode is off when it is called. Gives the tool key that
+// left the highlighting, to be run next, or NoPendingCommand.
+Task<int> runFillArea(EditorContext& ec);
 
 }  // namespace kestra

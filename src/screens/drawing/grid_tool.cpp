@@ -2,6 +2,7 @@
 #include "screens/drawing/grid_tool.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "models/form/grid.h"
 #include "screens/dialogs/help_viewer.h"
@@ -29,7 +30,8 @@ class GridToolLoop {
     explicit GridToolLoop(EditorContext& ec)
         : ec_(ec), e_(ec.editor), s_(ec.screen), anchor_{e_.formRow(), e_.formCol()} {}
 
-    Task<void> run() {
+    // Gives the tool key the tool was left with, or NoPendingCommand.
+    Task<int> run() {
         e_.gridMode = true;
         showPrompt(ec_, PromptId::DrawGrid);
         insertOff(ec_);
@@ -37,9 +39,9 @@ class GridToolLoop {
         storeAndAdvance(GridMarkerChar);
         for (;;) {
             const DosKey press = co_await waitForToolKey(ec_);
-            const bool ends =
+            const std::optional<int> end =
                 press.key.extended() ? co_await extendedKey(press.key) : plainKey(press.key);
-            if (ends) co_return;
+            if (end) co_return *end;
         }
     }
 
@@ -47,8 +49,9 @@ class GridToolLoop {
     bool onAnchorRow() const { return e_.formRow() == anchor_.row; }
     bool onAnchorColumn() const { return e_.formCol() == anchor_.col; }
 
-    // True when the tool ends.
-    bool plainKey(const KeyCode& key) {
+    // The key handlers give nothing while the tool goes on; when it ends,
+    // the tool key it was left with, or NoPendingCommand.
+    std::optional<int> plainKey(const KeyCode& key) {
         const int code = key.code;
         if (code == Ascii::Enter) {
             downTheLeftColumn();
@@ -60,8 +63,8 @@ class GridToolLoop {
                 showPosition(ec_);
             }
         } else if (code == Ascii::Esc) {
-            cancel();
-            return true;
+            cancel(NoPendingCommand);
+            return NoPendingCommand;
         } else if (code == 'S' || code == 's') {
             chooseLineKind(LineKind::Single);
         } else if (code == 'D' || code == 'd') {
@@ -71,11 +74,10 @@ class GridToolLoop {
             // other key leaves a marker, whatever its character.
             storeAndAdvance(static_cast<uint8_t>(code));
         }
-        return false;
+        return std::nullopt;
     }
 
-    // True when the tool ends.
-    Task<bool> extendedKey(const KeyCode& key) {
+    Task<std::optional<int>> extendedKey(const KeyCode& key) {
         const int code = key.code;
         if (code == Scan::AltH) {
             co_await showHelp(ec_, HelpTopics::DrawGrid);
@@ -92,13 +94,12 @@ class GridToolLoop {
                 leftAlongTheAnchorRow(std::min(BackTabColumns, e_.formCol() - anchor_.col));
         } else if (code == Scan::End) {
             finish();
-            co_return true;
+            co_return NoPendingCommand;
         } else if (isToolKey(code)) {
-            e_.pendingCommand = code;
-            cancel();
-            co_return true;
+            cancel(code);
+            co_return code;
         }
-        co_return false;
+        co_return std::nullopt;
     }
 
     // Stores the key at the cursor as grid mode does (a marker, or for the
@@ -198,14 +199,16 @@ class GridToolLoop {
         s_.setColours(e_.style.fg, e_.style.bg);
     }
 
-    // Esc: every marker of the form is blanked (the text it was typed over
-    // does not come back). Grid mode ends before the status area is drawn
-    // again, which would otherwise still show the DRAW GRID prompt.
-    void cancel() {
+    // Esc, or the tool key `pendingCommand`: every marker of the form is
+    // blanked (the text it was typed over does not come back). Grid mode
+    // ends before the status area is drawn again, which would otherwise
+    // still show the DRAW GRID prompt; after a tool key that tool's prompt
+    // follows instead.
+    void cancel(int pendingCommand) {
         removeGridMarkers(ec_.doc);
         redrawView(ec_);
         e_.gridMode = false;
-        showPrompt(ec_, PromptId::CurrentBar);
+        if (pendingCommand == NoPendingCommand) showPrompt(ec_, PromptId::CurrentBar);
         s_.setColours(e_.style.fg, e_.style.bg);
     }
 
@@ -217,8 +220,8 @@ class GridToolLoop {
 
 }  // namespace
 
-Task<void> runGridTool(EditorContext& ec) {
-    co_await GridToolLoop(ec).run();
+Task<int> runGridTool(EditorContext& ec) {
+    co_return co_await GridToolLoop(ec).run();
 }
 
 }  // namespace kestra

@@ -17,8 +17,9 @@
 namespace kestra {
 
 // Runs the tool from the cursor cell until End, Esc or a tool key (Ctrl+F1
-// to Ctrl+F7), which is left in EditorState::pendingCommand after the
-// markers are removed as for Esc. Grid mode is off afterwards.
-Task<void> runGridTool(EditorContext& ec);
+// to Ctrl+F7), which removes the markers as Esc does and is given back for
+// the editor to run next (NoPendingCommand after End and Esc). Grid mode is
+// off afterwards.
+Task<int> runGridTool(EditorContext& ec);
 
 }  // namespace kestra

@@ -1,6 +1,8 @@
 // The key loop of DRAW LINES and DUPLICATE.
 #include "screens/drawing/line_tool.h"
 
+#include <optional>
+
 #include "screens/dialogs/help_viewer.h"
 #include "screens/drawing/tool_cursor.h"
 #include "screens/drawing/tool_keys.h"
@@ -66,14 +68,16 @@ class LineToolLoop {
           savedFg_(ec.editor.style.fg),
           savedBg_(ec.editor.style.bg) {}
 
-    Task<void> run() {
+    // Gives the tool key the tool was left with, or NoPendingCommand.
+    Task<int> run() {
         if (tool_ == LineTool::Duplicate) setColoursFromStyle(e_.style, e_.currentChar.style);
         setMode(DrawMode::Draw);
         showPrompt(ec_, PromptId::LineToolWithBar);
         for (;;) {
             const DosKey press = co_await waitForToolKey(ec_);
-            const bool ends = press.key.extended() ? co_await extendedKey(press) : plainKey(press);
-            if (ends) co_return;
+            const std::optional<int> end =
+                press.key.extended() ? co_await extendedKey(press) : plainKey(press);
+            if (end) co_return *end;
         }
     }
 
@@ -102,8 +106,9 @@ class LineToolLoop {
         showPrompt(ec_, PromptId::LineToolWithBar);
     }
 
-    // True when the tool ends.
-    bool plainKey(const DosKey& press) {
+    // The key handlers give nothing while the tool goes on; when it ends,
+    // the tool key it was left with, or NoPendingCommand.
+    std::optional<int> plainKey(const DosKey& press) {
         int code = press.key.code;
         if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
         const bool paused = mode_ == DrawMode::Pause;
@@ -115,7 +120,7 @@ class LineToolLoop {
             leave();
             endLineDrawing(ec_.doc);
             showPrompt(ec_, PromptId::CurrentBar);
-            return true;
+            return NoPendingCommand;
         } else if (code == EraseKey || code == PauseKey || code == ResumeKey) {
             setMode(code == EraseKey   ? DrawMode::Erase
                     : code == PauseKey ? DrawMode::Pause
@@ -129,11 +134,10 @@ class LineToolLoop {
             else if (code == Ascii::Enter)
                 newLine(ec_);
         }
-        return false;
+        return std::nullopt;
     }
 
-    // True when the tool ends.
-    Task<bool> extendedKey(const DosKey& press) {
+    Task<std::optional<int>> extendedKey(const DosKey& press) {
         const int code = press.key.code;
         const bool paused = mode_ == DrawMode::Pause;
         if (code == Scan::AltH) {
@@ -144,13 +148,12 @@ class LineToolLoop {
             navigationKey(ec_, press);
             showPosition(ec_);
         } else if (isToolKey(code)) {
-            e_.pendingCommand = code;
             leave();
-            co_return true;
+            co_return code;
         } else if (isDrawingKey(code) && !paused) {
             drawingStep(moveDirectionForKey(code), press.shift.shiftHeld != 0);
         }
-        co_return false;
+        co_return std::nullopt;
     }
 
     // The cell under the cursor becomes the current character; DUPLICATE
@@ -209,8 +212,9 @@ class LineToolLoop {
 
 }  // namespace
 
-Task<void> runLineTool(EditorContext& ec, LineTool tool) {
+Task<int> runLineTool(EditorContext& ec, LineTool tool) {
     EditorState& e = ec.editor;
+    int pendingCommand = NoPendingCommand;
     e.duplicateMode = tool == LineTool::Duplicate;
     if (e.style.doubleWidthFamily()) {
         // Both tools share the one notice, which names DUPLICATE.
@@ -220,9 +224,10 @@ Task<void> runLineTool(EditorContext& ec, LineTool tool) {
         placeCursor(ec);
         ec.screen.setColours(e.style.fg, e.style.bg);
     } else {
-        co_await LineToolLoop(ec, tool).run();
+        pendingCommand = co_await LineToolLoop(ec, tool).run();
     }
     e.duplicateMode = false;
+    co_return pendingCommand;
 }
 
 }  // namespace kestra

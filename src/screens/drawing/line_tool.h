@@ -19,9 +19,9 @@
 namespace kestra {
 
 // Runs the tool until Esc or a tool key (Ctrl+F1 to Ctrl+F7), which is
-// left in EditorState::pendingCommand. In a Double Width style the tool is
-// refused with a notice on the status line. The editor's colours are those
-// of before the tool afterwards.
-Task<void> runLineTool(EditorContext& ec, LineTool tool);
+// given back for the editor to run next (NoPendingCommand after Esc). In a
+// Double Width style the tool is refused with a notice on the status line.
+// The editor's colours are those of before the tool afterwards.
+Task<int> runLineTool(EditorContext& ec, LineTool tool);
 
 }  // namespace kestra

@@ -9,37 +9,31 @@
 
 namespace kestra {
 
-Task<bool> runToolForKey(EditorContext& ec, int code) {
+Task<int> runToolForKey(EditorContext& ec, int code) {
     switch (code) {
         case Scan::CtrlF1:  // MOVE an area
             insertOff(ec);
-            co_await runAreaTool(ec, AreaOperation::Move);
-            co_return true;
+            co_return (co_await runAreaTool(ec, AreaOperation::Move)).pendingCommand;
         case Scan::CtrlF2:  // COPY an area
             insertOff(ec);
-            co_await runAreaTool(ec, AreaOperation::Copy);
-            co_return true;
+            co_return (co_await runAreaTool(ec, AreaOperation::Copy)).pendingCommand;
         case Scan::CtrlF3:  // ERASE an area
             insertOff(ec);
-            co_await runAreaTool(ec, AreaOperation::Erase);
-            co_return true;
+            co_return (co_await runAreaTool(ec, AreaOperation::Erase)).pendingCommand;
         case Scan::CtrlF7:  // FILL AREA
             insertOff(ec);
-            co_await runFillArea(ec);
-            co_return true;
+            co_return co_await runFillArea(ec);
         case Scan::CtrlF4:  // DRAW GRID, for masters only
-            if (ec.master()) co_await runGridTool(ec);
-            co_return true;
+            if (!ec.master()) co_return NoPendingCommand;
+            co_return co_await runGridTool(ec);
         case Scan::CtrlF5:  // DRAW LINES: the line tool draws over, never inserts
             insertOff(ec);
-            co_await runLineTool(ec, LineTool::Lines);
-            co_return true;
+            co_return co_await runLineTool(ec, LineTool::Lines);
         case Scan::CtrlF6:  // DUPLICATE
             insertOff(ec);
-            co_await runLineTool(ec, LineTool::Duplicate);
-            co_return true;
+            co_return co_await runLineTool(ec, LineTool::Duplicate);
         default:
-            co_return false;
+            co_return NoPendingCommand;
     }
 }
 

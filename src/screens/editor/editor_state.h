@@ -78,9 +78,6 @@ struct EditorState {
     bool gridMode = false;
     bool duplicateMode = false;
     bool fillActive = false;
-    // 0, or the tool key (Ctrl+F1..Ctrl+F7, scan codes 94..100) pressed
-    // inside a tool, run when it returns.
-    int pendingCommand = 0;
     // Progress of an 8-column Tab move; both 1 outside such a move.
     int stepIndex = 1;
     int stepCount = 1;

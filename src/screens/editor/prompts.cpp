@@ -324,7 +324,6 @@ void showPrompt(EditorView ec, PromptId id) {
     EditorState& e = ec.editor;
     switch (id) {
         case PromptId::CurrentBar:
-            if (e.pendingCommand != 0) break;
             if (e.gridMode)
                 gridPrompt(ec);
             else if (e.areaActive() && e.area.operation == AreaOperation::Fill)

@@ -15,16 +15,16 @@ namespace kestra {
 
 // The twelve layouts of rows 24 and 25.
 enum class PromptId {
-    CurrentBar = 1,       // nothing while a pending command waits; else grid, area or status bar
-    StatusBar = 2,        // the editor status bar on pages 2 and 1
-    StatusBarHere = 3,    // the status bar on the active page, then the position
-    AreaSelection = 4,    // " MOVE " / " COPY " / " ERASE " highlight or target prompt
-    LineToolWithBar = 5,  // grey bar segment, then the line tool prompt
-    LineTool = 6,         // " DRAW LINES " or " DUPLICATE  "
-    FillArea = 7,         // " FILL AREA "
-    DrawGrid = 8,         // grey bar segment, then " DRAW GRID "
-    GreySeparator = 9,    // row 24 all grey, then the work page shown
-    GreyBarSegment = 10,  // part of row 24 grey from ToolDisplay::greyBarStart
+    CurrentBar = 1,           // the grid, area or status bar, as the editor stands
+    StatusBar = 2,            // the editor status bar on pages 2 and 1
+    StatusBarHere = 3,        // the status bar on the active page, then the position
+    AreaSelection = 4,        // " MOVE " / " COPY " / " ERASE " highlight or target prompt
+    LineToolWithBar = 5,      // grey bar segment, then the line tool prompt
+    LineTool = 6,             // " DRAW LINES " or " DUPLICATE  "
+    FillArea = 7,             // " FILL AREA "
+    DrawGrid = 8,             // grey bar segment, then " DRAW GRID "
+    GreySeparator = 9,        // row 24 all grey, then the work page shown
+    GreyBarSegment = 10,      // part of row 24 grey from ToolDisplay::greyBarStart
     DoubleWidthRefusal = 11,  // tool not allowed in a double-width style (refuseDoubleWidth waits)
     SetTabs = 12,             // " SET TABS "
 };

@@ -60,12 +60,10 @@ Task<void> widthCommand(EditorContext& ec) {
     ec.screen.setCursorVisible(true);
 }
 
+// Runs the tool of `code`, then each tool that the one before was left
+// with.
 Task<void> runToolKey(EditorContext& ec, int code) {
-    EditorState& e = ec.editor;
-    while (co_await runToolForKey(ec, code) && e.pendingCommand != 0) {
-        code = e.pendingCommand;
-        e.pendingCommand = 0;
-    }
+    while (code != NoPendingCommand) code = co_await runToolForKey(ec, code);
 }
 
 // Alt+Backspace undoes the last change to the form; Alt+Shift+Backspace,
@@ -107,7 +105,6 @@ Task<void> enterEditor(EditorContext& ec) {
     e.gridMode = e.fillActive = e.duplicateMode = e.quietRedraw = false;
     e.tabSettingMode = e.insertMode = e.tabMoveActive = e.jumpActive = false;
     e.area = AreaSelection{};
-    e.pendingCommand = 0;
     e.stepIndex = e.stepCount = 1;
 
     e.curRow = e.curCol = 1;
@@ -170,7 +167,6 @@ Task<void> editorLoop(EditorContext& ec) {
     for (;;) {
         placeCursor(ec);
         s.setCursorVisible(true);
-        e.pendingCommand = 0;
         const Screen::Input input = co_await s.nextInput();
         if (input.isMouse) {
             mouseInForm(ec, input);

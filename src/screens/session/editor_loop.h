@@ -1,5 +1,5 @@
 // The form editor as a screen: entry, the loop over its keys with their
-// dispatch order, and the tool keys with their pending command.
+// dispatch order, and the tool keys with the tool each tool was left with.
 //
 // The editor works on the form in EditorContext::doc in the use given by
 // EditorContext::formMode (FillIn, or master editing for NewMaster /

@@ -25,7 +25,6 @@ class AreaToolTest : public EditorTest {
     void start(int width = 80, FormMode mode = FormMode::NewMaster) {
         newForm(width, mode);
         ed.area = AreaSelection{};
-        ed.pendingCommand = 0;
         tp.takeTones();
     }
 
@@ -349,6 +348,23 @@ TEST_F(AreaToolTest, AToolKeyInsideStartsThatTool) {
     at(0, 0, 8, 8);
     resume("C-F2 Right C-F3 Right End");
     EXPECT_EQ(formText(8, 8, 2), "  ");
+    EXPECT_TRUE(backInTheEditor());
+}
+
+// The status bar is not drawn between a tool and the tool key it was left
+// with, so the next tool's prompt follows the last one's at once. While a
+// form is filled in Ctrl+F4 starts no tool: MOVE's prompt stays.
+TEST_F(AreaToolTest, NoStatusBarBetweenAToolAndTheToolKeyItWasLeftWith) {
+    start(80, FormMode::FillIn);
+    at(0, 0, 8, 8);
+    resume("C-F1 Right C-F4");
+    EXPECT_FALSE(ed.areaActive());
+    EXPECT_EQ(tp.text(25, 1, 6, 1), " MOVE ");
+    EXPECT_EQ(tp.text(25, 1, 80, 1), tp.text(25, 1, 80, 2));
+
+    start(80, FormMode::FillIn);
+    at(0, 0, 8, 8);
+    resume("C-F1 Right Escape");
     EXPECT_TRUE(backInTheEditor());
 }
 

@@ -127,11 +127,7 @@ TEST_F(PromptsTest, StatusBarWithTheCharacterSet) {
 TEST_F(PromptsTest, CurrentBarChoosesItsLayout) {
     showPrompt(p, PromptId::StatusBar);
     const std::string before = tp.text(25, 1, 80, 1);
-    ed.pendingCommand = 95;
     ed.gridMode = true;
-    showPrompt(p, PromptId::CurrentBar);
-    EXPECT_EQ(tp.text(25, 1, 80, 1), before);
-    ed.pendingCommand = 0;
     showPrompt(p, PromptId::CurrentBar);
     EXPECT_EQ(tp.text(25, 1, 11, 1), " DRAW GRID ");
     ed.gridMode = false;
