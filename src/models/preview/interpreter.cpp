@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "models/preview/printer_head.h"
 
@@ -101,9 +102,11 @@ PrintedJob readJob(JobSource& source, PrinterLanguage language, const Interprete
                    PageSink sink) {
     source.rewind();
     PrinterInterpreter interpreter(language, options, std::move(sink));
-    std::vector<uint8_t> piece(ReadPiece);
-    while (const size_t n = source.read(piece)) {
-        interpreter.feed(std::span<const uint8_t>(piece).first(n));
+    // Not cleared first: a job of a few kilobytes would pay for clearing
+    // the whole piece.
+    const auto piece = std::make_unique_for_overwrite<uint8_t[]>(ReadPiece);
+    while (const size_t n = source.read(std::span<uint8_t>(piece.get(), ReadPiece))) {
+        interpreter.feed(std::span<const uint8_t>(piece.get(), n));
     }
     return interpreter.finish();
 }

@@ -6,9 +6,12 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "models/preview/cell_geometry.h"
 #include "models/preview/interpreter.h"
@@ -41,6 +44,50 @@ double pt(int32_t units) {
     return units * PointsPerUnit;
 }
 
+// A font file opened by a FreeType library of its own. cairo shares one
+// face (and each of its sizes, with its lock) among every face made from
+// the same fontconfig match; a face made from a FreeType face of its own
+// shares nothing, so that pages drawn on several threads, each with its
+// own fonts, do not wait for one another.
+struct OwnFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+};
+
+void closeOwnFace(void* data) {
+    auto* own = static_cast<OwnFace*>(data);
+    if (own->face != nullptr) FT_Done_Face(own->face);
+    if (own->library != nullptr) FT_Done_FreeType(own->library);
+    delete own;
+}
+
+// The key of the FreeType face a cairo face holds (cairo drops the face,
+// with the data under this key, once nothing of it is in use).
+const cairo_user_data_key_t OwnFaceKey{};
+
+cairo_font_face_t* faceOfFile(const char* file, int index) {
+    auto own = std::make_unique<OwnFace>();
+    if (FT_Init_FreeType(&own->library) != 0) {
+        own->library = nullptr;
+        return nullptr;
+    }
+    if (FT_New_Face(own->library, file, index, &own->face) != 0) {
+        own->face = nullptr;
+        closeOwnFace(own.release());
+        return nullptr;
+    }
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(own->face, 0);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+        cairo_font_face_set_user_data(face, &OwnFaceKey, own.get(), closeOwnFace) !=
+            CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        closeOwnFace(own.release());
+        return nullptr;
+    }
+    own.release();
+    return face;
+}
+
 cairo_font_face_t* matchFace(bool bold) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(PreviewFontFamily));
@@ -66,13 +113,14 @@ cairo_font_face_t* matchFace(bool bold) {
     const bool weightFits =
         !bold || (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch &&
                   weight >= FC_WEIGHT_BOLD);
+    FcChar8* file = nullptr;
+    int index = 0;
     cairo_font_face_t* face = nullptr;
-    if (family && weightFits) face = cairo_ft_font_face_create_for_pattern(match);
-    FcPatternDestroy(match);
-    if (face != nullptr && cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-        cairo_font_face_destroy(face);
-        return nullptr;
+    if (family && weightFits && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        face = faceOfFile(reinterpret_cast<const char*>(file), index);
     }
+    FcPatternDestroy(match);
     return face;
 }
 
