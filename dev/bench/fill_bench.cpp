@@ -3,13 +3,15 @@
 // records, saved as .FMS files, printed to a file on the Epson FX
 // definition and previewed as a PDF, on one core and on every core; for
 // each, the time per record, records per second, the bytes made and the
-// peak memory of that run alone. Beside them a plain writer of the same
+// peak memory of that run alone (where the PDF is drawn in worker
+// processes, the largest worker's peak beside it). Beside them a plain writer of the same
 // files: each copy's bytes written under a temporary name and renamed into
 // place, one sync at the end; and the same print jobs appended to one file.
 //
 //   bench_fill_bench [source directory] [largest count]
 //   (default: this source tree, 100000)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,11 +65,21 @@ uintmax_t bytesUnder(const fs::path& dir) {
     return total;
 }
 
-void report(const char* what, size_t records, double seconds, uintmax_t bytes, double peak,
-            bool ok) {
-    std::printf("%-26s %7zu  %9.1f us/rec  %9.0f rec/s  %8.2f s  %11ju bytes  peak %7.1f MiB%s\n",
-                what, records, seconds * 1e6 / static_cast<double>(records),
-                static_cast<double>(records) / seconds, seconds, bytes, peak, ok ? "" : "  FAILED");
+// The largest peak of the processes this one waited for (the worker
+// processes of a run), in MiB.
+double childrenPeakMiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void report(const char* what, size_t records, double seconds, uintmax_t bytes, double peak, bool ok,
+            double workersPeak = 0) {
+    std::printf("%-26s %7zu  %9.1f us/rec  %9.0f rec/s  %8.2f s  %11ju bytes  peak %7.1f MiB", what,
+                records, seconds * 1e6 / static_cast<double>(records),
+                static_cast<double>(records) / seconds, seconds, bytes, peak);
+    if (workersPeak > 0) std::printf(", each worker at most %.1f MiB", workersPeak);
+    std::printf("%s\n", ok ? "" : "  FAILED");
     std::fflush(stdout);
 }
 
@@ -165,7 +177,7 @@ int main(int argc, char** argv) {
                         [&] { return runFillCommand(args(a), out, err, env) == FillExit::Done; },
                         ok);
                     report((std::string(what) + ", " + label).c_str(), count, s, size(), peakMiB(),
-                           ok);
+                           ok, childrenPeakMiB());
                     if (!err.str().empty()) std::printf("%s", err.str().c_str());
                 });
             };

@@ -1,12 +1,15 @@
 // The command line of kestra-fill: the options read into a FillOptions,
-// then one of three runs: the fill (the data read twice as a stream: once
-// to check every record and count them, once to make the copies, on every
-// core, in record order), the field list and the export.
+// then one of three runs: the fill (the data read as a stream, on every
+// core, in record order: for saved and printed copies twice, once to check
+// every record and count them, once to make the copies; for a PDF once,
+// each record checked as its page is drawn, since the PDF is put in place
+// only at the end), the field list and the export.
 #include "app/fill_command.h"
 
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -23,6 +27,7 @@
 #include "models/batch/fill.h"
 #include "models/batch/names.h"
 #include "models/batch/ordered_work.h"
+#include "models/batch/worker_processes.h"
 #include "models/form/form_file.h"
 #include "models/preview/cups_pages.h"
 #include "models/preview/pdf_appender.h"
@@ -635,6 +640,22 @@ std::string unpackName(uint64_t packed) {
     return name;
 }
 
+// The record filled into `copy` and, where the copies are named from a
+// column, its copy's base name (`name`): the messages of its problems.
+std::vector<std::string> checkedFill(const NumberedRecord& item, const FillPlan& p,
+                                     FormDocument& copy, size_t& cut, std::string& name) {
+    std::vector<std::string> problems = fillFrom(item, p, copy, cut);
+    if (p.columns.nameColumn < 0 || !problems.empty()) return problems;
+    name = nameFrom(item, p, 0);
+    if (name.empty()) {
+        problems.push_back(
+            p.csvName + " line " + std::to_string(item.record.line) + ": the value " +
+            quotedValue(item.record.values[static_cast<size_t>(p.columns.nameColumn)]) +
+            " gives no file name");
+    }
+    return problems;
+}
+
 // What the first pass found.
 struct Checked {
     size_t total = 0;  // records in the whole data
@@ -691,18 +712,10 @@ Checked checkRecords(DataFile& data, const FillPlan& p, size_t jobs, bool keepNa
         jobs, [&](NumberedRecord& item) { return reader.next(item); },
         [&](NumberedRecord& item) {
             Result r;
-            r.problems = fillFrom(item, p, workersCopy(), r.cut);
+            std::string name;
+            r.problems = checkedFill(item, p, workersCopy(), r.cut, name);
             r.line = item.record.line;
-            if (p.columns.nameColumn >= 0 && r.problems.empty()) {
-                const std::string name = nameFrom(item, p, 0);
-                if (name.empty()) {
-                    r.problems.push_back(
-                        p.csvName + " line " + std::to_string(item.record.line) + ": the value " +
-                        quotedValue(item.record.values[static_cast<size_t>(p.columns.nameColumn)]) +
-                        " gives no file name");
-                }
-                r.name = packName(name);
-            }
+            r.name = packName(name);
             return r;
         },
         [&](Result& r) {
@@ -996,12 +1009,17 @@ int printCopies(DataFile* data, const BatchMaster& master, const PrinterProfile&
 // thousand copies is spread over every core.
 constexpr size_t CopiesAPart = 128;
 
-// A part of the PDF drawn on a worker: its bytes, and how many of its
-// copies took more than one page.
+// A part of the PDF drawn on a worker: its bytes, how many of its copies
+// took more than one page, the values cut and the problems of its records
+// in their order. A part whose drawing was given up (a record somewhere had
+// problems, so nothing will be written) has no bytes.
 struct PdfPart {
     std::vector<uint8_t> bytes;
     size_t copies = 0;
     size_t longer = 0;
+    size_t cut = 0;
+    std::vector<std::string> problems;
+    bool drawn = false;
 };
 
 // A worker's own faces: cairo's font faces are not shared between
@@ -1012,10 +1030,27 @@ const PreviewFonts& workersFonts(const PreviewFonts& callers, std::thread::id ca
     return *own;
 }
 
-// The second pass for the PDF: the shard's records in parts of
-// CopiesAPart, each part laid out and drawn on `jobs` cores, the parts
-// taken in record order. Throws DataChanged as madeInOrder does.
-void partsInOrder(DataFile& data, const FillPlan& p, const Checked& checked, size_t jobs,
+constexpr const char* TooManyToNumber =
+    "more records than eight digits can number: name them with --name";
+
+// The counts of the shard's records, read without filling them in: for the
+// progress line of a run that reads its data once.
+Checked countRecords(DataFile& data, const FillPlan& p) {
+    startRecords(data, p);
+    ShardReader reader(data, p);
+    NumberedRecord item;
+    while (reader.next(item)) {
+    }
+    Checked counted;
+    counted.total = reader.total();
+    counted.own = reader.own();
+    return counted;
+}
+
+// The shard's records in parts of CopiesAPart, each part made on `jobs`
+// cores, the parts taken in record order. With `counted`, throws
+// DataChanged when the data gives other records than it counts.
+void partsInOrder(DataFile& data, const FillPlan& p, const Checked* counted, size_t jobs,
                   const std::function<PdfPart(std::vector<NumberedRecord>&)>& make,
                   const std::function<void(PdfPart&)>& take) {
     startRecords(data, p);
@@ -1025,7 +1060,11 @@ void partsInOrder(DataFile& data, const FillPlan& p, const Checked& checked, siz
         [&](std::vector<NumberedRecord>& part) {
             part.clear();
             NumberedRecord item;
-            while (part.size() < CopiesAPart && reader.next(item)) part.push_back(std::move(item));
+            while (part.size() < CopiesAPart && reader.next(item)) {
+                if (p.columns.nameColumn < 0 && reader.total() > MaxNumberedCopies)
+                    throw InputError(TooManyToNumber);
+                part.push_back(std::move(item));
+            }
             return !part.empty();
         },
         make,
@@ -1034,21 +1073,167 @@ void partsInOrder(DataFile& data, const FillPlan& p, const Checked& checked, siz
             return true;
         },
         1);
-    if (reader.own() != checked.own || reader.total() != checked.total)
+    if (counted != nullptr && (reader.own() != counted->own || reader.total() != counted->total))
         throw DataChanged(p.csvName);
 }
 
-// Every job laid out as the printer would print it and drawn into a part of
-// the PDF on the workers, the parts joined in record order into the file,
-// which is put in place whole at the end.
+// One part of the PDF: its records checked and filled in one after another,
+// each laid out as the printer would print it and drawn (while `drawing`:
+// once a record has problems nothing will be written, and the rest are
+// only checked).
+PdfPart drawnPart(const std::vector<NumberedRecord>& records, const FillRun& run,
+                  const PrinterProfile& profile, const PreviewOptions& options,
+                  const PreviewFonts& fonts, bool drawing) {
+    PdfPart made;
+    std::optional<PdfWriter> part;
+    for (const NumberedRecord& item : records) {
+        FormDocument& copy = workersCopy();
+        size_t cut = 0;
+        std::string name;
+        std::vector<std::string> problems = checkedFill(item, run.plan, copy, cut, name);
+        made.cut += cut;
+        for (std::string& problem : problems) made.problems.push_back(std::move(problem));
+        if (!made.problems.empty() || !drawing) continue;
+        if (!part) part.emplace(fonts);
+        if (run.o.fieldsOnly) copy = stationeryCopy(copy, run.plan.master->fields);
+        const PrintedJob job = previewJob(makeJob(copy, profile, "").bytes, profile, options);
+        for (const PrintedPage& page : job.pages) part->addPage(page);
+        made.longer += job.pages.size() > 1 ? 1 : 0;
+        ++made.copies;
+    }
+    if (part && made.copies == records.size()) {
+        made.bytes = part->finish(paperSize(options.paper));
+        made.drawn = true;
+    }
+    return made;
+}
+
+// A part's records as a worker process's request, and its reply.
+void writeRecord(ByteWriter& out, const NumberedRecord& item) {
+    const CsvRecord& r = item.record;
+    out.number(item.number);
+    out.number(item.ordinal);
+    out.number(static_cast<uint64_t>(r.line));
+    out.number(r.count);
+    out.number(r.values.size());
+    for (const std::string& v : r.values) out.text(v);
+    out.number(r.valueLines.size());
+    for (int64_t line : r.valueLines) out.number(static_cast<uint64_t>(line));
+    out.number(r.longValues.size());
+    for (size_t length : r.longValues) out.number(length);
+    for (size_t n : r.delimiters) out.number(n);
+}
+
+void readRecord(ByteReader& in, NumberedRecord& item) {
+    CsvRecord& r = item.record;
+    item.number = in.count();
+    item.ordinal = in.count();
+    r.line = static_cast<int64_t>(in.number());
+    r.count = in.count();
+    r.values.resize(in.count());
+    for (std::string& v : r.values) v = in.text();
+    r.valueLines.resize(in.count());
+    for (int64_t& line : r.valueLines) line = static_cast<int64_t>(in.number());
+    r.longValues.resize(in.count());
+    for (size_t& length : r.longValues) length = in.count();
+    for (size_t& n : r.delimiters) n = in.count();
+}
+
+// What a worker's reply holds first.
+enum class PartReply : uint64_t { Made, PreviewFailed, OutOfMemory };
+
+// In a worker process: the part of the records of `request` drawn, or the
+// error that stopped it.
+std::vector<uint8_t> servePart(const std::vector<uint8_t>& request, const FillRun& run,
+                               const PrinterProfile& profile, const PreviewOptions& options,
+                               const PreviewFonts& fonts) {
+    ByteReader in(request);
+    const bool drawing = in.number() != 0;
+    std::vector<NumberedRecord> records(in.count());
+    for (NumberedRecord& item : records) readRecord(in, item);
+    ByteWriter out;
+    try {
+        const PdfPart part = drawnPart(records, run, profile, options, fonts, drawing);
+        out.number(static_cast<uint64_t>(PartReply::Made));
+        out.number(part.copies);
+        out.number(part.longer);
+        out.number(part.cut);
+        out.number(part.drawn ? 1 : 0);
+        out.text(
+            std::string_view(reinterpret_cast<const char*>(part.bytes.data()), part.bytes.size()));
+        out.number(part.problems.size());
+        for (const std::string& problem : part.problems) out.text(problem);
+    } catch (const PreviewError& e) {
+        out = ByteWriter();
+        out.number(static_cast<uint64_t>(PartReply::PreviewFailed));
+        out.text(e.what());
+        out.text(e.reason);
+    } catch (const std::bad_alloc&) {
+        out = ByteWriter();
+        out.number(static_cast<uint64_t>(PartReply::OutOfMemory));
+    }
+    return std::move(out.bytes());
+}
+
+// The part a worker drew, or its error thrown again here.
+PdfPart partFrom(const std::vector<uint8_t>& reply) {
+    ByteReader in(reply);
+    const uint64_t kind = in.number();
+    if (kind == static_cast<uint64_t>(PartReply::PreviewFailed)) {
+        const std::string what = in.text();
+        throw PreviewError(what, in.text());
+    }
+    if (kind == static_cast<uint64_t>(PartReply::OutOfMemory)) throw std::bad_alloc();
+    PdfPart part;
+    part.copies = in.count();
+    part.longer = in.count();
+    part.cut = in.count();
+    part.drawn = in.number() != 0;
+    const std::string bytes = in.text();
+    part.bytes.assign(bytes.begin(), bytes.end());
+    part.problems.resize(in.count());
+    for (std::string& problem : part.problems) problem = in.text();
+    return part;
+}
+
+std::vector<uint8_t> partRequest(const std::vector<NumberedRecord>& records, bool drawing) {
+    ByteWriter out;
+    out.number(drawing ? 1 : 0);
+    out.number(records.size());
+    for (const NumberedRecord& item : records) writeRecord(out, item);
+    return std::move(out.bytes());
+}
+
+// The records read once: each checked, laid out as the printer would print
+// it and drawn into a part of the PDF on the workers, the parts joined in
+// record order into the file, which is put in place whole at the end, and
+// only when no record had problems (else they are listed, and nothing is
+// written). With more than one job the parts are drawn in worker processes
+// (worker_processes.h says why), else, or where they cannot be made, on
+// threads of this one.
 int previewCopies(DataFile* data, const BatchMaster& master, const PrinterProfile& profile,
                   const PreviewFonts& fonts, const std::string& path, const FillRun& run) {
     PreviewOptions options;
     options.paper = run.o.paper.value_or(systemPaper());
     const PaperSize blank = paperSize(options.paper);
-    Progress progress(run.err, run.env.progress, run.checked.own, "copies laid out");
-    size_t longer = 0;
+    // The progress line needs the count of the records: read once more
+    // for it, without filling them in, only where it is shown.
+    std::optional<Checked> counted;
+    if (data != nullptr && run.env.progress) counted = countRecords(*data, run.plan);
+    Progress progress(run.err, run.env.progress, counted ? counted->own : 0, "copies laid out");
+    size_t longer = 0, cut = 0;
+    Problems problems;
     const std::thread::id caller = std::this_thread::get_id();
+    std::optional<WorkerProcesses> workers;
+    if (data != nullptr && run.jobs > 1) {
+        try {
+            workers.emplace(run.jobs, [&](const std::vector<uint8_t>& request) {
+                return servePart(request, run, profile, options, fonts);
+            });
+        } catch (const std::system_error&) {
+            // Drawn on threads instead.
+        }
+    }
     try {
         PdfJoiner pdf(path);
         if (std::optional<MadeJob> align = alignmentJob(master, profile, run.o)) {
@@ -1059,29 +1244,34 @@ int previewCopies(DataFile* data, const BatchMaster& master, const PrinterProfil
         }
         if (data != nullptr) {
             size_t done = 0;
+            // Set once a record had problems: the parts handed out after it
+            // are only checked.
+            std::atomic<bool> refused = false;
             partsInOrder(
-                *data, run.plan, run.checked, run.jobs,
+                *data, run.plan, counted ? &*counted : nullptr, run.jobs,
                 [&](std::vector<NumberedRecord>& records) {
-                    PdfWriter part(workersFonts(fonts, caller));
-                    PdfPart made;
-                    for (const NumberedRecord& item : records) {
-                        FormDocument& copy = printedCopy(item, run.plan, run.o.fieldsOnly);
-                        const PrintedJob job =
-                            previewJob(makeJob(copy, profile, "").bytes, profile, options);
-                        for (const PrintedPage& page : job.pages) part.addPage(page);
-                        made.longer += job.pages.size() > 1 ? 1 : 0;
-                        ++made.copies;
-                    }
-                    made.bytes = part.finish(blank);
-                    return made;
+                    const bool drawing = !refused.load();
+                    if (workers) return partFrom(workers->call(partRequest(records, drawing)));
+                    return drawnPart(records, run, profile, options, workersFonts(fonts, caller),
+                                     drawing);
                 },
                 [&](PdfPart& part) {
+                    if (!part.problems.empty()) refused = true;
+                    for (std::string& problem : part.problems) problems.add(std::move(problem));
+                    cut += part.cut;
+                    if (problems.any() || !part.drawn) return;
                     pdf.add(part.bytes);
                     longer += part.longer;
                     done += part.copies;
                     progress.step(done);
                 });
         }
+        progress.end();
+        if (problems.any()) {
+            problems.report(run.err, NothingWritten);
+            return FillExit::BadInput;
+        }
+        if (cut > 0) run.err << Program << ": " << cut << " values were cut to their fields\n";
         // A PDF needs a page: one blank sheet when no copy was made.
         if (pdf.pages() == 0) pdf.add(PdfWriter(fonts).finish(blank));
         pdf.finish();
@@ -1095,8 +1285,12 @@ int previewCopies(DataFile* data, const BatchMaster& master, const PrinterProfil
         run.err << Program << ": " << path << ": out of memory\n"
                 << Program << ": " << NothingWritten << "\n";
         return FillExit::BadInput;
+    } catch (const WorkerLost& e) {
+        progress.end();
+        run.err << Program << ": " << path << ": " << e.what() << "\n"
+                << Program << ": " << NothingWritten << "\n";
+        return FillExit::BadInput;
     }
-    progress.end();
     if (longer > 0)
         run.err << Program << ": " << longer << " copies took more than one page on this paper\n";
     return FillExit::Done;
@@ -1176,10 +1370,13 @@ int runFill(const Options& o, std::ostream& err, const FillEnvironment& env) {
     if (o.files.size() > 1) {
         data.emplace(o.files[1]);
         plan = planFill(master, *data, o);
+    }
+    // A PDF is checked record by record as it is drawn (previewCopies).
+    if (data && !pdfPath) {
         checked =
             checkRecords(*data, plan, jobs, o.outDir && plan.columns.nameColumn >= 0, problems);
         if (plan.columns.nameColumn < 0 && checked.total > MaxNumberedCopies)
-            throw InputError("more records than eight digits can number: name them with --name");
+            throw InputError(TooManyToNumber);
         if (o.outDir) {
             findSameNames(checked, plan.csvName, problems);
             saved.emplace(*o.outDir, plan, checked);

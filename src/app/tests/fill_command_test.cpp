@@ -354,6 +354,12 @@ TEST_F(FillCommand, ProgressOnATerminal) {
     EXPECT_EQ(r.err,
               "\rkestra-fill: 1 / 3 copies saved\rkestra-fill: 2 / 3 copies saved"
               "\rkestra-fill: 3 / 3 copies saved\n");
+    // A PDF's records are counted first, for the total; its parts are done
+    // whole.
+    useEpson();
+    const Outcome pdf = run({"@INVOICE.FM_", "@data.csv", "--pdf", "@copies.pdf", "--jobs", "2"});
+    EXPECT_EQ(pdf.code, FillExit::Done);
+    EXPECT_EQ(pdf.err, "\rkestra-fill: 3 / 3 copies laid out\n");
 }
 
 TEST_F(FillCommand, PrintsOneJobPerCopyWithTheEnginesBytes) {
@@ -661,6 +667,57 @@ TEST_F(FillCommand, JobsAndShardsMakeWhatOneRunMakes) {
     const std::vector<uint8_t> b = test::readBytes(dir / "many.pdf");
     EXPECT_EQ(test::pdfPages(b).size(), 300u);
     EXPECT_EQ(test::pdfText(a), test::pdfText(b));
+    EXPECT_TRUE(a == b) << "the PDFs differ in their bytes";
+}
+
+// A PDF is checked as it is drawn, in one reading of the data: a bad record
+// anywhere, even after whole parts of the PDF were drawn, gives the messages
+// a save gives and leaves the PDF as it was, on one core or many; values cut
+// are said as for a save.
+TEST_F(FillCommand, APdfIsWrittenOnlyWhenEveryRecordFits) {
+    useEpson();
+    const std::string fields17(17, ',');
+    // Record 390 alone refused (after three whole parts of the PDF), then
+    // records 3, 250 and 390.
+    const std::pair<int, std::string> refused[] = {
+        {390, "1,2"}, {250, std::string(9, '9') + fields17}, {3, "\xE9t\xE9" + fields17}};
+    for (size_t bad : {1, 3}) {
+        SCOPED_TRACE(bad);
+        std::string csv = invoiceRecords(400);
+        for (size_t k = 0; k < bad; ++k) {
+            size_t at = 0;
+            for (int line = 1; line < refused[k].first; ++line) at = csv.find("\r\n", at) + 2;
+            csv.replace(at, csv.find("\r\n", at) - at, refused[k].second);
+        }
+        write("data.csv", csv);
+        write("copies.pdf", "the PDF made before");
+        const Outcome saved = run({"@INVOICE.FM_", "@data.csv", "--out", "@out"});
+        ASSERT_EQ(saved.code, FillExit::BadInput);
+        EXPECT_NE(saved.err.find("data.csv line 390: "), std::string::npos) << saved.err;
+        EXPECT_EQ(saved.err.find("data.csv line 3, ") != std::string::npos, bad == 3) << saved.err;
+        for (const char* jobs : {"1", "4"}) {
+            SCOPED_TRACE(jobs);
+            const Outcome r =
+                run({"@INVOICE.FM_", "@data.csv", "--pdf", "@copies.pdf", "--jobs", jobs});
+            EXPECT_EQ(r.code, FillExit::BadInput);
+            EXPECT_EQ(r.err, saved.err);
+            EXPECT_EQ(read(dir / "copies.pdf"), "the PDF made before");
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"EPSONFX.PRT", "INVOICE.FM_", "KS.INI",
+                                                       "copies.pdf", "data.csv", "out"}));
+        }
+    }
+
+    write("data.csv", std::string(9, '9') + fields17 + "\r\n" + invoiceRecords(200));
+    for (const char* jobs : {"1", "4"}) {
+        const Outcome r = run(
+            {"@INVOICE.FM_", "@data.csv", "--pdf", "@copies.pdf", "--truncate", "--jobs", jobs});
+        ASSERT_EQ(r.code, FillExit::Done) << r.err;
+        EXPECT_EQ(r.err, "kestra-fill: 1 values were cut to their fields\n");
+        EXPECT_EQ(test::pdfPages(test::readBytes(dir / "copies.pdf")).size(), 201u);
+    }
 }
 
 // A spreadsheet's CSV with semicolons and decimal commas is read as it is
