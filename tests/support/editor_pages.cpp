@@ -1,12 +1,10 @@
 // The check of the editor pages.
 #include "tests/support/editor_pages.h"
 
-#include "screens/editor/editor_context.h"
-
 namespace kestra::test {
 
-::testing::AssertionResult editorPagesShowForm(const EditorContext& ec) {
-    const Screen& s = ec.screen;
+::testing::AssertionResult editorPagesShowForm(EditorView view) {
+    const Screen& s = view.screen;
     for (int r = 1; r <= ScreenRows; ++r)
         for (int c = 1; c <= ScreenCols; ++c)
             if (!(s.getCell(ScreenPage::Editor, r, c) == s.getCell(ScreenPage::Shadow, r, c)))
@@ -14,8 +12,8 @@ namespace kestra::test {
     for (int r = 1; r <= ScreenWorkRows; ++r)
         for (int c = 1; c <= ScreenCols; ++c) {
             const Cell cell = s.getCell(ScreenPage::Editor, r, c);
-            const int fr = ec.editor.viewRow + r, fc = ec.editor.viewCol + c;
-            if (cell.ch != ec.doc.ch(fr, fc) || cell.attr != ec.doc.style(fr, fc))
+            const int fr = view.editor.viewRow + r, fc = view.editor.viewCol + c;
+            if (cell.ch != view.doc.ch(fr, fc) || cell.attr != view.doc.style(fr, fc))
                 return ::testing::AssertionFailure()
                        << "screen " << r << "," << c << " does not show form " << fr << "," << fc;
         }

@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-namespace kestra {
-struct EditorContext;
-}
+#include "screens/editor/editor_view.h"
 
 namespace kestra::test {
 
 // Rows 1..25 of pages 1 and 2 hold the same cells, and screen cell (i, j)
 // of rows 1..23 holds form cell (viewRow + i, viewCol + j) with its style
 // as the attribute.
-::testing::AssertionResult editorPagesShowForm(const EditorContext& ec);
+::testing::AssertionResult editorPagesShowForm(EditorView view);
 
 }  // namespace kestra::test

@@ -30,14 +30,14 @@ SavedView saveView(const EditorState& e) {
     return {e.viewRow, e.viewCol, e.curRow, e.curCol};
 }
 
-void restoreView(EditorContext& ec, const SavedView& saved) {
-    EditorState& e = ec.editor;
+void restoreView(EditorView view, const SavedView& saved) {
+    EditorState& e = view.editor;
     e.viewRow = saved.viewRow;
     e.viewCol = saved.viewCol;
     e.curRow = saved.curRow;
     e.curCol = saved.curCol;
-    redrawView(ec);
-    showPosition(ec);
+    redrawView(view);
+    showPosition(view);
 }
 
 HelpTopic helpFor(AreaOperation operation) {
@@ -71,53 +71,53 @@ CellPos cursorCell(const EditorState& e) {
 // Enter in both phases: Shift+Enter picks up the cursor cell, Enter goes to
 // column 1 of the next row (also while a form is filled in: here it moves
 // the cursor, it does not look for a tab stop).
-void enterKey(EditorContext& ec, const ShiftState& shift) {
+void enterKey(EditorView view, const ShiftState& shift) {
     if (shift.shiftHeld != 0)
-        pickUp(ec);
+        pickUp(view);
     else
-        newLine(ec);
+        newLine(view);
 }
 
 // The tool is over: back to the editor's status bar, with the cursor where
 // it is. Not the bar when the tool was left with a tool key (the pending
 // command): that tool's prompt follows at once.
-void resetArea(EditorContext& ec, int pendingCommand) {
-    EditorState& e = ec.editor;
+void resetArea(EditorView view, int pendingCommand) {
+    EditorState& e = view.editor;
     e.area.phase = AreaPhase::None;
     e.area.operation = AreaOperation::None;
-    if (pendingCommand == NoPendingCommand) showPrompt(ec, PromptId::CurrentBar);
-    placeCursor(ec);
-    ec.screen.setCursorVisible(true);
-    ec.screen.setColours(e.style.fg, e.style.bg);
+    if (pendingCommand == NoPendingCommand) showPrompt(view, PromptId::CurrentBar);
+    placeCursor(view);
+    view.screen.setCursorVisible(true);
+    view.screen.setColours(e.style.fg, e.style.bg);
 }
 
 // Esc, or the tool key `pendingCommand`, while highlighting: nothing stays
 // highlighted and the view and cursor are back where they started.
-AreaEnd cancelHighlighting(EditorContext& ec, const SavedView& saved, int pendingCommand) {
-    releaseRect(ec.doc, ec.editor.area.rect);
-    restoreView(ec, saved);
-    resetArea(ec, pendingCommand);
+AreaEnd cancelHighlighting(EditorView view, const SavedView& saved, int pendingCommand) {
+    releaseRect(view.doc, view.editor.area.rect);
+    restoreView(view, saved);
+    resetArea(view, pendingCommand);
     return AreaEnd{false, pendingCommand};
 }
 
 // After an arrow key the rectangle takes in the cursor's new row or
 // column, or gives up the one it left; the rows and columns whose highlight
 // changed are repainted.
-void followTheCursor(EditorContext& ec) {
-    EditorState& e = ec.editor;
-    const FollowResult r = followCursor(ec.doc, e.area.rect, cursorCell(e));
-    if (r.cursorStep == FollowResult::Step::BackDown) stepCursor(ec, Direction::Down);
-    if (r.cursorStep == FollowResult::Step::BackRight) stepCursor(ec, Direction::Right);
-    const CellRect view = viewRect(ec);
+void followTheCursor(EditorView view) {
+    EditorState& e = view.editor;
+    const FollowResult r = followCursor(view.doc, e.area.rect, cursorCell(e));
+    if (r.cursorStep == FollowResult::Step::BackDown) stepCursor(view, Direction::Down);
+    if (r.cursorStep == FollowResult::Step::BackRight) stepCursor(view, Direction::Right);
+    const CellRect shown = viewRect(view);
     if (!r.repaintRows.empty())
-        paintCells(ec, {r.repaintRows.first, view.left, r.repaintRows.last, view.right});
+        paintCells(view, {r.repaintRows.first, shown.left, r.repaintRows.last, shown.right});
     if (!r.repaintColumns.empty())
-        paintCells(ec, {view.top, r.repaintColumns.first, view.bottom, r.repaintColumns.last});
+        paintCells(view, {shown.top, r.repaintColumns.first, shown.bottom, r.repaintColumns.last});
 }
 
 // "Too Far" on row 25 until a key is pressed; then the placing prompt again.
-Task<void> showTooFar(EditorContext& ec, BlockOutcome outcome) {
-    Screen& s = ec.screen;
+Task<void> showTooFar(EditorView view, BlockOutcome outcome) {
+    Screen& s = view.screen;
     constexpr int MessageColumn = 7, TrailingBlanks = 24;
     s.errorTone();
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
@@ -126,38 +126,38 @@ Task<void> showTooFar(EditorContext& ec, BlockOutcome outcome) {
     s.setColours(Colour::Cyan, Colour::Black);
     s.writeText("   Any Key to Continue" + std::string(TrailingBlanks, ' '));
     co_await s.nextKey();
-    showPrompt(ec, PromptId::AreaSelection);
+    showPrompt(view, PromptId::AreaSelection);
 }
 
 // Insert while placing: the block goes to the cursor cell as its new
 // top-left corner. Each Insert is a step of the edit history of its own,
 // so that undo takes back one copy at a time.
-Task<void> placeBlock(EditorContext& ec) {
-    EditorState& e = ec.editor;
-    beginStep(ec, EditKind::Other);
-    ec.screen.setCursorVisible(false);
-    const BlockOutcome outcome =
-        moveBlock(ec.doc, blockOperation(e.area.operation), e.area.rect, cursorCell(e), ec.use());
+Task<void> placeBlock(EditorView view, FormHistory& history) {
+    EditorState& e = view.editor;
+    beginStep(EditHistory{history, view.doc, view.editor}, EditKind::Other);
+    view.screen.setCursorVisible(false);
+    const BlockOutcome outcome = moveBlock(view.doc, blockOperation(e.area.operation), e.area.rect,
+                                           cursorCell(e), view.use());
     if (outcome == BlockOutcome::TooFarDown || outcome == BlockOutcome::TooFarRight)
-        co_await showTooFar(ec, outcome);
+        co_await showTooFar(view, outcome);
     else if (outcome == BlockOutcome::Done)
-        redrawView(ec);
+        redrawView(view);
 }
 
 // The view moves of the editor that placing the target offers.
-bool pagingKey(EditorContext& ec, int code) {
+bool pagingKey(EditorView view, int code) {
     switch (code) {
         case Scan::PgUp:
-            pageUp(ec);
+            pageUp(view);
             return true;
         case Scan::PgDn:
-            pageDown(ec);
+            pageDown(view);
             return true;
         case Scan::CtrlLeft:
-            viewToLeftEdge(ec);
+            viewToLeftEdge(view);
             return true;
         case Scan::CtrlRight:
-            viewToRightEdge(ec);
+            viewToRightEdge(view);
             return true;
         default:
             return false;
@@ -166,44 +166,45 @@ bool pagingKey(EditorContext& ec, int code) {
 
 // MOVE and COPY after the highlighting: each Insert places the block at
 // the cursor, End finishes, Esc or a tool key stops.
-Task<AreaEnd> placeTarget(EditorContext& ec) {
-    Screen& s = ec.screen;
-    EditorState& e = ec.editor;
+Task<AreaEnd> placeTarget(ToolUi tools) {
+    const EditorView view = tools.view;
+    Screen& s = view.screen;
+    EditorState& e = view.editor;
     for (;;) {
-        placeCursor(ec);
+        placeCursor(view);
         s.setCursorVisible(true);
         const DosKey press = co_await s.nextKeyPress();
         const int code = press.key.code;
         if (!press.key.extended()) {
             if (code == Ascii::Esc) {
-                resetArea(ec, NoPendingCommand);
+                resetArea(view, NoPendingCommand);
                 co_return AreaEnd{};
             }
-            if (code == Ascii::Tab) tabRight(ec);
-            if (code == Ascii::Enter) enterKey(ec, press.shift);
+            if (code == Ascii::Tab) tabRight(view);
+            if (code == Ascii::Enter) enterKey(view, press.shift);
             continue;
         }
         if (const std::optional<Direction> d = arrowDirection(code)) {
-            if (!shiftArrow(ec, press)) stepCursor(ec, *d);
-            showPosition(ec);
-        } else if (shiftJump(ec, press)) {
+            if (!shiftArrow(view, press)) stepCursor(view, *d);
+            showPosition(view);
+        } else if (shiftJump(view, press)) {
             // Shift+Home, End, PgUp or PgDn: a jump.
         } else if (code == Scan::Ins) {
-            co_await placeBlock(ec);
+            co_await placeBlock(view, tools.history);
         } else if (code == Scan::End) {
             e.area.phase = AreaPhase::None;
             e.area.operation = AreaOperation::None;
-            showPrompt(ec, PromptId::CurrentBar);
+            showPrompt(view, PromptId::CurrentBar);
             co_return AreaEnd{true};
         } else if (code == Scan::ShiftTab) {
-            tabLeft(ec);
-        } else if (pagingKey(ec, code)) {
-            showPosition(ec);
+            tabLeft(view);
+        } else if (pagingKey(view, code)) {
+            showPosition(view);
         } else if (isToolKey(code)) {
-            resetArea(ec, code);
+            resetArea(view, code);
             co_return AreaEnd{false, code};
         } else if (code == Scan::AltH) {
-            co_await showHelp(ec, helpFor(e.area.operation));
+            co_await showHelp(tools.ui, helpFor(e.area.operation));
         }
     }
 }
@@ -211,23 +212,24 @@ Task<AreaEnd> placeTarget(EditorContext& ec) {
 // End of the highlighting: the highlight goes, the view and cursor are
 // back at the anchor. ERASE clears the block, MOVE and COPY go on to
 // placing it, FILL AREA returns to fill it.
-Task<AreaEnd> finishHighlighting(EditorContext& ec, const SavedView& saved) {
-    EditorState& e = ec.editor;
-    releaseRect(ec.doc, e.area.rect);
-    restoreView(ec, saved);
+Task<AreaEnd> finishHighlighting(ToolUi tools, const SavedView& saved) {
+    const EditorView view = tools.view;
+    EditorState& e = view.editor;
+    releaseRect(view.doc, e.area.rect);
+    restoreView(view, saved);
     switch (e.area.operation) {
         case AreaOperation::Fill:
             co_return AreaEnd{true};
         case AreaOperation::Erase:
-            ec.screen.setCursorVisible(false);
-            eraseBlock(ec.doc, e.area.rect, ec.use());
-            redrawView(ec);
-            resetArea(ec, NoPendingCommand);
+            view.screen.setCursorVisible(false);
+            eraseBlock(view.doc, e.area.rect, view.use());
+            redrawView(view);
+            resetArea(view, NoPendingCommand);
             co_return AreaEnd{true};
         default:
             e.area.phase = AreaPhase::PlacingTarget;
-            showPrompt(ec, PromptId::AreaSelection);
-            co_return co_await placeTarget(ec);
+            showPrompt(view, PromptId::AreaSelection);
+            co_return co_await placeTarget(tools);
     }
 }
 
@@ -236,22 +238,22 @@ Task<AreaEnd> finishHighlighting(EditorContext& ec, const SavedView& saved) {
 // tool as if begun there); a drag steps the cursor towards the pointer as
 // the arrows would, the rectangle following; the release ends the
 // highlighting as End does (returns true then).
-bool mouseWhileHighlighting(EditorContext& ec, const Screen::Input& input, SavedView& saved) {
-    EditorState& e = ec.editor;
+bool mouseWhileHighlighting(EditorView view, const Screen::Input& input, SavedView& saved) {
+    EditorState& e = view.editor;
     const MouseEvent& m = input.mouse;
     using Kind = MouseEvent::Kind;
     if (m.row > ScreenWorkRows || input.wheel()) return false;
     if (m.kind == Kind::Press && e.area.rect == CellRect::cell(e.formRow(), e.formCol())) {
-        releaseRect(ec.doc, e.area.rect);
-        drawViewRow(ec, e.curRow);
+        releaseRect(view.doc, e.area.rect);
+        drawViewRow(view, e.curRow);
         e.curRow = m.row;
         e.curCol = m.col;
-        correctWidePosition(ec);
+        correctWidePosition(view);
         saved = saveView(e);
         e.area.rect = CellRect::cell(e.formRow(), e.formCol());
-        highlightCell(ec.doc, e.formRow(), e.formCol());
-        drawViewRow(ec, e.curRow);
-        showPosition(ec);
+        highlightCell(view.doc, e.formRow(), e.formCol());
+        drawViewRow(view, e.curRow);
+        showPosition(view);
         return false;
     }
     // The pointer's form cell as the view stands now; each step goes
@@ -266,62 +268,65 @@ bool mouseWhileHighlighting(EditorContext& ec, const Screen::Input& input, Saved
         else if (targetCol != col)
             d = targetCol > col ? Direction::Right : Direction::Left;
         if (!d) break;
-        stepCursor(ec, *d);
-        followTheCursor(ec);
+        stepCursor(view, *d);
+        followTheCursor(view);
         if (e.formRow() == row && e.formCol() == col) break;
     }
-    showPosition(ec);
+    showPosition(view);
     return m.kind == Kind::Release;
 }
 
 // The highlighting: the arrow keys grow and shrink the rectangle.
-Task<AreaEnd> highlight(EditorContext& ec, SavedView saved) {
-    Screen& s = ec.screen;
-    EditorState& e = ec.editor;
+Task<AreaEnd> highlight(ToolUi tools, SavedView saved) {
+    const EditorView view = tools.view;
+    Screen& s = view.screen;
+    EditorState& e = view.editor;
     for (;;) {
         const Screen::Input input = co_await s.nextInput();
         if (input.isMouse) {
-            if (mouseWhileHighlighting(ec, input, saved))
-                co_return co_await finishHighlighting(ec, saved);
+            if (mouseWhileHighlighting(view, input, saved))
+                co_return co_await finishHighlighting(tools, saved);
             continue;
         }
         const DosKey press{input.key, input.shift};
         const int code = press.key.code;
         if (!press.key.extended()) {
-            if (code == Ascii::Esc) co_return cancelHighlighting(ec, saved, NoPendingCommand);
-            if (code == Ascii::Enter) enterKey(ec, press.shift);
+            if (code == Ascii::Esc) co_return cancelHighlighting(view, saved, NoPendingCommand);
+            if (code == Ascii::Enter) enterKey(view, press.shift);
             continue;
         }
         if (const std::optional<Direction> d = arrowDirection(code)) {
             // With or without Shift: the cursor marks cells here, so the
             // view never slides under it.
-            stepCursor(ec, *d);
-            followTheCursor(ec);
-            showPosition(ec);
+            stepCursor(view, *d);
+            followTheCursor(view);
+            showPosition(view);
         } else if (code == Scan::End) {
-            co_return co_await finishHighlighting(ec, saved);
+            co_return co_await finishHighlighting(tools, saved);
         } else if (isToolKey(code)) {
-            co_return cancelHighlighting(ec, saved, code);
+            co_return cancelHighlighting(view, saved, code);
         } else if (code == Scan::AltH) {
-            co_await showHelp(ec, helpFor(e.area.operation));
+            co_await showHelp(tools.ui, helpFor(e.area.operation));
         }
     }
 }
 
 }  // namespace
 
-Task<AreaEnd> runAreaTool(EditorContext& ec, AreaOperation operation) {
-    EditorState& e = ec.editor;
+Task<AreaEnd> runAreaTool(ToolUi tools, AreaOperation operation) {
+    const EditorView view = tools.view;
+    EditorState& e = view.editor;
     const SavedView saved = saveView(e);
     e.area.operation = operation;
     e.area.phase = AreaPhase::Highlighting;
-    showToolGreyBar(ec);
-    showPrompt(ec, operation == AreaOperation::Fill ? PromptId::FillArea : PromptId::AreaSelection);
+    showToolGreyBar(view);
+    showPrompt(view,
+               operation == AreaOperation::Fill ? PromptId::FillArea : PromptId::AreaSelection);
     e.area.rect = CellRect::cell(e.formRow(), e.formCol());
-    highlightCell(ec.doc, e.formRow(), e.formCol());
-    drawViewRow(ec, e.curRow);
-    ec.screen.setCursorVisible(false);
-    co_return co_await highlight(ec, saved);
+    highlightCell(view.doc, e.formRow(), e.formCol());
+    drawViewRow(view, e.curRow);
+    view.screen.setCursorVisible(false);
+    co_return co_await highlight(tools, saved);
 }
 
 }  // namespace kestra

@@ -13,33 +13,34 @@ namespace {
 
 // Back to the editor after FILL AREA: its status bar, its colours and the
 // cursor where it stands.
-void backToEditor(EditorContext& ec) {
-    showPrompt(ec, PromptId::CurrentBar);
-    placeCursor(ec);
-    ec.screen.setColours(ec.editor.style.fg, ec.editor.style.bg);
+void backToEditor(EditorView view) {
+    showPrompt(view, PromptId::CurrentBar);
+    placeCursor(view);
+    view.screen.setColours(view.editor.style.fg, view.editor.style.bg);
 }
 
 }  // namespace
 
-Task<int> runFillArea(EditorContext& ec) {
-    EditorState& e = ec.editor;
+Task<int> runFillArea(ToolUi tools) {
+    const EditorView view = tools.view;
+    EditorState& e = view.editor;
     e.fillActive = true;
     if (e.style.doubleWidthFamily()) {
         // A fill character would need two cells; the refusal waits for a key.
         e.tools.refusalTool = " FILL AREA";
-        showToolGreyBar(ec);
-        co_await refuseDoubleWidth(ec);
-        backToEditor(ec);
+        showToolGreyBar(view);
+        co_await refuseDoubleWidth(view);
+        backToEditor(view);
         co_return NoPendingCommand;
     }
-    const AreaEnd end = co_await runAreaTool(ec, AreaOperation::Fill);
+    const AreaEnd end = co_await runAreaTool(tools, AreaOperation::Fill);
     if (end.finished) {
-        fillArea(ec.doc, e.area.rect, e.currentChar.ch, e.currentChar.style, ec.use());
-        redrawView(ec);
+        fillArea(view.doc, e.area.rect, e.currentChar.ch, e.currentChar.style, view.use());
+        redrawView(view);
         e.area.phase = AreaPhase::None;
         e.area.operation = AreaOperation::None;
-        backToEditor(ec);
-        ec.screen.setCursorVisible(true);
+        backToEditor(view);
+        view.screen.setCursorVisible(true);
     }
     e.fillActive = false;
     co_return end.pendingCommand;

@@ -27,18 +27,22 @@ constexpr int BackspaceFromAnchor = 2;
 
 class GridToolLoop {
   public:
-    explicit GridToolLoop(EditorContext& ec)
-        : ec_(ec), e_(ec.editor), s_(ec.screen), anchor_{e_.formRow(), e_.formCol()} {}
+    GridToolLoop(Ui ui, EditorView view)
+        : ui_(ui),
+          view_(view),
+          e_(view.editor),
+          s_(view.screen),
+          anchor_{e_.formRow(), e_.formCol()} {}
 
     // Gives the tool key the tool was left with, or NoPendingCommand.
     Task<int> run() {
         e_.gridMode = true;
-        showPrompt(ec_, PromptId::DrawGrid);
-        insertOff(ec_);
+        showPrompt(view_, PromptId::DrawGrid);
+        insertOff(view_);
         s_.setCursorVisible(true);
         storeAndAdvance(GridMarkerChar);
         for (;;) {
-            const DosKey press = co_await waitForToolKey(ec_);
+            const DosKey press = co_await waitForToolKey(view_);
             const std::optional<int> end =
                 press.key.extended() ? co_await extendedKey(press.key) : plainKey(press.key);
             if (end) co_return *end;
@@ -56,11 +60,11 @@ class GridToolLoop {
         if (code == Ascii::Enter) {
             downTheLeftColumn();
         } else if (code == Ascii::Tab) {
-            if (onAnchorRow()) tabRight(ec_);
+            if (onAnchorRow()) tabRight(view_);
         } else if (code == Ascii::Backspace) {
             if (onAnchorRow() && e_.formCol() >= anchor_.col + BackspaceFromAnchor) {
-                backspace(ec_);
-                showPosition(ec_);
+                backspace(view_);
+                showPosition(view_);
             }
         } else if (code == Ascii::Esc) {
             cancel(NoPendingCommand);
@@ -80,7 +84,7 @@ class GridToolLoop {
     Task<std::optional<int>> extendedKey(const KeyCode& key) {
         const int code = key.code;
         if (code == Scan::AltH) {
-            co_await showHelp(ec_, HelpTopics::DrawGrid);
+            co_await showHelp(ui_, HelpTopics::DrawGrid);
         } else if (code == Scan::Down) {
             downTheLeftColumn();
         } else if (code == Scan::Up) {
@@ -107,26 +111,27 @@ class GridToolLoop {
     // column the cursor stays. In screen column 80 the view first moves one
     // column, so that the next cell of the row is on screen.
     void storeAndAdvance(uint8_t key) {
-        if (e_.curCol == ScreenCols && e_.formCol() < ec_.doc.width) shiftViewRightKeepingCell(ec_);
-        storeTyped(ec_, key);
-        if (onAnchorRow() && e_.formCol() < ec_.doc.width) toolStep(ec_, Direction::Right);
-        showPosition(ec_);
+        if (e_.curCol == ScreenCols && e_.formCol() < view_.doc.width)
+            shiftViewRightKeepingCell(view_);
+        storeTyped(view_, key);
+        if (onAnchorRow() && e_.formCol() < view_.doc.width) toolStep(view_, Direction::Right);
+        showPosition(view_);
     }
 
     // One column right of the anchor column, when the form goes on.
     void rightOfTheAnchor() {
-        if (e_.formCol() < ec_.doc.width) toolStep(ec_, Direction::Right);
+        if (e_.formCol() < view_.doc.width) toolStep(view_, Direction::Right);
     }
 
     // Down or Enter: one row down into the left column.
     void downTheLeftColumn() {
         if (anchor_.col <= e_.viewCol) {
             e_.viewCol = 0;
-            redrawView(ec_);
+            redrawView(view_);
         }
-        if (e_.formRow() < FormRows) toolStep(ec_, Direction::Down);
+        if (e_.formRow() < FormRows) toolStep(view_, Direction::Down);
         e_.curCol = anchor_.col - e_.viewCol;
-        showPosition(ec_);
+        showPosition(view_);
     }
 
     // Up the left column; arriving on the anchor row the cursor goes on to
@@ -137,17 +142,17 @@ class GridToolLoop {
             e_.curRow -= 1;
         } else {
             e_.viewRow -= 1;
-            scrollViewDown(ec_);
+            scrollViewDown(view_);
             // Just below the anchor row: one row more, so that the anchor
             // row is in view above the cursor.
             if (e_.formRow() == anchor_.row + 1) {
                 e_.viewRow -= 1;
-                scrollViewDown(ec_);
+                scrollViewDown(view_);
                 e_.curRow = 2;
             }
         }
         if (onAnchorRow()) rightOfTheAnchor();
-        showPosition(ec_);
+        showPosition(view_);
     }
 
     void rightAlongTheAnchorRow() {
@@ -156,22 +161,22 @@ class GridToolLoop {
             // first.
             if (anchor_.row <= e_.viewRow) {
                 e_.viewRow = anchor_.row - 1;
-                redrawView(ec_);
+                redrawView(view_);
             }
             e_.curRow = anchor_.row - e_.viewRow;
             e_.curCol = anchor_.col - e_.viewCol;
         }
         rightOfTheAnchor();
-        showPosition(ec_);
+        showPosition(view_);
     }
 
     // Left along the anchor row by `columns`; arriving on the anchor column
     // the cursor steps down into the left column.
     void leftAlongTheAnchorRow(int columns) {
         for (int i = 0; i < columns && e_.formCol() > anchor_.col; ++i)
-            toolStep(ec_, Direction::Left);
-        if (onAnchorColumn() && e_.formRow() < FormRows) toolStep(ec_, Direction::Down);
-        showPosition(ec_);
+            toolStep(view_, Direction::Left);
+        if (onAnchorColumn() && e_.formRow() < FormRows) toolStep(view_, Direction::Down);
+        showPosition(view_);
     }
 
     // S or D: a change of line kind shows the new label on the prompt.
@@ -191,10 +196,10 @@ class GridToolLoop {
     // view; the status bar comes back.
     void finish() {
         s_.setCursorVisible(false);
-        const GridMarkers drawn = drawGrid(ec_.doc, anchor_, e_.tools.line.boxes());
-        paintCells(ec_, drawn.table);
-        showPrompt(ec_, PromptId::StatusBar);
-        showPosition(ec_);
+        const GridMarkers drawn = drawGrid(view_.doc, anchor_, e_.tools.line.boxes());
+        paintCells(view_, drawn.table);
+        showPrompt(view_, PromptId::StatusBar);
+        showPosition(view_);
         e_.gridMode = false;
         s_.setColours(e_.style.fg, e_.style.bg);
     }
@@ -205,14 +210,15 @@ class GridToolLoop {
     // still show the DRAW GRID prompt; after a tool key that tool's prompt
     // follows instead.
     void cancel(int pendingCommand) {
-        removeGridMarkers(ec_.doc);
-        redrawView(ec_);
+        removeGridMarkers(view_.doc);
+        redrawView(view_);
         e_.gridMode = false;
-        if (pendingCommand == NoPendingCommand) showPrompt(ec_, PromptId::CurrentBar);
+        if (pendingCommand == NoPendingCommand) showPrompt(view_, PromptId::CurrentBar);
         s_.setColours(e_.style.fg, e_.style.bg);
     }
 
-    EditorContext& ec_;
+    const Ui ui_;
+    const EditorView view_;
     EditorState& e_;
     Screen& s_;
     const CellPos anchor_;
@@ -220,8 +226,8 @@ class GridToolLoop {
 
 }  // namespace
 
-Task<int> runGridTool(EditorContext& ec) {
-    co_return co_await GridToolLoop(ec).run();
+Task<int> runGridTool(Ui ui, EditorView view) {
+    co_return co_await GridToolLoop(ui, view).run();
 }
 
 }  // namespace kestra

@@ -12,7 +12,8 @@
 #pragma once
 
 #include "screen/task.h"
-#include "screens/editor/editor_context.h"
+#include "screens/dialogs/ui.h"
+#include "screens/editor/editor_view.h"
 
 namespace kestra {
 
@@ -20,6 +21,6 @@ namespace kestra {
 // to Ctrl+F7), which removes the markers as Esc does and is given back for
 // the editor to run next (NoPendingCommand after End and Esc). Grid mode is
 // off afterwards.
-Task<int> runGridTool(EditorContext& ec);
+Task<int> runGridTool(Ui ui, EditorView view);
 
 }  // namespace kestra

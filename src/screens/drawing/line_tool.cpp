@@ -60,21 +60,22 @@ Direction screenDirection(MoveDirection d) {
 
 class LineToolLoop {
   public:
-    LineToolLoop(EditorContext& ec, LineTool tool)
-        : ec_(ec),
-          e_(ec.editor),
-          s_(ec.screen),
+    LineToolLoop(Ui ui, EditorView view, LineTool tool)
+        : ui_(ui),
+          view_(view),
+          e_(view.editor),
+          s_(view.screen),
           tool_(tool),
-          savedFg_(ec.editor.style.fg),
-          savedBg_(ec.editor.style.bg) {}
+          savedFg_(view.editor.style.fg),
+          savedBg_(view.editor.style.bg) {}
 
     // Gives the tool key the tool was left with, or NoPendingCommand.
     Task<int> run() {
         if (tool_ == LineTool::Duplicate) setColoursFromStyle(e_.style, e_.currentChar.style);
         setMode(DrawMode::Draw);
-        showPrompt(ec_, PromptId::LineToolWithBar);
+        showPrompt(view_, PromptId::LineToolWithBar);
         for (;;) {
-            const DosKey press = co_await waitForToolKey(ec_);
+            const DosKey press = co_await waitForToolKey(view_);
             const std::optional<int> end =
                 press.key.extended() ? co_await extendedKey(press) : plainKey(press);
             if (end) co_return *end;
@@ -103,7 +104,7 @@ class LineToolLoop {
 
     void setLineKindTo(LineKind kind) {
         e_.tools.line.kind = kind;
-        showPrompt(ec_, PromptId::LineToolWithBar);
+        showPrompt(view_, PromptId::LineToolWithBar);
     }
 
     // The key handlers give nothing while the tool goes on; when it ends,
@@ -118,21 +119,21 @@ class LineToolLoop {
             setLineKindTo(LineKind::Double);
         } else if (code == Ascii::Esc) {
             leave();
-            endLineDrawing(ec_.doc);
-            showPrompt(ec_, PromptId::CurrentBar);
+            endLineDrawing(view_.doc);
+            showPrompt(view_, PromptId::CurrentBar);
             return NoPendingCommand;
         } else if (code == EraseKey || code == PauseKey || code == ResumeKey) {
             setMode(code == EraseKey   ? DrawMode::Erase
                     : code == PauseKey ? DrawMode::Pause
                                        : DrawMode::Draw);
-            showPrompt(ec_, PromptId::LineTool);
+            showPrompt(view_, PromptId::LineTool);
         } else if (code == Ascii::Tab && paused) {
-            tabRight(ec_);
+            tabRight(view_);
         } else if (paused && (code == Ascii::Enter || duplicating())) {
             if (press.shift.shiftHeld != 0)
                 pickUp();
             else if (code == Ascii::Enter)
-                newLine(ec_);
+                newLine(view_);
         }
         return std::nullopt;
     }
@@ -141,12 +142,12 @@ class LineToolLoop {
         const int code = press.key.code;
         const bool paused = mode_ == DrawMode::Pause;
         if (code == Scan::AltH) {
-            co_await showHelp(ec_, duplicating() ? HelpTopics::Duplicate : HelpTopics::DrawLines);
+            co_await showHelp(ui_, duplicating() ? HelpTopics::Duplicate : HelpTopics::DrawLines);
         } else if (code == Scan::ShiftTab && paused) {
-            tabLeft(ec_);
+            tabLeft(view_);
         } else if (isPauseNavigationKey(code) && paused) {
-            navigationKey(ec_, press);
-            showPosition(ec_);
+            navigationKey(view_, press);
+            showPosition(view_);
         } else if (isToolKey(code)) {
             leave();
             co_return code;
@@ -160,11 +161,11 @@ class LineToolLoop {
     // goes on stamping it in its own colours at once.
     void pickUp() {
         const int r = e_.formRow(), k = e_.formCol();
-        e_.currentChar = CurrentChar{ec_.doc.ch(r, k), ec_.doc.style(r, k)};
+        e_.currentChar = CurrentChar{view_.doc.ch(r, k), view_.doc.style(r, k)};
         if (duplicating()) {
             setColoursFromStyle(e_.style, e_.currentChar.style);
-            showPrompt(ec_, PromptId::LineToolWithBar);
-            showPosition(ec_);
+            showPrompt(view_, PromptId::LineToolWithBar);
+            showPosition(view_);
         }
         s_.pickupTone();
     }
@@ -183,26 +184,27 @@ class LineToolLoop {
         request.direction = direction;
         request.cursor = CursorCell{at, e_.curRow, e_.curCol};
         request.lineKind = e_.tools.line.kind;
-        request.use = ec_.use();
+        request.use = view_.use();
         request.duplicateCode = e_.currentChar.ch;
         request.shiftHeld = shiftHeld;
-        const LineStepResult result = lineStep(ec_.doc, request, e_.style);
+        const LineStepResult result = lineStep(view_.doc, request, e_.style);
         if (result.outcome == StepOutcome::Ignored) return;
         if (result.outcome == StepOutcome::Refused) {
             s_.errorTone();
         } else {
-            paintCells(ec_, CellRect::cell(at.row, at.col));
-            if (direction != MoveDirection::None) toolStep(ec_, screenDirection(direction));
-            if (result.continuousLine) redrawView(ec_);
+            paintCells(view_, CellRect::cell(at.row, at.col));
+            if (direction != MoveDirection::None) toolStep(view_, screenDirection(direction));
+            if (result.continuousLine) redrawView(view_);
             if (result.cursorReturns) {
                 e_.curRow = beforeRow;
                 e_.curCol = beforeCol;
             }
         }
-        showPosition(ec_);
+        showPosition(view_);
     }
 
-    EditorContext& ec_;
+    const Ui ui_;
+    const EditorView view_;
     EditorState& e_;
     Screen& s_;
     const LineTool tool_;
@@ -212,19 +214,19 @@ class LineToolLoop {
 
 }  // namespace
 
-Task<int> runLineTool(EditorContext& ec, LineTool tool) {
-    EditorState& e = ec.editor;
+Task<int> runLineTool(Ui ui, EditorView view, LineTool tool) {
+    EditorState& e = view.editor;
     int pendingCommand = NoPendingCommand;
     e.duplicateMode = tool == LineTool::Duplicate;
     if (e.style.doubleWidthFamily()) {
         // Both tools share the one notice, which names DUPLICATE.
         e.tools.refusalTool = " DUPLICATE";
-        co_await refuseDoubleWidth(ec);
-        showPrompt(ec, PromptId::CurrentBar);
-        placeCursor(ec);
-        ec.screen.setColours(e.style.fg, e.style.bg);
+        co_await refuseDoubleWidth(view);
+        showPrompt(view, PromptId::CurrentBar);
+        placeCursor(view);
+        view.screen.setColours(e.style.fg, e.style.bg);
     } else {
-        pendingCommand = co_await LineToolLoop(ec, tool).run();
+        pendingCommand = co_await LineToolLoop(ui, view, tool).run();
     }
     e.duplicateMode = false;
     co_return pendingCommand;

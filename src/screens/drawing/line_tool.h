@@ -14,7 +14,8 @@
 
 #include "models/form/line_step.h"
 #include "screen/task.h"
-#include "screens/editor/editor_context.h"
+#include "screens/dialogs/ui.h"
+#include "screens/editor/editor_view.h"
 
 namespace kestra {
 
@@ -22,6 +23,6 @@ namespace kestra {
 // given back for the editor to run next (NoPendingCommand after Esc). In a
 // Double Width style the tool is refused with a notice on the status line.
 // The editor's colours are those of before the tool afterwards.
-Task<int> runLineTool(EditorContext& ec, LineTool tool);
+Task<int> runLineTool(Ui ui, EditorView view, LineTool tool);
 
 }  // namespace kestra

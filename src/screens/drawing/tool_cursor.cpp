@@ -6,15 +6,15 @@
 
 namespace kestra {
 
-void toolStep(EditorView ec, Direction d) {
-    EditorState& e = ec.editor;
+void toolStep(EditorView view, Direction d) {
+    EditorState& e = view.editor;
     switch (d) {
         case Direction::Up:
             if (e.curRow > 1) {
                 e.curRow -= 1;
             } else {
                 e.viewRow -= 1;
-                scrollViewDown(ec);
+                scrollViewDown(view);
             }
             break;
         case Direction::Down:
@@ -22,7 +22,7 @@ void toolStep(EditorView ec, Direction d) {
                 e.curRow += 1;
             } else {
                 e.viewRow += 1;
-                scrollViewUp(ec);
+                scrollViewUp(view);
             }
             break;
         case Direction::Left:
@@ -30,7 +30,7 @@ void toolStep(EditorView ec, Direction d) {
                 e.curCol -= 1;
             } else {
                 e.viewCol -= 1;
-                redrawView(ec);
+                redrawView(view);
             }
             break;
         case Direction::Right:
@@ -38,25 +38,25 @@ void toolStep(EditorView ec, Direction d) {
                 e.curCol += 1;
             } else {
                 e.viewCol += 1;
-                redrawView(ec);
+                redrawView(view);
             }
             break;
     }
-    placeCursor(ec);
+    placeCursor(view);
 }
 
-void shiftViewRightKeepingCell(EditorView ec) {
-    EditorState& e = ec.editor;
+void shiftViewRightKeepingCell(EditorView view) {
+    EditorState& e = view.editor;
     e.viewCol += 1;
     e.curCol -= 1;
-    redrawView(ec);
-    placeCursor(ec);
+    redrawView(view);
+    placeCursor(view);
 }
 
-Task<DosKey> waitForToolKey(EditorView ec) {
-    placeCursor(ec);
-    ec.screen.setCursorVisible(true);
-    co_return co_await ec.screen.nextKeyPress();
+Task<DosKey> waitForToolKey(EditorView view) {
+    placeCursor(view);
+    view.screen.setCursorVisible(true);
+    co_return co_await view.screen.nextKeyPress();
 }
 
 }  // namespace kestra

@@ -17,15 +17,15 @@ namespace kestra {
 // One cell in `d`. At the edge of the work area the view moves instead and
 // the cursor stays on the edge row or column, so it lands on the same form
 // cell either way. The caller has made sure that the form goes on in `d`.
-void toolStep(EditorView ec, Direction d);
+void toolStep(EditorView view, Direction d);
 
 // The view moves one column right and the cursor one screen column left:
 // the cursor keeps its form cell (used before a marker is stored in screen
 // column 80, so that the cell after it comes into view).
-void shiftViewRightKeepingCell(EditorView ec);
+void shiftViewRightKeepingCell(EditorView view);
 
 // The key wait of a tool's loop: the cursor shown on its cell; gives the key
 // read with its shift state.
-Task<DosKey> waitForToolKey(EditorView ec);
+Task<DosKey> waitForToolKey(EditorView view);
 
 }  // namespace kestra

@@ -9,29 +9,30 @@
 
 namespace kestra {
 
-Task<int> runToolForKey(EditorContext& ec, int code) {
+Task<int> runToolForKey(ToolUi tools, int code) {
+    const EditorView view = tools.view;
     switch (code) {
         case Scan::CtrlF1:  // MOVE an area
-            insertOff(ec);
-            co_return (co_await runAreaTool(ec, AreaOperation::Move)).pendingCommand;
+            insertOff(view);
+            co_return (co_await runAreaTool(tools, AreaOperation::Move)).pendingCommand;
         case Scan::CtrlF2:  // COPY an area
-            insertOff(ec);
-            co_return (co_await runAreaTool(ec, AreaOperation::Copy)).pendingCommand;
+            insertOff(view);
+            co_return (co_await runAreaTool(tools, AreaOperation::Copy)).pendingCommand;
         case Scan::CtrlF3:  // ERASE an area
-            insertOff(ec);
-            co_return (co_await runAreaTool(ec, AreaOperation::Erase)).pendingCommand;
+            insertOff(view);
+            co_return (co_await runAreaTool(tools, AreaOperation::Erase)).pendingCommand;
         case Scan::CtrlF7:  // FILL AREA
-            insertOff(ec);
-            co_return co_await runFillArea(ec);
+            insertOff(view);
+            co_return co_await runFillArea(tools);
         case Scan::CtrlF4:  // DRAW GRID, for masters only
-            if (!ec.master()) co_return NoPendingCommand;
-            co_return co_await runGridTool(ec);
+            if (!view.master()) co_return NoPendingCommand;
+            co_return co_await runGridTool(tools.ui, view);
         case Scan::CtrlF5:  // DRAW LINES: the line tool draws over, never inserts
-            insertOff(ec);
-            co_return co_await runLineTool(ec, LineTool::Lines);
+            insertOff(view);
+            co_return co_await runLineTool(tools.ui, view, LineTool::Lines);
         case Scan::CtrlF6:  // DUPLICATE
-            insertOff(ec);
-            co_return co_await runLineTool(ec, LineTool::Duplicate);
+            insertOff(view);
+            co_return co_await runLineTool(tools.ui, view, LineTool::Duplicate);
         default:
             co_return NoPendingCommand;
     }

@@ -13,12 +13,11 @@ namespace {
 constexpr int ChoiceColumn = 64;
 constexpr int ChoiceWidth = 5;
 
-void drawChoices(EditorContext& ec) {
-    Screen& s = ec.screen;
+void drawChoices(Screen& s, const FormDocument& doc) {
     for (int choice = 1; choice <= static_cast<int>(FormWidths.size()); ++choice) {
         std::string label = " " + std::to_string(FormWidths[choice - 1]);
         label.resize(ChoiceWidth, ' ');
-        const bool current = choice == ec.doc.widthChoice;
+        const bool current = choice == doc.widthChoice;
         s.writeAt(4 + choice, ChoiceColumn, label, current ? 7 : 9, current ? 1 : 0);
     }
 }
@@ -38,8 +37,9 @@ void blank(Screen& s, int top, int bottom, int left, int right) {
 
 }  // namespace
 
-Task<WidthDialogResult> widthDialog(EditorContext& ec, bool fromEditor) {
-    Screen& s = ec.screen;
+Task<WidthDialogResult> widthDialog(Ui ui, FormDocument& doc, const CurrentStyle& style,
+                                    bool fromEditor) {
+    Screen& s = ui.screen;
     s.setCursorVisible(false);
     if (fromEditor) {
         s.setColours(Colour::Black, Colour::Red);
@@ -48,7 +48,7 @@ Task<WidthDialogResult> widthDialog(EditorContext& ec, bool fromEditor) {
         blank(s, 3, 8, 62, 70);
     }
     s.writeAt(3, 63, "Columns", Colour::Green, Colour::Black);
-    drawChoices(ec);
+    drawChoices(s, doc);
 
     WidthDialogResult result = WidthDialogResult::Cancelled;
     for (;;) {
@@ -57,8 +57,8 @@ Task<WidthDialogResult> widthDialog(EditorContext& ec, bool fromEditor) {
             // A click on a choice takes it, as the arrows and Enter would.
             const int choice = input.pressed() ? choiceAt(input.mouse.row, input.mouse.col) : 0;
             if (choice == 0) continue;
-            ec.doc.setWidth(choice);
-            drawChoices(ec);
+            doc.setWidth(choice);
+            drawChoices(s, doc);
             result = WidthDialogResult::Accepted;
             break;
         }
@@ -69,19 +69,19 @@ Task<WidthDialogResult> widthDialog(EditorContext& ec, bool fromEditor) {
         }
         if (key.isPlain(Ascii::Esc)) break;
         if (key.isExtended(Scan::AltH)) {
-            co_await showHelp(ec, HelpTopics::FormWidth);
+            co_await showHelp(ui, HelpTopics::FormWidth);
             s.setCursorVisible(false);
-        } else if (key.isExtended(Scan::Up) && ec.doc.widthChoice > 1) {
-            ec.doc.setWidth(ec.doc.widthChoice - 1);
-            drawChoices(ec);
-        } else if (key.isExtended(Scan::Down) && ec.doc.widthChoice < 4) {
-            ec.doc.setWidth(ec.doc.widthChoice + 1);
-            drawChoices(ec);
+        } else if (key.isExtended(Scan::Up) && doc.widthChoice > 1) {
+            doc.setWidth(doc.widthChoice - 1);
+            drawChoices(s, doc);
+        } else if (key.isExtended(Scan::Down) && doc.widthChoice < 4) {
+            doc.setWidth(doc.widthChoice + 1);
+            drawChoices(s, doc);
         }
     }
     s.setColours(Keep, Colour::Black);
     blank(s, 3, 8, 63, 69);
-    s.setColours(ec.editor.style.fg, ec.editor.style.bg);
+    s.setColours(style.fg, style.bg);
     co_return result;
 }
 

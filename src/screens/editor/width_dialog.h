@@ -4,17 +4,21 @@
 // command (with a red frame over rows 2..9, columns 60..72).
 #pragma once
 
+#include "models/form/cell_style.h"
+#include "models/form/form_document.h"
 #include "screen/task.h"
-#include "screens/editor/editor_context.h"
+#include "screens/dialogs/ui.h"
 
 namespace kestra {
 
 enum class WidthDialogResult { Accepted, Cancelled };
 
-// Runs the dialog on the active page. Up and Down move the highlight and set
-// the document's width at once, so the width follows the highlight whether
-// the dialog is accepted (Enter) or cancelled (Esc). On leaving, the choices
-// are blanked and the current style's colours are restored.
-Task<WidthDialogResult> widthDialog(EditorContext& ec, bool fromEditor);
+// Runs the dialog on the active page (Alt+H: its help, through `ui`). Up
+// and Down move the highlight and set the width of `doc` at once, so the
+// width follows the highlight whether the dialog is accepted (Enter) or
+// cancelled (Esc). On leaving, the choices are blanked and the colours of
+// `style`, the current style, are restored.
+Task<WidthDialogResult> widthDialog(Ui ui, FormDocument& doc, const CurrentStyle& style,
+                                    bool fromEditor);
 
 }  // namespace kestra

@@ -51,7 +51,7 @@ Task<void> widthCommand(EditorContext& ec) {
     constexpr int FirstKept = 2, KeptRows = 8;
     std::array<int, KeptRows> kept{};
     std::copy_n(ec.doc.rowLength.begin() + FirstKept, KeptRows, kept.begin());
-    co_await widthDialog(ec, true);
+    co_await widthDialog(ec, ec.doc, e.style, true);
     if (ec.doc.width - e.viewCol < ScreenCols) e.viewCol = ec.doc.width - ScreenCols;
     redrawView(ec);
     ec.doc.recomputeRowLengths();
@@ -63,7 +63,8 @@ Task<void> widthCommand(EditorContext& ec) {
 // Runs the tool of `code`, then each tool that the one before was left
 // with.
 Task<void> runToolKey(EditorContext& ec, int code) {
-    while (code != NoPendingCommand) code = co_await runToolForKey(ec, code);
+    while (code != NoPendingCommand)
+        code = co_await runToolForKey(ToolUi{ec, ec, ec.history}, code);
 }
 
 // Alt+Backspace undoes the last change to the form; Alt+Shift+Backspace,

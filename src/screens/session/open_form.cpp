@@ -263,7 +263,8 @@ Task<void> newMasterForm(EditorContext& ec) {
     ec.formMode = FormMode::NewMaster;  // the width dialog's colours and help
     const int choice = FormDocument::widthChoiceFor(d.width);
     d.setWidth(choice == 0 ? 1 : choice);
-    if (co_await widthDialog(ec, false) == WidthDialogResult::Cancelled) co_return;
+    if (co_await widthDialog(ec, d, ec.editor.style, false) == WidthDialogResult::Cancelled)
+        co_return;
 
     ec.formMode = FormMode::NewMaster;
     resetCurrentStyle(ec.editor.style);

@@ -52,7 +52,7 @@ TEST_P(Tables, EndDrawsTheTableFromTheMarkers) {
     }
     EXPECT_FALSE(s.ed.gridMode);
     EXPECT_EQ(s.screenText(25, 1, 8), "New Form");
-    EXPECT_TRUE(test::editorPagesShowForm(s.p));
+    EXPECT_TRUE(test::editorPagesShowForm(s.view));
     for (int row = 1; row <= FormRows; ++row)
         for (int col = 1; col <= 80; ++col)
             ASSERT_NE(s.doc.kind(row, col), FieldKind::GridMarker) << row << "," << col;
@@ -95,7 +95,7 @@ TEST(GridTool, MarkersShowWhileTheCoordinatesAreDefined) {
     EXPECT_EQ(s.doc.rowLength[5], 7);
     EXPECT_EQ(s.screenText(25, 1, 19), " DRAW GRID   Double");
     EXPECT_EQ(s.tp.attr(25, 14), 0x6A);
-    EXPECT_TRUE(test::editorPagesShowForm(s.p));
+    EXPECT_TRUE(test::editorPagesShowForm(s.view));
 
     // The space bar takes a marker away (a blank of style 0) and steps on.
     ToolSession blank;
@@ -118,7 +118,7 @@ TEST(GridTool, EscRemovesEveryMarkerAndTheTextUnderIt) {
     }
     EXPECT_FALSE(s.ed.gridMode);
     EXPECT_EQ(s.screenText(25, 1, 8), "New Form");
-    EXPECT_TRUE(test::editorPagesShowForm(s.p));
+    EXPECT_TRUE(test::editorPagesShowForm(s.view));
 
     // A tool key: the markers go as for Esc, then that tool starts.
     ToolSession lines;
@@ -187,7 +187,7 @@ TEST(GridTool, TheViewFollowsTheCoordinatesAtItsEdges) {
     EXPECT_EQ(s.ed.formCol(), 81);
     EXPECT_EQ(s.doc.kind(1, 80), FieldKind::GridMarker);
     EXPECT_EQ(s.tp.attr(1, 79), MarkerAttribute);
-    EXPECT_TRUE(test::editorPagesShowForm(s.p));
+    EXPECT_TRUE(test::editorPagesShowForm(s.view));
 
     // Down with the anchor column left of the view: the view goes back to
     // the form's left edge.
@@ -205,7 +205,7 @@ TEST(GridTool, TheViewFollowsTheCoordinatesAtItsEdges) {
     EXPECT_EQ(tall.cells(2, 2, 3), "┌─┐");
     EXPECT_EQ(tall.cells(27, 2, 3), "└─┘");
     EXPECT_EQ(tall.screenText(1, 2, 3), "│ │");  // form row 5
-    EXPECT_TRUE(test::editorPagesShowForm(tall.p));
+    EXPECT_TRUE(test::editorPagesShowForm(tall.view));
     // Up the left column at screen row 1: just below the anchor row the
     // view moves one row more, so the anchor row shows above the cursor.
     ToolSession up;
@@ -213,7 +213,7 @@ TEST(GridTool, TheViewFollowsTheCoordinatesAtItsEdges) {
     EXPECT_EQ(up.ed.formRow(), 3);
     EXPECT_EQ(up.ed.viewRow, 1);
     EXPECT_EQ(up.ed.curRow, 2);
-    EXPECT_TRUE(test::editorPagesShowForm(up.p));
+    EXPECT_TRUE(test::editorPagesShowForm(up.view));
 
     // Right from the left column with the anchor row above the view: the
     // view comes back to show the anchor row on screen row 1.
@@ -222,7 +222,7 @@ TEST(GridTool, TheViewFollowsTheCoordinatesAtItsEdges) {
     EXPECT_EQ(right.ed.viewRow, 1);
     EXPECT_EQ(right.ed.curRow, 1);
     EXPECT_EQ(right.ed.formCol(), 3);
-    EXPECT_TRUE(test::editorPagesShowForm(right.p));
+    EXPECT_TRUE(test::editorPagesShowForm(right.view));
 
     ToolSession tallUp;
     tallUp.design(to(2, 2) + "C-F4 Right \"*\" " + times("Down", 25) + "\"*\" End PgUp");

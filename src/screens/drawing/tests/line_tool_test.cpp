@@ -37,7 +37,7 @@ TEST(LineTool, ThreeRightsFromColumnTenDrawAHorizontalLine) {
     for (int i = 0; i < 24; ++i) greyBar += "▀";
     EXPECT_EQ(s.screenText(24, 15, 24), greyBar);
     EXPECT_EQ(s.tp.attr(24, 15), 0x08);
-    EXPECT_TRUE(test::editorPagesShowForm(s.p));
+    EXPECT_TRUE(test::editorPagesShowForm(s.view));
     EXPECT_EQ(s.tp.takeTones(), "error");  // the empty directory's listing only
 }
 
@@ -65,7 +65,7 @@ TEST_P(Junctions, JoinTheLinesAround) {
     EXPECT_EQ(s.ed.formRow(), c.cursorRow);
     EXPECT_EQ(s.ed.formCol(), c.cursorCol);
     EXPECT_EQ(s.tp.takeTones(), "error");  // no tone of the tool's own
-    EXPECT_TRUE(test::editorPagesShowForm(s.p));
+    EXPECT_TRUE(test::editorPagesShowForm(s.view));
 }
 
 const JunctionCase junctionCases[] = {
@@ -131,7 +131,7 @@ TEST(LineTool, ShiftRightRunsToTheNextCharacterAndTheCursorStays) {
     for (int col = 10; col <= 19; ++col) EXPECT_EQ(s.doc.style(5, col), LineStyle) << col;
     EXPECT_EQ(s.doc.kind(5, 15), FieldKind::MasterText);
     EXPECT_EQ(s.ed.formCol(), 10);
-    EXPECT_TRUE(test::editorPagesShowForm(s.p));
+    EXPECT_TRUE(test::editorPagesShowForm(s.view));
 
     // Down to the form's last row, that row included; in Double.
     ToolSession down;
@@ -201,7 +201,7 @@ TEST(LineTool, StepsAtTheEdgeOfTheViewScrollIt) {
     EXPECT_EQ(s.ed.formCol(), 81);
     EXPECT_EQ(s.doc.ch(1, 80), 196);
     EXPECT_EQ(s.doc.ch(1, 81), BlankChar);
-    EXPECT_TRUE(test::editorPagesShowForm(s.p));
+    EXPECT_TRUE(test::editorPagesShowForm(s.view));
 
     // Down at screen row 23 moves the view one row; Left at screen column 1
     // with the view moved right moves it back.
@@ -210,14 +210,14 @@ TEST(LineTool, StepsAtTheEdgeOfTheViewScrollIt) {
     EXPECT_EQ(down.ed.viewRow, 1);
     EXPECT_EQ(down.ed.curRow, 23);
     EXPECT_EQ(down.cells(23, 2, 1), "│");
-    EXPECT_TRUE(test::editorPagesShowForm(down.p));
+    EXPECT_TRUE(test::editorPagesShowForm(down.view));
 
     ToolSession left;
     left.design("C-Right C-F5 Left", 132);
     EXPECT_EQ(left.ed.viewCol, 51);
     EXPECT_EQ(left.ed.curCol, 1);
     EXPECT_EQ(left.cells(1, 53, 1), "─");
-    EXPECT_TRUE(test::editorPagesShowForm(left.p));
+    EXPECT_TRUE(test::editorPagesShowForm(left.view));
 }
 
 // Ctrl+F5 and Ctrl+F6 in a double-width style: the notice, and after any
@@ -322,7 +322,7 @@ TEST(LineTool, HelpShowsTheToolsTopic) {
         EXPECT_EQ(s.tp.text(1, 3, 30, 3).find(c.title), 16u) << c.tool;
         ToolSession back;
         back.design(std::string(c.tool) + " M-h Escape");
-        EXPECT_EQ(back.p.screen.visiblePage(), ScreenPage::Editor) << c.tool;
+        EXPECT_EQ(back.view.screen.visiblePage(), ScreenPage::Editor) << c.tool;
         EXPECT_EQ(back.screenText(25, 1, static_cast<int>(std::string(c.back).size())), c.back)
             << c.tool;
     }

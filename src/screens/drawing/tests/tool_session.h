@@ -9,6 +9,7 @@
 
 #include "models/form/form_document.h"
 #include "screens/editor/editor_context.h"
+#include "screens/editor/editor_view.h"
 #include "tests/support/editor_pages.h"
 #include "tests/support/test_program.h"
 
@@ -23,9 +24,10 @@ int glyphCount(const std::string& utf8);
 
 struct ToolSession {
     TestProgram tp;
-    EditorContext& p = tp.editor();
-    FormDocument& doc = p.doc;
-    EditorState& ed = p.editor;
+    // What the tools draw on and change: the screen, the form, the editor.
+    EditorView view = tp.editor();
+    FormDocument& doc = view.doc;
+    EditorState& ed = view.editor;
 
     // `script` from the main menu; the program must be left waiting.
     void session(const std::string& script);

@@ -45,7 +45,8 @@ TEST_F(WidthDialogTest, TheWidthFollowsTheHighlight) {
         p.screen.setPages(ScreenPage::Shell, ScreenPage::Shell);
         WidthDialogResult got = WidthDialogResult::Cancelled;
         tp.keys(c.keys);
-        RunEnd end = tp.run([&] { got = runScreens(p.screen, widthDialog(p, false)); });
+        RunEnd end =
+            tp.run([&] { got = runScreens(p.screen, widthDialog(p, doc, ed.style, false)); });
         SCOPED_TRACE(c.keys);
         EXPECT_FALSE(end.waiting);
         EXPECT_EQ(got, c.want);
@@ -60,7 +61,7 @@ TEST_F(WidthDialogTest, ChoicesOnTheMenuPageWithoutAFrame) {
     p.workPage = ScreenPage::Shell;  // as from the main menu
     p.screen.setPages(ScreenPage::Shell, ScreenPage::Shell);
     tp.keys("Down");
-    tp.run([&] { runScreens(p.screen, widthDialog(p, false)); });
+    tp.run([&] { runScreens(p.screen, widthDialog(p, doc, ed.style, false)); });
     EXPECT_EQ(tp.text(3, 63, 7, 0), "Columns");
     EXPECT_EQ(tp.attr(3, 63, 0), 2);
     const char* labels[] = {" 80  ", " 110 ", " 132 ", " 136 "};
@@ -70,7 +71,7 @@ TEST_F(WidthDialogTest, ChoicesOnTheMenuPageWithoutAFrame) {
     }
     EXPECT_EQ(tp.attr(2, 60, 0), 0);  // no frame
     tp.keys("M-h Escape Enter");
-    tp.run([&] { runScreens(p.screen, widthDialog(p, false)); });
+    tp.run([&] { runScreens(p.screen, widthDialog(p, doc, ed.style, false)); });
     EXPECT_EQ(p.help.lastTopic, HelpTopics::FormWidth);
     EXPECT_EQ(tp.text(5, 63, 7, 0), std::string(7, ' '));  // the choices are blanked
     EXPECT_EQ(p.screen.foreground(), ed.style.fg);
