@@ -33,7 +33,7 @@ double keysPerSecond(const Workload& w) {
     for (int i = 0; i < w.rounds; ++i) script += w.unit + " ";
     tp.keys(script);
     const auto start = std::chrono::steady_clock::now();
-    tp.run([&] { kestra::runScreens(p.screen, kestra::enterEditor(p)); });
+    tp.run([&] { kestra::runScreens(p.screen, kestra::enterEditor(p.editing(), p.formOpen)); });
     const auto end = std::chrono::steady_clock::now();
     if (tp.unreadKeys() != 0) std::printf("  (%zu keys left unread)\n", tp.unreadKeys());
     const double seconds = std::chrono::duration<double>(end - start).count();

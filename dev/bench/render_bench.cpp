@@ -350,8 +350,8 @@ Result kestraSession(int master, int slave, const TempDir& dir, const Work& w) {
     std::string failure;
     std::thread editor([&] {
         try {
-            kestra::redrawView(p);
-            kestra::runScreens(p.screen, kestra::enterEditor(p));
+            kestra::redrawView(p.view());
+            kestra::runScreens(p.screen, kestra::enterEditor(p.editing(), p.formOpen));
         } catch (const std::exception& e) {
             failure = e.what();
         } catch (...) {

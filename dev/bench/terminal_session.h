@@ -151,8 +151,8 @@ struct TerminalProgram {
 inline std::thread editorThread(kestra::Program& p) {
     return std::thread([&p] {
         try {
-            kestra::redrawView(p);
-            kestra::runScreens(p.screen, kestra::enterEditor(p));
+            kestra::redrawView(p.view());
+            kestra::runScreens(p.screen, kestra::enterEditor(p.editing(), p.formOpen));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "editor ended: %s\n", e.what());
         } catch (...) {
@@ -168,8 +168,8 @@ inline double headlessEditorSeconds(kestra::test::TestProgram& tp) {
     kestra::Program& p = tp.program();
     const auto start = std::chrono::steady_clock::now();
     tp.run([&p] {
-        kestra::redrawView(p);
-        kestra::runScreens(p.screen, kestra::enterEditor(p));
+        kestra::redrawView(p.view());
+        kestra::runScreens(p.screen, kestra::enterEditor(p.editing(), p.formOpen));
     });
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

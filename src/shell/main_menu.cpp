@@ -43,18 +43,18 @@ Task<void> dispatchMenuChoice(Program& p) {
     switch (p.menuChoice) {
         case MenuChoice::FillIn:
             if (refused()) co_return;
-            co_await fillInForm(p);
+            co_await fillInForm(p.session());
             break;
         case MenuChoice::NewMaster:
-            co_await newMasterForm(p);
+            co_await newMasterForm(p.session());
             break;
         case MenuChoice::EditMaster:
             if (refused()) co_return;
-            co_await editMasterForm(p);
+            co_await editMasterForm(p.session());
             break;
         case MenuChoice::DeleteForm:
             if (refused()) co_return;
-            co_await deleteForm(p);
+            co_await deleteForm(p.files());
             co_return;  // Delete redraws the Alt-key bar itself
         case MenuChoice::Exit:
             endAtUsersRequest(p.screen);
@@ -65,8 +65,7 @@ Task<void> dispatchMenuChoice(Program& p) {
 
 }  // namespace
 
-void drawMenuItem(Program& p, MenuChoice item, bool selected) {
-    Screen& s = p.screen;
+void drawMenuItem(Screen& s, MenuChoice item, bool selected) {
     if (selected)
         s.setColours(Colour::LightGrey, Colour::Blue);
     else
@@ -79,11 +78,11 @@ void drawMenuItem(Program& p, MenuChoice item, bool selected) {
 void drawMainMenu(Program& p) {
     Screen& s = p.screen;
     p.workPage = ScreenPage::Shell;
-    showPrompt(p, PromptId::GreySeparator);
+    showPrompt(p.view(), PromptId::GreySeparator);
     s.setCursorVisible(false);
     s.writeAt(1, 30, " KESTRA ", Colour::Yellow, Colour::Brown);
     for (int n = 1; n <= MenuItemCount; ++n)
-        drawMenuItem(p, static_cast<MenuChoice>(n), static_cast<MenuChoice>(n) == p.menuChoice);
+        drawMenuItem(s, static_cast<MenuChoice>(n), static_cast<MenuChoice>(n) == p.menuChoice);
 }
 
 Task<void> menuKeyLoop(Program& p) {
@@ -99,9 +98,9 @@ Task<void> menuKeyLoop(Program& p) {
             const int item = m.row - MenuTopRow + 1;
             if (item >= 1 && item <= MenuItemCount && m.col >= MenuColumn &&
                 m.col < MenuColumn + MenuItemWidth) {
-                drawMenuItem(p, p.menuChoice, false);
+                drawMenuItem(s, p.menuChoice, false);
                 p.menuChoice = static_cast<MenuChoice>(item);
-                drawMenuItem(p, p.menuChoice, true);
+                drawMenuItem(s, p.menuChoice, true);
                 co_return;
             }
             const std::optional<KeyCode> alt = m.row == 25 ? altBarKey(m.col) : std::nullopt;
@@ -112,7 +111,7 @@ Task<void> menuKeyLoop(Program& p) {
         if (!k.extended()) continue;
         switch (k.code) {
             case Scan::AltH:
-                co_await showHelp(p, HelpTopics::MainMenu);
+                co_await showHelp(p.ui(), HelpTopics::MainMenu);
                 break;
             case Scan::PgUp:
             case Scan::PgDn:
@@ -120,23 +119,23 @@ Task<void> menuKeyLoop(Program& p) {
                 break;
             case Scan::AltF:
                 toggleAllFiles(p.screen, p.browser);
-                listFiles(p, ListingKind::Fresh);
+                listFiles(p.files().fileList(), ListingKind::Fresh);
                 break;
             case Scan::AltC:
                 changePathDialog(p.screen, p.paths);
-                co_await editPath(p, PathPlace::MainMenu);
+                co_await editPath(p.files(), PathPlace::MainMenu);
                 drawAltBar(p.screen, p.browser);
                 break;
             case Scan::AltP:
-                co_await selectPrinter(p, p.printerProfile);
+                co_await selectPrinter(p.files(), p.printerProfile);
                 break;
             case Scan::Up:
             case Scan::Down: {
                 const int n = static_cast<int>(p.menuChoice) + (k.code == Scan::Up ? -1 : 1);
                 if (n < 1 || n > MenuItemCount) break;
-                drawMenuItem(p, p.menuChoice, false);
+                drawMenuItem(s, p.menuChoice, false);
                 p.menuChoice = static_cast<MenuChoice>(n);
-                drawMenuItem(p, p.menuChoice, true);
+                drawMenuItem(s, p.menuChoice, true);
                 break;
             }
             default:
@@ -148,10 +147,10 @@ Task<void> menuKeyLoop(Program& p) {
 Task<void> runMainMenu(Program& p) {
     drawMainMenu(p);
     drawAltBar(p.screen, p.browser);
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.files().fileList(), ListingKind::Initial);
     // kestra FILE: that form first, then the menu it returns to.
     if (!p.openAtStart.empty()) {
-        co_await openFormFile(p, std::exchange(p.openAtStart, std::string()));
+        co_await openFormFile(p.session(), std::exchange(p.openAtStart, std::string()));
         p.workPage = ScreenPage::Shell;
         p.screen.setPages(ScreenPage::Shell, ScreenPage::Shell);
         drawAltBar(p.screen, p.browser);

@@ -16,6 +16,6 @@ void drawMainMenu(Program& p);
 // Returns when Enter is pressed, with menuChoice holding the item to start.
 Task<void> menuKeyLoop(Program& p);
 // Draws a menu item selected or not.
-void drawMenuItem(Program& p, MenuChoice item, bool selected);
+void drawMenuItem(Screen& s, MenuChoice item, bool selected);
 
 }  // namespace kestra

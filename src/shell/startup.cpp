@@ -71,7 +71,7 @@ Task<void> startup(Program& p) {
         failedCode = e.code;
     }
     if (failedCode != 0) {
-        co_await handleError(p, failedCode,
+        co_await handleError(p.ui(), failedCode,
                              FailedOp::ReadSettings);  // the settings file is missing
         rewrite = true;
     }
@@ -86,7 +86,7 @@ Task<void> startup(Program& p) {
         }
         if (failedCode != 0) {
             // the definition is missing
-            co_await handleError(p, failedCode, FailedOp::OpenPrinterDefinition);
+            co_await handleError(p.ui(), failedCode, FailedOp::OpenPrinterDefinition);
             rewrite = true;
         } else if (damaged) {
             co_await showDamagedDefinitionNotice(p.screen, p.settings, p.printerProfile);
@@ -100,7 +100,7 @@ Task<void> startup(Program& p) {
         } catch (const DosError& e) {
             failedCode = e.code;
         }
-        if (failedCode != 0) co_await handleError(p, failedCode, FailedOp::CreateSettings);
+        if (failedCode != 0) co_await handleError(p.ui(), failedCode, FailedOp::CreateSettings);
     }
 
     // kestra FILE goes straight to its form: the title screen is for a

@@ -12,7 +12,6 @@
 #include <iterator>
 #include <string>
 
-#include "screens/editor/editor_context.h"
 #include "screens/editor/prompts.h"
 #include "screens/editor/view.h"
 #include "screens/session/editor_loop.h"
@@ -33,7 +32,7 @@ inline std::string shippedHelpFile() {
 class EditorTest : public ::testing::Test {
   protected:
     TestProgram tp;
-    EditorContext& p = tp.editor();
+    Program& p = tp.program();
     FormDocument& doc = p.doc;
     EditorState& ed = p.editor;
 
@@ -65,9 +64,9 @@ class EditorTest : public ::testing::Test {
 
     // Runs the editor from its entry with the keys of `script`.
     void edit(const std::string& script) {
-        redrawView(p);
+        redrawView(p.view());
         tp.keys(script);
-        RunEnd end = tp.run([&] { runScreens(p.screen, enterEditor(p)); });
+        RunEnd end = tp.run([&] { runScreens(p.screen, enterEditor(p.editing(), p.formOpen)); });
         ASSERT_TRUE(end.waiting || end.exitCode == -1);
     }
     // Runs the editor loop on the current state (cursor and view as set by
@@ -75,12 +74,12 @@ class EditorTest : public ::testing::Test {
     void resume(const std::string& script) {
         placeAndDraw();
         tp.keys(script);
-        RunEnd end = tp.run([&] { runScreens(p.screen, editorLoop(p)); });
+        RunEnd end = tp.run([&] { runScreens(p.screen, editorLoop(p.editing())); });
         ASSERT_TRUE(end.waiting || end.exitCode == -1);
     }
     void placeAndDraw() {
-        redrawView(p);
-        showPrompt(p, PromptId::StatusBar);
+        redrawView(p.view());
+        showPrompt(p.view(), PromptId::StatusBar);
     }
     void at(int viewRow, int viewCol, int curRow, int curCol) {
         ed.viewRow = viewRow;
@@ -104,7 +103,7 @@ class EditorTest : public ::testing::Test {
 
     // Rows 1..25 of pages 1 and 2 hold the same cells, and the work area
     // shows the form through the view.
-    ::testing::AssertionResult pagesShowForm() const { return editorPagesShowForm(p); }
+    ::testing::AssertionResult pagesShowForm() const { return editorPagesShowForm(p.view()); }
 };
 
 }  // namespace kestra::test

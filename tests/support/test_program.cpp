@@ -53,17 +53,23 @@ TestProgram::TestProgram(std::string startDir, bool mono, PrinterPort* port)
     startDirDos_ = startDir;
 }
 
-UiContext& TestProgram::ui() {
-    return *program_;
+Ui TestProgram::ui() {
+    return program_->ui();
 }
-FilesContext& TestProgram::files() {
-    return *program_;
+FilesUi TestProgram::files() {
+    return program_->files();
 }
-PrintingContext& TestProgram::printing() {
-    return *program_;
+PrintingUi TestProgram::printing() {
+    return program_->printing();
 }
-EditorContext& TestProgram::editor() {
-    return *program_;
+EditorView TestProgram::view() {
+    return program_->view();
+}
+EditingUi TestProgram::editing() {
+    return program_->editing();
+}
+SessionUi TestProgram::session() {
+    return program_->session();
 }
 Screen& TestProgram::screen() {
     return program_->screen;

@@ -17,14 +17,7 @@
 #include "screen/input_loop.h"
 #include "screen/screen.h"
 #include "screen/task.h"
-
-namespace kestra {
-struct UiContext;
-struct FilesContext;
-struct PrintingContext;
-struct EditorContext;
-struct Program;
-}  // namespace kestra
+#include "shell/program.h"
 
 namespace kestra::test {
 
@@ -78,13 +71,15 @@ class TestProgram {
     // Tones since the last call, as the replay names ("error pickup alert").
     std::string takeTones();
 
-    // The program, and the same object as the context of each layer: a
-    // test of a layer works through that layer's context only.
+    // The program, and its parts as each layer's screens take them: a test
+    // of a layer passes that layer's parts to the function it tests.
     Program& program() { return *program_; }
-    UiContext& ui();
-    FilesContext& files();
-    PrintingContext& printing();
-    EditorContext& editor();
+    Ui ui();
+    FilesUi files();
+    PrintingUi printing();
+    EditorView view();
+    EditingUi editing();
+    SessionUi session();
     Screen& screen();
     // Records the start-up directory as start-up does.
     void initPaths();

@@ -35,7 +35,7 @@ bool isSaveOperation(FailedOp op) {
 
 // The two notices of a missing settings file or printer definition share
 // their second line, the key and the effect.
-Task<void> settingsNotice(Screen& s, AppSettings& settings, const std::string& firstLine,
+Task<void> settingsNotice(Screen& s, AppSettings& settings, std::string firstLine,
                           int firstColumn) {
     s.alertBeep();
     s.clearPage();
@@ -124,7 +124,7 @@ Task<void> showSaveFailure(Screen& s, const PathState& paths, int code) {
 // in a field of PrinterCauseWidth characters, a blank and "Any Key to
 // Continue". Alert beep; one key.
 constexpr size_t PrinterCauseWidth = 30;
-Task<void> showPrinterError(Screen& s, const std::string& cause) {
+Task<void> showPrinterError(Screen& s, std::string cause) {
     s.alertBeep();
     s.writeAt(25, 15, " PRINTER ERROR ", Colour::White, Colour::Red);
     s.setColours(Colour::Black, Colour::Brown);
@@ -160,7 +160,7 @@ void clearForTheEnd(Screen& s) {
 
 }  // namespace
 
-Task<ErrorOutcome> handleError(Ui ui, int code, FailedOp op, const std::string& cause) {
+Task<ErrorOutcome> handleError(Ui ui, int code, FailedOp op, std::string cause) {
     // A save that fails keeps the form open and modified whatever the cause:
     // the user can free space, change the disk or choose another path.
     if (isSaveOperation(op)) {
@@ -229,7 +229,7 @@ Task<ErrorOutcome> showNotice(Ui ui, NoticeId id) {
     co_return ErrorOutcome::Resumed;
 }
 
-Task<FileCheck> noticeCannotUseFile(Screen& s, const std::string& fileName, FileUse use) {
+Task<FileCheck> noticeCannotUseFile(Screen& s, std::string fileName, FileUse use) {
     FileCheck check;
     const std::string ext = fileName.size() >= 3 ? fileName.substr(fileName.size() - 3) : fileName;
     if (ext != "FM_" && ext != "FMS") check.loadAsText = true;

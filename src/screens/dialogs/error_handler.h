@@ -54,7 +54,7 @@ enum class ErrorOutcome {
 // `cause` is the failing device's own reason (a printer port's DosError
 // detail, e.g. "No default printer in CUPS"); the printer error notice shows
 // it beside " PRINTER ERROR ". Without one the notice is the plain one.
-Task<ErrorOutcome> handleError(Ui ui, int code, FailedOp op, const std::string& cause = {});
+Task<ErrorOutcome> handleError(Ui ui, int code, FailedOp op, std::string cause = {});
 
 // Exit from the main menu: the screen cleared in light grey, the program
 // ended with code 0.
@@ -85,7 +85,7 @@ struct FileCheck {
     bool refused = false;
     bool loadAsText = false;
 };
-Task<FileCheck> noticeCannotUseFile(Screen& s, const std::string& fileName, FileUse use);
+Task<FileCheck> noticeCannotUseFile(Screen& s, std::string fileName, FileUse use);
 
 // The length check of a file about to be loaded as text: true when refused
 // (length 0 or above 17392; the message is shown and a key awaited, the

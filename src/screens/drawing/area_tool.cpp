@@ -166,7 +166,7 @@ bool pagingKey(EditorView view, int code) {
 
 // MOVE and COPY after the highlighting: each Insert places the block at
 // the cursor, End finishes, Esc or a tool key stops.
-Task<AreaEnd> placeTarget(ToolUi tools) {
+Task<AreaEnd> placeTarget(EditingUi tools) {
     const EditorView view = tools.view;
     Screen& s = view.screen;
     EditorState& e = view.editor;
@@ -212,7 +212,7 @@ Task<AreaEnd> placeTarget(ToolUi tools) {
 // End of the highlighting: the highlight goes, the view and cursor are
 // back at the anchor. ERASE clears the block, MOVE and COPY go on to
 // placing it, FILL AREA returns to fill it.
-Task<AreaEnd> finishHighlighting(ToolUi tools, const SavedView& saved) {
+Task<AreaEnd> finishHighlighting(EditingUi tools, const SavedView& saved) {
     const EditorView view = tools.view;
     EditorState& e = view.editor;
     releaseRect(view.doc, e.area.rect);
@@ -277,7 +277,7 @@ bool mouseWhileHighlighting(EditorView view, const Screen::Input& input, SavedVi
 }
 
 // The highlighting: the arrow keys grow and shrink the rectangle.
-Task<AreaEnd> highlight(ToolUi tools, SavedView saved) {
+Task<AreaEnd> highlight(EditingUi tools, SavedView saved) {
     const EditorView view = tools.view;
     Screen& s = view.screen;
     EditorState& e = view.editor;
@@ -313,7 +313,7 @@ Task<AreaEnd> highlight(ToolUi tools, SavedView saved) {
 
 }  // namespace
 
-Task<AreaEnd> runAreaTool(ToolUi tools, AreaOperation operation) {
+Task<AreaEnd> runAreaTool(EditingUi tools, AreaOperation operation) {
     const EditorView view = tools.view;
     EditorState& e = view.editor;
     const SavedView saved = saveView(e);

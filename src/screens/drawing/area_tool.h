@@ -12,8 +12,8 @@
 #pragma once
 
 #include "screen/task.h"
+#include "screens/drawing/editing_ui.h"
 #include "screens/drawing/tool_keys.h"
-#include "screens/drawing/tool_ui.h"
 #include "screens/editor/editor_state.h"
 
 namespace kestra {
@@ -29,6 +29,6 @@ struct AreaEnd {
 // AREA, which returns once End has ended the highlighting and leaves the
 // rectangle in EditorState::area with the phase still set). Insert mode is
 // off when it is called.
-Task<AreaEnd> runAreaTool(ToolUi tools, AreaOperation operation);
+Task<AreaEnd> runAreaTool(EditingUi tools, AreaOperation operation);
 
 }  // namespace kestra

@@ -21,7 +21,7 @@ void backToEditor(EditorView view) {
 
 }  // namespace
 
-Task<int> runFillArea(ToolUi tools) {
+Task<int> runFillArea(EditingUi tools) {
     const EditorView view = tools.view;
     EditorState& e = view.editor;
     e.fillActive = true;

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "screen/task.h"
-#include "screens/drawing/tool_ui.h"
+#include "screens/drawing/editing_ui.h"
 
 namespace kestra {
 
 // Runs FILL AREA. Refused with a message while a double-width style is
 // current. Insert mode is off when it is called. Gives the tool key that
 // left the highlighting, to be run next, or NoPendingCommand.
-Task<int> runFillArea(ToolUi tools);
+Task<int> runFillArea(EditingUi tools);
 
 }  // namespace kestra

@@ -9,7 +9,7 @@
 
 namespace kestra {
 
-Task<int> runToolForKey(ToolUi tools, int code) {
+Task<int> runToolForKey(EditingUi tools, int code) {
     const EditorView view = tools.view;
     switch (code) {
         case Scan::CtrlF1:  // MOVE an area

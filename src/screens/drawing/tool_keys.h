@@ -6,7 +6,7 @@
 
 #include "platform/terminal/keys.h"
 #include "screen/task.h"
-#include "screens/drawing/tool_ui.h"
+#include "screens/drawing/editing_ui.h"
 
 namespace kestra {
 
@@ -22,6 +22,6 @@ inline constexpr int NoPendingCommand = 0;
 // Runs the tool of `code` (an extended key code; DRAW GRID on masters
 // only). Gives the tool key the tool was left with, for the editor to run
 // next, or NoPendingCommand (also when `code` starts no tool).
-Task<int> runToolForKey(ToolUi tools, int code);
+Task<int> runToolForKey(EditingUi tools, int code);
 
 }  // namespace kestra

@@ -4,8 +4,8 @@
 // shows. Nothing of the files, the paths, the settings or the printer port:
 // a function that takes an EditorView cannot reach them.
 //
-// An EditorView is a handful of references, passed by value; the editor's
-// context (editor_context.h) gives one for itself.
+// An EditorView is a handful of references, passed by value; the program
+// object gives one.
 #pragma once
 
 #include "models/form/form_document.h"

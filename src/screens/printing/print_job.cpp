@@ -24,7 +24,7 @@ PendingKey takeWaitingKey(Screen& s) {
 // row 25 says so in the place of the printer error notice, with its own
 // label, until a key is pressed.
 constexpr size_t JobNoteWidth = 28;  // row 25 to column 80
-Task<void> showJobNote(Screen& s, const std::string& note) {
+Task<void> showJobNote(Screen& s, std::string note) {
     s.writeAt(25, 15, " NOT YET PRINTED ", Colour::Black, Colour::Cyan);
     s.setColours(Colour::Black, Colour::Brown);
     s.writeText(" " + printField(note, JobNoteWidth) + " Any Key to Continue");

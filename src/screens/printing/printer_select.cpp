@@ -60,7 +60,7 @@ Task<bool> storeSettings(Ui ui) {
 
 // A picked definition that cannot be used: the message on row 24, one key.
 // The profile in force stays active.
-Task<void> showUnusableDefinition(Screen& s, const std::string& padded, const std::string& reason) {
+Task<void> showUnusableDefinition(Screen& s, std::string padded, std::string reason) {
     blankRow(s, 24, Red);
     s.writeAt(24, 11, "File  " + padded + reason, Red, Black);
     s.writeAt(24, 51, "Any Key to Continue", DarkGrey, Black);
@@ -73,7 +73,7 @@ Task<void> showUnusableDefinition(Screen& s, const std::string& padded, const st
 // definition that cannot be read is still the one named at the next start
 // (start-up then reports it); then the load. Returns false when the settings
 // file could not be written and the user gave up.
-Task<bool> choosePrinter(Ui ui, PrinterProfile& profile, const std::string& chosen) {
+Task<bool> choosePrinter(Ui ui, PrinterProfile& profile, std::string chosen) {
     const std::string previous = ui.settings.printerFile;
     ui.settings.printerFile = chosen;
     if (!co_await storeSettings(ui)) {

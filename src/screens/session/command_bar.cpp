@@ -43,8 +43,8 @@ std::optional<uint8_t> barLetterAt(int col) {
 
 // A key of the command bar: Esc, P, Q, S or T (capitals); Alt+H shows the
 // bar's help, other keys are refused or ignored.
-Task<uint8_t> barKey(EditorContext& ec) {
-    Screen& s = ec.screen;
+Task<uint8_t> barKey(Ui ui) {
+    Screen& s = ui.screen;
     for (;;) {
         s.setCursorVisible(false);
         const Screen::Input input = co_await s.nextInput();
@@ -56,7 +56,7 @@ Task<uint8_t> barKey(EditorContext& ec) {
         }
         const KeyCode& key = input.key;
         if (key.extended()) {
-            if (key.code == Scan::AltH) co_await showHelp(ec, HelpTopics::CommandLine);
+            if (key.code == Scan::AltH) co_await showHelp(ui, HelpTopics::CommandLine);
             continue;
         }
         const uint8_t c = capitalOf(key.code);
@@ -67,26 +67,28 @@ Task<uint8_t> barKey(EditorContext& ec) {
 
 // The bar without its separator row, with the title in front: after a
 // refused overwrite and after Esc at the save-changes question.
-void showBarWithTitle(EditorContext& ec) {
-    showCommandBar(ec, false);
-    ec.screen.writeAt(25, 1, ec.doc.title, modeColour(ec), Colour::Black);
+void showBarWithTitle(EditorView view) {
+    showCommandBar(view, false);
+    view.screen.writeAt(25, 1, view.doc.title, modeColour(view), Colour::Black);
 }
 
 // Writes the form under `name` + the document's extension in the forms
 // path: the text export, or the binary save (which keeps the previous
 // master as ".BAK" itself). A failure shows its message on row 25 and
 // leaves the form open and modified.
-Task<SaveOutcome> writeForm(EditorContext& ec, const std::string& name, bool exportText) {
-    FormDocument& d = ec.doc;
-    const std::string path = ec.paths.file(name + d.extension);
-    const SaveResult result = exportText ? kestra::exportText(ec.dos, d, ec.formMode, path)
-                                         : saveForm(ec.dos, d, ec.formMode, path);
+Task<SaveOutcome> writeForm(SessionUi session, std::string name, bool exportText) {
+    const Ui ui = session.ui();
+    FormDocument& d = session.view.doc;
+    const std::string path = ui.paths.file(name + d.extension);
+    const SaveResult result = exportText
+                                  ? kestra::exportText(ui.dos, d, session.view.formMode, path)
+                                  : saveForm(ui.dos, d, session.view.formMode, path);
     if (result.ok()) {
         // Undoing back to here makes the form unmodified again.
-        noteSaved(ec);
+        noteSaved(session.edits());
         co_return SaveOutcome::Saved;
     }
-    co_await handleError(ec, result.errorCode,
+    co_await handleError(ui, result.errorCode,
                          exportText ? FailedOp::WriteExport : FailedOp::WriteForm);
     // An export that failed gives the form its own extension back.
     if (exportText) d.extension = d.entryExtension;
@@ -105,24 +107,25 @@ struct SaveLine {
 // The key wait of the save line's name and Formatted fields: Alt+H shows
 // their help, any other extended key is refused; the caller waits again
 // after either.
-Task<KeyCode> waitSaveLineKey(EditorContext& ec) {
-    const KeyCode key = co_await ec.screen.nextKey();
+Task<KeyCode> waitSaveLineKey(Ui ui) {
+    const KeyCode key = co_await ui.screen.nextKey();
     if (key.extended()) {
         if (key.code == Scan::AltH)
-            co_await showHelp(ec, HelpTopics::SaveLine);
+            co_await showHelp(ui, HelpTopics::SaveLine);
         else
-            ec.screen.errorTone();
+            ui.screen.errorTone();
     }
     co_return key;
 }
 
-Task<FieldExit> nameField(EditorContext& ec, SaveLine& line) {
-    Screen& s = ec.screen;
+Task<FieldExit> nameField(SessionUi session, SaveLine& line) {
+    const EditorView view = session.view;
+    Screen& s = view.screen;
     for (;;) {
-        s.setColours(modeColour(ec), Colour::Black);
+        s.setColours(modeColour(view), Colour::Black);
         s.moveCursor(25, NameColumn + static_cast<int>(line.name.size()));
         s.setCursorVisible(true);
-        const KeyCode key = co_await waitSaveLineKey(ec);
+        const KeyCode key = co_await waitSaveLineKey(session.ui());
         if (key.extended()) continue;
         const uint8_t c = capitalOf(key.code);
         switch (c) {
@@ -131,7 +134,7 @@ Task<FieldExit> nameField(EditorContext& ec, SaveLine& line) {
                     s.errorTone();
                     continue;
                 }
-                if (ec.pathEdit.pathModified) {
+                if (session.printing.files.pathEdit.pathModified) {
                     // A changed path is always checked before a save.
                     s.errorTone();
                     co_return FieldExit::Next;
@@ -150,7 +153,7 @@ Task<FieldExit> nameField(EditorContext& ec, SaveLine& line) {
                 s.rubOut(25);
                 // The name no longer names the loaded file for sure: the
                 // next save asks before it overwrites.
-                ec.doc.lastFileName.clear();
+                view.doc.lastFileName.clear();
                 continue;
             default:
                 if (line.name.size() >= MaxNameLength || !fileNameCharacter(c)) {
@@ -163,13 +166,12 @@ Task<FieldExit> nameField(EditorContext& ec, SaveLine& line) {
     }
 }
 
-Task<FieldExit> formattedField(EditorContext& ec, SaveLine& line) {
-    Screen& s = ec.screen;
-    FormDocument& d = ec.doc;
+Task<FieldExit> formattedField(Ui ui, FormDocument& d, SaveLine& line) {
+    Screen& s = ui.screen;
     for (;;) {
         s.moveCursor(25, 80);
         s.setCursorVisible(true);
-        const KeyCode key = co_await waitSaveLineKey(ec);
+        const KeyCode key = co_await waitSaveLineKey(ui);
         if (key.extended()) continue;
         switch (capitalOf(key.code)) {
             case 'Y':
@@ -195,11 +197,11 @@ Task<FieldExit> formattedField(EditorContext& ec, SaveLine& line) {
 }
 
 // The path field of the save line.
-Task<FieldExit> pathField(EditorContext& ec) {
-    const PathFieldResult path = co_await editPath(ec, PathPlace::SaveLine);
+Task<FieldExit> pathField(FilesUi files, FormDocument& doc) {
+    const PathFieldResult path = co_await editPath(files, PathPlace::SaveLine);
     // Another path: the file the form came from or was saved as may not be
     // the one this save writes.
-    if (path.changed) ec.doc.lastFileName.clear();
+    if (path.changed) doc.lastFileName.clear();
     switch (path.exit) {
         case PathExit::Enter:
             co_return FieldExit::Accept;
@@ -211,16 +213,16 @@ Task<FieldExit> pathField(EditorContext& ec) {
     co_return FieldExit::Cancel;
 }
 
-void drawSaveLine(EditorContext& ec) {
-    Screen& s = ec.screen;
+void drawSaveLine(EditorView view, const PathState& paths) {
+    Screen& s = view.screen;
     s.writeAt(25, 1, "Save          ", Colour::Cyan, Colour::Black);
-    s.setColours(modeColour(ec), Colour::Black);
-    s.writeText(printField(ec.doc.extension, 4));
+    s.setColours(modeColour(view), Colour::Black);
+    s.writeText(printField(view.doc.extension, 4));
     s.writeText(std::string(8, ' '));
     s.setColours(Colour::Cyan, Colour::Black);
     s.writeText("Path  ");
     s.setColours(Colour::LightBlue, Colour::Black);
-    s.writeText(printField(pathFieldText(ec.paths.currentPath), PathFieldWidth));
+    s.writeText(printField(pathFieldText(paths.currentPath), PathFieldWidth));
     s.setColours(Colour::Cyan, Colour::Black);
     s.writeText("Formatted  ");
     s.setColours(Colour::LightBlue, Colour::Black);
@@ -234,9 +236,9 @@ bool fileNameCharacter(unsigned char c) {
     return std::strchr(".\\/:*?\"<>|+,;=[]", c) == nullptr;
 }
 
-void showCommandBar(EditorContext& ec, bool separator) {
-    Screen& s = ec.screen;
-    if (separator) showPrompt(ec, PromptId::GreySeparator);
+void showCommandBar(EditorView view, bool separator) {
+    Screen& s = view.screen;
+    if (separator) showPrompt(view, PromptId::GreySeparator);
     s.setCursorVisible(false);
     s.writeAt(25, 13, "  ", Colour::Green, Colour::Black);
     struct Piece {
@@ -257,14 +259,15 @@ void showCommandBar(EditorContext& ec, bool separator) {
         s.putCell(s.activePage(), 25, col, 222, attributeFor(Colour::Black, Colour::Brown));
 }
 
-Task<SaveOutcome> saveDialog(EditorContext& ec) {
-    Screen& s = ec.screen;
-    FormDocument& d = ec.doc;
-    drawSaveLine(ec);
+Task<SaveOutcome> saveDialog(SessionUi session) {
+    const EditorView view = session.view;
+    Screen& s = view.screen;
+    FormDocument& d = view.doc;
+    drawSaveLine(view, session.ui().paths);
     SaveLine line;
-    if (ec.formMode != FormMode::NewMaster) {
+    if (view.formMode != FormMode::NewMaster) {
         line.name = d.baseName.substr(0, MaxNameLength);
-        s.writeAt(25, NameColumn, line.name, modeColour(ec), Colour::Black);
+        s.writeAt(25, NameColumn, line.name, modeColour(view), Colour::Black);
     }
     const std::string extensionBefore = d.extension;
     d.extension = d.entryExtension;
@@ -273,11 +276,11 @@ Task<SaveOutcome> saveDialog(EditorContext& ec) {
     FieldExit exit = FieldExit::Next;
     for (;;) {
         if (field == SaveField::Name)
-            exit = co_await nameField(ec, line);
+            exit = co_await nameField(session, line);
         else if (field == SaveField::Path)
-            exit = co_await pathField(ec);
+            exit = co_await pathField(session.files(), d);
         else
-            exit = co_await formattedField(ec, line);
+            exit = co_await formattedField(session.ui(), d, line);
         if (exit == FieldExit::Cancel) {
             d.extension = extensionBefore;
             s.setCursorVisible(false);
@@ -298,42 +301,42 @@ Task<SaveOutcome> saveDialog(EditorContext& ec) {
                                            : SaveField::Name;
     }
 
-    if (ec.formMode == FormMode::NewMaster) {
+    if (view.formMode == FormMode::NewMaster) {
         d.baseName = line.name;
         d.title = FormDocument::makeTitle(line.name, d.extension);
     }
     s.setCursorVisible(false);
     SaveOutcome outcome = SaveOutcome::Refused;
     if (line.name + d.extension != d.lastFileName)
-        outcome = co_await overwriteQuestion(ec, line.name, line.exportText);
+        outcome = co_await overwriteQuestion(session, line.name, line.exportText);
     else
-        outcome = co_await writeForm(ec, line.name, line.exportText);
+        outcome = co_await writeForm(session, line.name, line.exportText);
     if (outcome == SaveOutcome::Refused) co_return outcome;
     s.setCursorVisible(false);
-    showPrompt(ec, PromptId::StatusBarHere);
-    showCommandBar(ec, true);
+    showPrompt(view, PromptId::StatusBarHere);
+    showCommandBar(view, true);
     co_return outcome;
 }
 
-Task<SaveOutcome> overwriteQuestion(EditorContext& ec, const std::string& typedName,
-                                    bool exportText) {
-    Screen& s = ec.screen;
-    FormDocument& d = ec.doc;
+Task<SaveOutcome> overwriteQuestion(SessionUi session, std::string typedName, bool exportText) {
+    const Ui ui = session.ui();
+    Screen& s = ui.screen;
+    FormDocument& d = session.view.doc;
     s.setCursorVisible(false);
-    if (exportText) co_return co_await writeForm(ec, typedName, true);
-    if (ec.formMode == FormMode::NewMaster) d.title = FormDocument::NewFormTitle;
+    if (exportText) co_return co_await writeForm(session, typedName, true);
+    if (session.view.formMode == FormMode::NewMaster) d.title = FormDocument::NewFormTitle;
 
     bool exists = false;
     int failedCode = 0;
     try {
-        exists = ec.dos.exists(ec.paths.file(typedName + d.extension));
+        exists = ui.dos.exists(ui.paths.file(typedName + d.extension));
     } catch (const DosError& e) {
         failedCode = e.code;
     }
     if (failedCode != 0 &&
-        co_await handleError(ec, failedCode, FailedOp::CheckSaveTarget) == ErrorOutcome::SaveFailed)
+        co_await handleError(ui, failedCode, FailedOp::CheckSaveTarget) == ErrorOutcome::SaveFailed)
         co_return SaveOutcome::Failed;
-    if (!exists) co_return co_await writeForm(ec, typedName, false);
+    if (!exists) co_return co_await writeForm(session, typedName, false);
 
     s.errorTone();
     constexpr int MessageColumn = 27;
@@ -347,20 +350,20 @@ Task<SaveOutcome> overwriteQuestion(EditorContext& ec, const std::string& typedN
     s.writeText("N  ");
     s.moveCursor(25, 78);
     const KeyCode answer = co_await askYesNo(
-        ec, YesNoKind::Overwrite,
+        ui, YesNoKind::Overwrite,
         yesNoLettersIn(MessageColumn + static_cast<int>(existsText.size()), question));
     if (answer.isPlain('Y')) {
         s.writeAt(25, 78, "Y", Colour::Green, Colour::Black);
-        co_return co_await writeForm(ec, typedName, false);
+        co_return co_await writeForm(session, typedName, false);
     }
     s.setCursorVisible(false);
-    showBarWithTitle(ec);
+    showBarWithTitle(session.view);
     co_return SaveOutcome::Refused;
 }
 
-Task<QuitResult> quitQuestion(EditorContext& ec) {
-    Screen& s = ec.screen;
-    if (!ec.doc.modified()) co_return {QuitAnswer::Leave, false};
+Task<QuitResult> quitQuestion(SessionUi session) {
+    Screen& s = session.view.screen;
+    if (!session.view.doc.modified()) co_return {QuitAnswer::Leave, false};
     const std::string enter = "Enter ", toSave = " to Save Changes.  ";
     s.writeAt(25, 1, enter, Colour::Cyan, Colour::Black);
     s.setColours(Colour::LightBlue, Colour::Black);
@@ -374,57 +377,61 @@ Task<QuitResult> quitQuestion(EditorContext& ec) {
     s.writeText(std::string(23, ' '));
     s.moveCursor(25, 41);
     const int yesCol = 1 + static_cast<int>(enter.size());
-    const KeyCode answer = co_await askYesNo(
-        ec, YesNoKind::SaveChanges, {yesCol, yesCol + 1 + static_cast<int>(toSave.size())});
+    const KeyCode answer =
+        co_await askYesNo(session.ui(), YesNoKind::SaveChanges,
+                          {yesCol, yesCol + 1 + static_cast<int>(toSave.size())});
     if (answer.isPlain('N')) co_return {QuitAnswer::Leave, false};
     if (answer.isPlain('Y')) {
-        const SaveOutcome outcome = co_await saveDialog(ec);
+        const SaveOutcome outcome = co_await saveDialog(session);
         co_return {
             outcome == SaveOutcome::Cancelled ? QuitAnswer::BackToEditor : QuitAnswer::BackToBar,
             outcome == SaveOutcome::Saved};
     }
-    showBarWithTitle(ec);
+    showBarWithTitle(session.view);
     co_return {QuitAnswer::BackToBar, false};
 }
 
-Task<void> tabMode(EditorContext& ec) {
-    co_await tabSettingScreen(ec);
-    ec.screen.writeAt(25, 1, printField(ec.doc.title, 14), Colour::Magenta, Colour::Black);
-    showCommandBar(ec, true);
+Task<void> tabMode(EditingUi ed) {
+    co_await tabSettingScreen(ed);
+    ed.view.screen.writeAt(25, 1, printField(ed.view.doc.title, 14), Colour::Magenta,
+                           Colour::Black);
+    showCommandBar(ed.view, true);
 }
 
-Task<BarExit> commandBar(EditorContext& ec, bool formWasNew, ListedFiles& listed) {
-    Screen& s = ec.screen;
-    showCommandBar(ec, true);
+Task<BarExit> commandBar(SessionUi session, bool formWasNew, ListedFiles& listed) {
+    const EditorView view = session.view;
+    const FilesUi files = session.files();
+    Screen& s = view.screen;
+    showCommandBar(view, true);
     for (;;) {
         bool backToEditor = false;
-        const uint8_t key = co_await barKey(ec);
+        const uint8_t key = co_await barKey(session.ui());
         switch (key) {
             case 'Q': {
-                const QuitResult quit = co_await quitQuestion(ec);
+                const QuitResult quit = co_await quitQuestion(session);
                 listed.filesWritten |= quit.saved;
                 switch (quit.answer) {
                     case QuitAnswer::Leave:
-                        ec.formOpen = false;
+                        session.formOpen = false;
                         s.setPages(ScreenPage::Shell, ScreenPage::Shell);
-                        ec.workPage = ScreenPage::Shell;
+                        view.workPage = ScreenPage::Shell;
                         s.setCursorVisible(false);
-                        drawAltBar(ec.screen, ec.browser);
-                        if (listed.filesWritten || ec.paths.currentPath != listed.path ||
-                            ec.paths.separator != listed.separator) {
+                        drawAltBar(s, files.browser);
+                        if (listed.filesWritten || files.ui.paths.currentPath != listed.path ||
+                            files.ui.paths.separator != listed.separator) {
                             // The list shows the directory as it was: read it
                             // again so that the saved form can be chosen, and
                             // the forms of a new path are the ones listed.
-                            listFiles(ec, ListingKind::Fresh);
+                            listFiles(files.fileList(), ListingKind::Fresh);
                         } else {
                             // The listing on screen still stands, and so does
                             // its result (a path check on the save line left
                             // its own outcome there).
-                            ec.browser.findResult = listed.findResult;
+                            files.browser.findResult = listed.findResult;
                             // An opened form left its name highlighted.
-                            if (!formWasNew) removeHighlight(ec.screen, ec.browser);
+                            if (!formWasNew) removeHighlight(s, files.browser);
                         }
-                        ec.doc.skipBackup = false;
+                        view.doc.skipBackup = false;
                         co_return BarExit::Leave;
                     case QuitAnswer::BackToEditor:
                         backToEditor = true;
@@ -438,31 +445,35 @@ Task<BarExit> commandBar(EditorContext& ec, bool formWasNew, ListedFiles& listed
                 backToEditor = true;
                 break;
             case 'P':
-                if (co_await printOptions(ec, ec.printerProfile) == PrintChoice::Confirmed)
-                    co_await printOpenForm(ec, ec.printer, ec.printerProfile, ec.doc);
-                showCommandBar(ec, false);
+                if (co_await printOptions(session.ui(), session.printing.printerProfile) ==
+                    PrintChoice::Confirmed)
+                    co_await printOpenForm(session.ui(), session.printing.printer,
+                                           session.printing.printerProfile, view.doc);
+                showCommandBar(view, false);
                 break;
             case 'S': {
-                const SaveOutcome outcome = co_await saveDialog(ec);
+                const SaveOutcome outcome = co_await saveDialog(session);
                 listed.filesWritten |= outcome == SaveOutcome::Saved;
                 backToEditor = outcome == SaveOutcome::Cancelled;
                 break;
             }
             case 'T':
-                co_await tabMode(ec);
+                co_await tabMode(session.editing());
                 break;
         }
         if (backToEditor) co_return BarExit::BackToEditor;
     }
 }
 
-Task<void> editOpenForm(EditorContext& ec, bool formWasNew) {
-    co_await enterEditor(ec);
-    ListedFiles listed{ec.paths.currentPath, ec.paths.separator, ec.browser.findResult};
-    while (co_await commandBar(ec, formWasNew, listed) == BarExit::BackToEditor) {
-        showPrompt(ec, PromptId::CurrentBar);
-        showPosition(ec);
-        co_await editorLoop(ec);
+Task<void> editOpenForm(SessionUi session, bool formWasNew) {
+    co_await enterEditor(session.editing(), session.formOpen);
+    const FilesUi files = session.files();
+    ListedFiles listed{files.ui.paths.currentPath, files.ui.paths.separator,
+                       files.browser.findResult};
+    while (co_await commandBar(session, formWasNew, listed) == BarExit::BackToEditor) {
+        showPrompt(session.view, PromptId::CurrentBar);
+        showPosition(session.view);
+        co_await editorLoop(session.editing());
     }
 }
 

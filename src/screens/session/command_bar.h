@@ -6,7 +6,9 @@
 #include <string>
 
 #include "screen/task.h"
-#include "screens/editor/editor_context.h"
+#include "screens/drawing/editing_ui.h"
+#include "screens/editor/editor_view.h"
+#include "screens/session/session_ui.h"
 
 namespace kestra {
 
@@ -15,7 +17,7 @@ namespace kestra {
 // bar goes back to it.
 // `formWasNew`: the form came from New Master Form, so the file list has no
 // highlight to take down on quitting.
-Task<void> editOpenForm(EditorContext& ec, bool formWasNew);
+Task<void> editOpenForm(SessionUi session, bool formWasNew);
 
 // What the main menu's file list showed when the editor was first left:
 // its directory, and the search result of that listing, which decides
@@ -37,11 +39,11 @@ enum class BarExit { Leave, BackToEditor };
 // save dialog, Esc to the save-changes question: BackToEditor). P opens the
 // print options and prints the form unless they were cancelled; the bar
 // comes back either way.
-Task<BarExit> commandBar(EditorContext& ec, bool formWasNew, ListedFiles& listed);
+Task<BarExit> commandBar(SessionUi session, bool formWasNew, ListedFiles& listed);
 
 // Row 25 from column 13: the keys S, Q, P, T and ESC. With `separator`,
 // the grey row 24 is drawn first.
-void showCommandBar(EditorContext& ec, bool separator);
+void showCommandBar(EditorView view, bool separator);
 
 // How the save dialog ended.
 enum class SaveOutcome {
@@ -50,12 +52,11 @@ enum class SaveOutcome {
     Failed,     // the write failed and the message was shown: the bar comes back
     Refused,    // the overwrite question was not answered Y
 };
-Task<SaveOutcome> saveDialog(EditorContext& ec);
+Task<SaveOutcome> saveDialog(SessionUi session);
 
 // The overwrite question for `typedName` + the document's extension and the
 // save that follows it. Returns Refused when the answer was not Y.
-Task<SaveOutcome> overwriteQuestion(EditorContext& ec, const std::string& typedName,
-                                    bool exportText);
+Task<SaveOutcome> overwriteQuestion(SessionUi session, std::string typedName, bool exportText);
 
 // The save-changes question on quitting. Leave when the form is to be left:
 // unmodified, or N to the question; Y runs the save dialog; Esc returns to
@@ -65,10 +66,10 @@ struct QuitResult {
     QuitAnswer answer = QuitAnswer::Leave;
     bool saved = false;
 };
-Task<QuitResult> quitQuestion(EditorContext& ec);
+Task<QuitResult> quitQuestion(SessionUi session);
 
 // T: the tab-setting screen, then the bar again.
-Task<void> tabMode(EditorContext& ec);
+Task<void> tabMode(EditingUi ed);
 
 // Whether a typed character may stand in a file name: printable, and none
 // of the characters a DOS name refuses (". \ / : * ? " < > | + , ; = [ ]").

@@ -23,70 +23,69 @@ namespace {
 
 // Filling in a form, not on its tab-setting screen: Tab and Enter go from
 // field to field.
-bool fillingIn(const EditorContext& ec) {
-    return ec.formMode == FormMode::FillIn && !ec.editor.tabSettingMode;
+bool fillingIn(const EditorView& view) {
+    return view.formMode == FormMode::FillIn && !view.editor.tabSettingMode;
 }
 
-Task<void> showHelpFor(EditorContext& ec) {
-    if (ec.editor.tabSettingMode)
-        co_await showHelp(ec, HelpTopics::TabStops);
-    else if (ec.formMode == FormMode::FillIn)
-        co_await showHelp(ec, HelpTopics::FillIn);
+Task<void> showHelpFor(Ui ui, EditorView view) {
+    if (view.editor.tabSettingMode)
+        co_await showHelp(ui, HelpTopics::TabStops);
+    else if (view.formMode == FormMode::FillIn)
+        co_await showHelp(ui, HelpTopics::FillIn);
     else
-        co_await showHelp(ec, HelpTopics::EditMaster);
+        co_await showHelp(ui, HelpTopics::EditMaster);
 }
 
 // Ctrl+F8 in master editing: the width dialog over the form.
-Task<void> widthCommand(EditorContext& ec) {
-    EditorState& e = ec.editor;
-    if (ec.formMode == FormMode::FillIn) {
-        ec.screen.errorTone();
+Task<void> widthCommand(Ui ui, EditorView view) {
+    EditorState& e = view.editor;
+    if (view.formMode == FormMode::FillIn) {
+        view.screen.errorTone();
         co_return;
     }
     if (e.areaActive()) co_return;
-    ec.screen.setCursorVisible(false);
-    insertOff(ec);
+    view.screen.setCursorVisible(false);
+    insertOff(view);
     // The row lengths of rows 2 to 9, under the dialog's frame, are kept as
     // they were; every save and print recomputes them all anyway.
     constexpr int FirstKept = 2, KeptRows = 8;
     std::array<int, KeptRows> kept{};
-    std::copy_n(ec.doc.rowLength.begin() + FirstKept, KeptRows, kept.begin());
-    co_await widthDialog(ec, ec.doc, e.style, true);
-    if (ec.doc.width - e.viewCol < ScreenCols) e.viewCol = ec.doc.width - ScreenCols;
-    redrawView(ec);
-    ec.doc.recomputeRowLengths();
-    std::copy(kept.begin(), kept.end(), ec.doc.rowLength.begin() + FirstKept);
-    showPrompt(ec, PromptId::CurrentBar);
-    ec.screen.setCursorVisible(true);
+    std::copy_n(view.doc.rowLength.begin() + FirstKept, KeptRows, kept.begin());
+    co_await widthDialog(ui, view.doc, e.style, true);
+    if (view.doc.width - e.viewCol < ScreenCols) e.viewCol = view.doc.width - ScreenCols;
+    redrawView(view);
+    view.doc.recomputeRowLengths();
+    std::copy(kept.begin(), kept.end(), view.doc.rowLength.begin() + FirstKept);
+    showPrompt(view, PromptId::CurrentBar);
+    view.screen.setCursorVisible(true);
 }
 
 // Runs the tool of `code`, then each tool that the one before was left
 // with.
-Task<void> runToolKey(EditorContext& ec, int code) {
-    while (code != NoPendingCommand)
-        code = co_await runToolForKey(ToolUi{ec, ec, ec.history}, code);
+Task<void> runToolKey(EditingUi ed, int code) {
+    while (code != NoPendingCommand) code = co_await runToolForKey(ed, code);
 }
 
 // Alt+Backspace undoes the last change to the form; Alt+Shift+Backspace,
 // or Ctrl+Y where a terminal cannot send that, redoes it. True when the key
 // was one of them.
-bool historyKey(EditorContext& ec, const DosKey& press) {
+bool historyKey(FormHistory& history, EditorView view, const DosKey& press) {
     const KeyCode& key = press.key;
     const ShiftState& shift = press.shift;
     const bool altBackspace = key.isExtended(Scan::AltBackspace);
     const bool ctrlY = key.isPlain(Ascii::CtrlY) && shift.ctrlHeld != 0;
     if (!altBackspace && !ctrlY) return false;
-    insertOff(ec);
+    insertOff(view);
     if (ctrlY || shift.shiftHeld != 0)
-        redoStep(ec.history, ec);
+        redoStep(history, view);
     else
-        undoStep(ec.history, ec);
+        undoStep(history, view);
     return true;
 }
 
-void leaveLoop(EditorContext& ec) {
-    ec.screen.setCursorVisible(false);
-    insertOff(ec);
+void leaveLoop(EditorView view) {
+    view.screen.setCursorVisible(false);
+    insertOff(view);
 }
 
 // The style keys are the Alt+letter keys, extended codes 16 to 50.
@@ -94,14 +93,15 @@ constexpr int FirstStyleKey = 16, LastStyleKey = 50;
 
 }  // namespace
 
-Task<void> enterEditor(EditorContext& ec) {
-    FormDocument& d = ec.doc;
-    EditorState& e = ec.editor;
+Task<void> enterEditor(EditingUi ed, bool& formOpen) {
+    const EditorView view = ed.view;
+    FormDocument& d = view.doc;
+    EditorState& e = view.editor;
     d.textFileLength = 0;
     d.entryExtension = d.extension;
 
-    ec.workPage = ScreenPage::Editor;
-    ec.formOpen = true;
+    view.workPage = ScreenPage::Editor;
+    formOpen = true;
     e.tools.line.kind = LineKind::Single;
     e.gridMode = e.fillActive = e.duplicateMode = e.quietRedraw = false;
     e.tabSettingMode = e.insertMode = e.tabMoveActive = e.jumpActive = false;
@@ -111,13 +111,13 @@ Task<void> enterEditor(EditorContext& ec) {
     e.curRow = e.curCol = 1;
     // Normal, with bold typing of blanks off.
     resetCurrentStyle(e.style);
-    showPrompt(ec, PromptId::CurrentBar);
+    showPrompt(view, PromptId::CurrentBar);
 
     e.viewRow = e.viewCol = 0;
-    ec.screen.moveCursor(1, 1);
-    showPosition(ec);
-    startHistory(ec);
-    co_await editorLoop(ec);
+    view.screen.moveCursor(1, 1);
+    showPosition(view);
+    startHistory(ed.edits());
+    co_await editorLoop(ed);
 }
 
 namespace {
@@ -129,48 +129,50 @@ constexpr int WheelRows = 3;
 // the arrows make it); the wheel scrolls the view by rows, the cursor
 // keeping its place on the screen, as PgUp and PgDn keep it. Anything else
 // (a click on the status rows, a release) is nothing.
-void mouseInForm(EditorContext& ec, const Screen::Input& input) {
-    EditorState& e = ec.editor;
+void mouseInForm(EditingUi ed, const Screen::Input& input) {
+    const EditorView view = ed.view;
+    EditorState& e = view.editor;
     const MouseEvent& m = input.mouse;
     if (input.wheel()) {
         const int rows = m.kind == MouseEvent::Kind::WheelDown ? WheelRows : -WheelRows;
         const int target = std::clamp(e.viewRow + rows, 0, LastViewRow);
         if (target == e.viewRow) return;
-        beginStep(ec, EditKind::Other);
+        beginStep(ed.edits(), EditKind::Other);
         while (e.viewRow != target) {
             if (target > e.viewRow) {
                 ++e.viewRow;
-                scrollViewUp(ec);
+                scrollViewUp(view);
             } else {
                 --e.viewRow;
-                scrollViewDown(ec);
+                scrollViewDown(view);
             }
         }
-        correctWidePosition(ec);
-        endCommand(ec);
-        showPosition(ec);
+        correctWidePosition(view);
+        endCommand(ed.edits());
+        showPosition(view);
         return;
     }
     if (!input.pressed() || m.row > ScreenWorkRows) return;
-    beginStep(ec, EditKind::Other);
+    beginStep(ed.edits(), EditKind::Other);
     e.curRow = m.row;
     e.curCol = m.col;
-    correctWidePosition(ec);
-    endCommand(ec);
-    showPosition(ec);
+    correctWidePosition(view);
+    endCommand(ed.edits());
+    showPosition(view);
 }
 
 }  // namespace
 
-Task<void> editorLoop(EditorContext& ec) {
-    Screen& s = ec.screen;
-    EditorState& e = ec.editor;
+Task<void> editorLoop(EditingUi ed) {
+    const EditorView view = ed.view;
+    Screen& s = view.screen;
+    EditorState& e = view.editor;
     for (;;) {
-        placeCursor(ec);
+        placeCursor(view);
         s.setCursorVisible(true);
         const Screen::Input input = co_await s.nextInput();
         if (input.isMouse) {
-            mouseInForm(ec, input);
+            mouseInForm(ed, input);
             continue;
         }
         DosKey press{input.key, input.shift};
@@ -178,19 +180,19 @@ Task<void> editorLoop(EditorContext& ec) {
         // While filling in (and on the tab-setting screen) the space bar
         // steps over fixed text.
         if (press.key.isPlain(Ascii::Space) &&
-            ec.doc.kind(e.formRow(), e.formCol()) == FieldKind::MasterText &&
-            (ec.formMode == FormMode::FillIn || e.tabSettingMode))
+            view.doc.kind(e.formRow(), e.formCol()) == FieldKind::MasterText &&
+            (view.formMode == FormMode::FillIn || e.tabSettingMode))
             press.key = KeyCode::extendedKey(Scan::Right);
 
         const ShiftState shift = press.shift;
-        if (historyKey(ec, press)) continue;
+        if (historyKey(ed.history, view, press)) continue;
 
         if (press.key.extended()) {
             const bool erases = press.key.isExtended(Scan::Del) && shift.shiftHeld == 0;
-            beginStep(ec, erases ? EditKind::Deleting : EditKind::Other);
-            co_await dispatchExtendedKey(ec, press);
-            if (!erases) endCommand(ec);
-            showPosition(ec);
+            beginStep(ed.edits(), erases ? EditKind::Deleting : EditKind::Other);
+            co_await dispatchExtendedKey(ed, press);
+            if (!erases) endCommand(ed.edits());
+            showPosition(view);
             continue;
         }
 
@@ -209,82 +211,83 @@ Task<void> editorLoop(EditorContext& ec) {
                               : types                    ? EditKind::Typing
                               : code == Ascii::Backspace ? EditKind::Deleting
                                                          : EditKind::Other;
-        beginStep(ec, kind, paste);
+        beginStep(ed.edits(), kind, paste);
         if (ctrl && code == Ascii::CtrlZ && e.tabSettingMode) {
-            clearAllTabStopsOnScreen(ec);
+            clearAllTabStopsOnScreen(view);
         } else if (ctrl && code == Ascii::CtrlC) {
-            centreRow(ec);
+            centreRow(view);
         } else if (ctrl && code == Ascii::CtrlE) {
-            eraseToEnd(ec, e.formRow());
+            eraseToEnd(view, e.formRow());
         } else if (ctrl && code == Ascii::CtrlA) {
-            eraseToEnd(ec, FormRows);
-        } else if (code == Ascii::Tab && fillingIn(ec)) {
-            goToNextTabStop(ec, TabKey::Tab);
-        } else if (code == Ascii::Enter && fillingIn(ec) && shift.shiftHeld == 0) {
-            goToNextTabStop(ec, TabKey::Enter);
+            eraseToEnd(view, FormRows);
+        } else if (code == Ascii::Tab && fillingIn(view)) {
+            goToNextTabStop(view, TabKey::Tab);
+        } else if (code == Ascii::Enter && fillingIn(view) && shift.shiftHeld == 0) {
+            goToNextTabStop(view, TabKey::Enter);
         } else if (code == Ascii::Tab || code == Ascii::Enter) {
-            insertOff(ec);
+            insertOff(view);
             if (code == Ascii::Tab)
-                tabRight(ec);
+                tabRight(view);
             else if (shift.shiftHeld != 0)
-                pickUp(ec);
+                pickUp(view);
             else
-                newLine(ec);
+                newLine(view);
         } else if (code == Ascii::Esc) {
-            commitStep(ec);
-            leaveLoop(ec);
+            commitStep(ed.edits());
+            leaveLoop(view);
             co_return;
         } else if (code == Ascii::Backspace) {
-            insertOff(ec);
-            backspace(ec);
-            showPosition(ec);
+            insertOff(view);
+            backspace(view);
+            showPosition(view);
         } else {
-            typeKey(ec, press.key.code);
+            typeKey(view, press.key.code);
         }
-        if (kind == EditKind::Other) endCommand(ec);
+        if (kind == EditKind::Other) endCommand(ed.edits());
     }
 }
 
-Task<void> dispatchExtendedKey(EditorContext& ec, const DosKey& press) {
-    EditorState& e = ec.editor;
+Task<void> dispatchExtendedKey(EditingUi ed, const DosKey& press) {
+    const EditorView view = ed.view;
+    EditorState& e = view.editor;
     const int code = press.key.code;
 
     e.stepIndex = e.stepCount = 1;
     if (code == Scan::AltH) {
-        co_await showHelpFor(ec);
+        co_await showHelpFor(ed.ui, view);
         co_return;
     }
     // Ctrl+F9 / F10 insert or delete a column only with Shift held too;
     // nothing else uses these codes.
     if (code == Scan::CtrlF9 || code == Scan::CtrlF10) {
-        columnCommand(ec, press);
+        columnCommand(view, press);
         co_return;
     }
     if (e.insertMode && isOneOf(code, {Scan::Home, Scan::End, Scan::CtrlHome, Scan::CtrlPgUp,
                                        Scan::CtrlPgDn, Scan::CtrlEnd, Scan::ShiftTab}))
-        insertOff(ec);
+        insertOff(view);
     if (code == Scan::CtrlF8) {
-        co_await widthCommand(ec);
+        co_await widthCommand(ed.ui, view);
         co_return;
     }
     if (isToolKey(code)) {
         // The grid tool is for masters only.
-        if (code == Scan::CtrlF4 && !ec.master()) co_return;
-        co_await runToolKey(ec, code);
+        if (code == Scan::CtrlF4 && !view.master()) co_return;
+        co_await runToolKey(ed, code);
         co_return;
     }
     if (code >= FirstStyleKey && code <= LastStyleKey) {
-        if (selectStyle(e.style, code)) showPrompt(ec, PromptId::StatusBar);
+        if (selectStyle(e.style, code)) showPrompt(view, PromptId::StatusBar);
         co_return;
     }
     if (code == Scan::ShiftTab) {
-        if (fillingIn(ec))
-            goToPreviousTabStop(ec);
+        if (fillingIn(view))
+            goToPreviousTabStop(view);
         else
-            tabLeft(ec);
+            tabLeft(view);
         co_return;
     }
-    navigationKey(ec, press);
+    navigationKey(view, press);
 }
 
 }  // namespace kestra

@@ -25,25 +25,24 @@ constexpr const char* AnyKey = "Any Key to Continue";
 
 // The next listing shows the program's forms again when all files are
 // listed now.
-void backToFormsNextTime(EditorContext& ec) {
-    if (ec.browser.mode == BrowserMode::AllFiles) ec.browser.forceForms = true;
+void backToFormsNextTime(FileBrowser& browser) {
+    if (browser.mode == BrowserMode::AllFiles) browser.forceForms = true;
 }
 
-void showEditorPage(EditorContext& ec) {
-    ec.workPage = ScreenPage::Editor;
-    ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
+void showEditorPage(Screen& s, int& workPage) {
+    workPage = ScreenPage::Editor;
+    s.setPages(ScreenPage::Editor, ScreenPage::Editor);
 }
 
-void showMenuPage(EditorContext& ec) {
-    ec.workPage = ScreenPage::Shell;
-    ec.screen.setPages(ScreenPage::Shell, ScreenPage::Shell);
+void showMenuPage(Screen& s, int& workPage) {
+    workPage = ScreenPage::Shell;
+    s.setPages(ScreenPage::Shell, ScreenPage::Shell);
 }
 
 // Row 25 of the main-menu page: why the chosen file could not be opened,
 // in red, then "Any Key to Continue" at column 62. After the key the
 // Alt-key bar comes back and the file list keeps its highlight.
-Task<void> showOpenFailure(EditorContext& ec, const std::string& text) {
-    Screen& s = ec.screen;
+Task<void> showOpenFailure(Screen& s, const FileBrowser& browser, std::string text) {
     s.errorTone();
     s.setColours(Colour::Red, Colour::Black);
     s.clearRows(25, 25);
@@ -51,7 +50,7 @@ Task<void> showOpenFailure(EditorContext& ec, const std::string& text) {
     s.setColours(Colour::Cyan, Colour::Black);
     s.writeText(AnyKey);
     co_await s.nextKey();
-    drawAltBar(ec.screen, ec.browser);
+    drawAltBar(s, browser);
 }
 
 // "U+20AC": a character by its Unicode code.
@@ -78,8 +77,8 @@ std::string readFailureCause(int code) {
 
 // The question asked before a file whose name does not end in "_" is
 // opened as a master. True only for the answer Y.
-Task<bool> openAnywayAsMaster(EditorContext& ec, const ChosenFile& chosen) {
-    Screen& s = ec.screen;
+Task<bool> openAnywayAsMaster(FilesUi files, FormMode& formMode, const ChosenFile& chosen) {
+    Screen& s = files.ui.screen;
     s.errorTone();
     s.setColours(Colour::LightBlue, Colour::Black);
     s.moveCursor(25, 1);
@@ -104,44 +103,46 @@ Task<bool> openAnywayAsMaster(EditorContext& ec, const ChosenFile& chosen) {
     s.writeText("N");
     s.moveCursor(25, answerColumn);
 
-    ec.formMode = FormMode::ChoosingFile;
+    formMode = FormMode::ChoosingFile;
     const KeyCode answer = co_await askYesNo(
-        ec, YesNoKind::Plain,
+        files.ui, YesNoKind::Plain,
         yesNoLettersIn(1 + static_cast<int>(shownName.size() + notMaster.size()), question));
     s.setCursorVisible(false);
-    ec.formMode = FormMode::EditMaster;
-    drawAltBar(ec.screen, ec.browser);
+    formMode = FormMode::EditMaster;
+    drawAltBar(s, files.browser);
     co_return answer.isPlain('Y');
 }
 
 // Reads the chosen file into the document: a form file by loadForm, any
 // other file by the text import. On failure the main-menu page is shown
 // again with the reason, and false returned.
-Task<bool> loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText,
+Task<bool> loadChosen(FilesUi files, FormDocument& doc, const ChosenFile& chosen, bool asText,
                       bool masterEditing) {
-    const std::string path = ec.paths.file(chosen.fileName);
+    const Ui ui = files.ui;
+    Screen& s = ui.screen;
+    const std::string path = ui.paths.file(chosen.fileName);
     std::string failure;
     try {
         if (asText) {
             ImportProblem problem;
-            switch (importText(ec.dos, ec.doc, path, masterEditing, &problem)) {
+            switch (importText(ui.dos, doc, path, masterEditing, &problem)) {
                 case ImportResult::Ok:
                     co_return true;
                 case ImportResult::LineTooLong:
-                    showMenuPage(ec);
-                    co_await showNotice(ec, NoticeId::NotAsciiFile);
-                    drawAltBar(ec.screen, ec.browser);
+                    showMenuPage(s, ui.workPage);
+                    co_await showNotice(ui, NoticeId::NotAsciiFile);
+                    drawAltBar(s, files.browser);
                     co_return false;
                 case ImportResult::Empty:
-                    showMenuPage(ec);
-                    co_await noticeFileLength(ec.screen, 0);
-                    drawAltBar(ec.screen, ec.browser);
+                    showMenuPage(s, ui.workPage);
+                    co_await noticeFileLength(s, 0);
+                    drawAltBar(s, files.browser);
                     co_return false;
                 case ImportResult::TooBig:
                     // The file grew since its length was checked.
-                    showMenuPage(ec);
-                    co_await noticeFileLength(ec.screen, MaxTextFileBytes + 1);
-                    drawAltBar(ec.screen, ec.browser);
+                    showMenuPage(s, ui.workPage);
+                    co_await noticeFileLength(s, MaxTextFileBytes + 1);
+                    drawAltBar(s, files.browser);
                     co_return false;
                 case ImportResult::NotInCodePage:
                     // UTF-8 text with a character no DOS character shows:
@@ -150,20 +151,20 @@ Task<bool> loadChosen(EditorContext& ec, const ChosenFile& chosen, bool asText,
                               unicodeName(problem.character) + " is no DOS character";
                     break;
             }
-            ec.doc.reset();
-            showMenuPage(ec);
-            co_await showOpenFailure(ec, chosen.fileName + "  -  " + failure + "   ");
+            doc.reset();
+            showMenuPage(s, ui.workPage);
+            co_await showOpenFailure(s, files.browser, chosen.fileName + "  -  " + failure + "   ");
             co_return false;
         }
-        const FormDamage damage = loadForm(ec.dos, ec.doc, path);
+        const FormDamage damage = loadForm(ui.dos, doc, path);
         if (damage == FormDamage::None) co_return true;
         failure = formDamageText(damage);
     } catch (const DosError& e) {
-        ec.doc.reset();
+        doc.reset();
         failure = readFailureCause(e.code);
     }
-    showMenuPage(ec);
-    co_await showOpenFailure(ec, chosen.fileName + "  -  " + failure + "   ");
+    showMenuPage(s, ui.workPage);
+    co_await showOpenFailure(s, files.browser, chosen.fileName + "  -  " + failure + "   ");
     co_return false;
 }
 
@@ -173,41 +174,44 @@ enum class OpenResult { Refused, Edited };
 // The checks of the chosen file, its load and the editor with the command
 // bar; Refused (after the notice that says why) when the file cannot be
 // used that way.
-Task<OpenResult> openChosen(EditorContext& ec, FormMode mode, const ChosenFile& chosen) {
-    Screen& s = ec.screen;
-    FormDocument& d = ec.doc;
+Task<OpenResult> openChosen(SessionUi session, FormMode mode, const ChosenFile& chosen) {
+    const FilesUi files = session.files();
+    const EditorView view = session.view;
+    Screen& s = view.screen;
+    FormDocument& d = view.doc;
     const std::string extension = formFileExtension(mode);
-    const FileCheck check = co_await noticeCannotUseFile(ec.screen, chosen.fileName, FileUse::Load);
+    const FileCheck check = co_await noticeCannotUseFile(s, chosen.fileName, FileUse::Load);
     if (check.refused) {
-        drawAltBar(ec.screen, ec.browser);
+        drawAltBar(s, files.browser);
         co_return OpenResult::Refused;
     }
     uint64_t textLength = 0;
     if (check.loadAsText) {
         int failedCode = 0;
         try {
-            textLength = ec.dos.fileSize(ec.paths.file(chosen.fileName));
+            textLength = files.ui.dos.fileSize(files.ui.paths.file(chosen.fileName));
         } catch (const DosError& e) {
             failedCode = e.code;
         }
         if (failedCode != 0) {
-            co_await showOpenFailure(ec, chosen.fileName + "  -  " + readFailureCause(failedCode));
+            co_await showOpenFailure(s, files.browser,
+                                     chosen.fileName + "  -  " + readFailureCause(failedCode));
             co_return OpenResult::Refused;
         }
-        if (co_await noticeFileLength(ec.screen, textLength)) {
-            drawAltBar(ec.screen, ec.browser);
+        if (co_await noticeFileLength(s, textLength)) {
+            drawAltBar(s, files.browser);
             co_return OpenResult::Refused;
         }
     }
     const std::string& name = chosen.fileName;
     if (mode == FormMode::EditMaster && (name.empty() || name.back() != '_') &&
-        !co_await openAnywayAsMaster(ec, chosen))
+        !co_await openAnywayAsMaster(files, view.formMode, chosen))
         co_return OpenResult::Refused;
 
-    clearWorkPages(ec);
-    showEditorPage(ec);
-    showPleaseWait(ec);
-    if (!co_await loadChosen(ec, chosen, check.loadAsText, mode != FormMode::FillIn))
+    clearWorkPages(view);
+    showEditorPage(s, view.workPage);
+    showPleaseWait(view);
+    if (!co_await loadChosen(files, d, chosen, check.loadAsText, mode != FormMode::FillIn))
         co_return OpenResult::Refused;
 
     // The identity of the opened form: filling in always saves a ".FMS"
@@ -217,74 +221,78 @@ Task<OpenResult> openChosen(EditorContext& ec, FormMode mode, const ChosenFile& 
     d.lastFileName = chosen.fileName;
     d.title = FormDocument::makeTitle(chosen.baseName, extension);
     d.textFileLength = static_cast<uint32_t>(textLength);
-    redrawView(ec);
+    redrawView(view);
     s.setCursorVisible(true);
-    co_await editOpenForm(ec, false);
+    co_await editOpenForm(session, false);
     co_return OpenResult::Edited;
 }
 
 // What every way of opening a form starts from.
-void prepareToOpen(EditorContext& ec, FormMode mode) {
-    backToFormsNextTime(ec);
-    ec.formMode = mode;
-    ec.editor.viewRow = ec.editor.viewCol = 0;
-    resetCurrentStyle(ec.editor.style);
+void prepareToOpen(FileBrowser& browser, EditorView view, FormMode mode) {
+    backToFormsNextTime(browser);
+    view.formMode = mode;
+    view.editor.viewRow = view.editor.viewCol = 0;
+    resetCurrentStyle(view.editor.style);
 }
 
 // Edit Master Form and Fill in a Form: choose a file, check it, load it,
 // edit it. Returns to the main menu when the file list is left.
-Task<void> openForm(EditorContext& ec, FormMode mode) {
-    if (ec.browser.findResult != 0) {
-        ec.screen.errorTone();
+Task<void> openForm(SessionUi session, FormMode mode) {
+    const FilesUi files = session.files();
+    const EditorView view = session.view;
+    if (files.browser.findResult != 0) {
+        view.screen.errorTone();
         co_return;
     }
-    prepareToOpen(ec, mode);
+    prepareToOpen(files.browser, view, mode);
     // Once a file was refused, the highlight still stands on it when the
     // list is offered again.
     for (bool highlightShown = false;; highlightShown = true) {
-        ec.formMode = FormMode::ChoosingFile;
-        ec.doc.textFileLength = 0;
-        const std::optional<ChosenFile> chosen = co_await chooseFile(ec, {highlightShown, true});
-        ec.formMode = mode;
+        view.formMode = FormMode::ChoosingFile;
+        view.doc.textFileLength = 0;
+        const std::optional<ChosenFile> chosen = co_await chooseFile(files, {highlightShown, true});
+        view.formMode = mode;
         if (!chosen) co_return;
-        if (co_await openChosen(ec, mode, *chosen) == OpenResult::Edited) co_return;
+        if (co_await openChosen(session, mode, *chosen) == OpenResult::Edited) co_return;
     }
 }
 
 }  // namespace
 
-Task<void> newMasterForm(EditorContext& ec) {
-    FormDocument& d = ec.doc;
-    backToFormsNextTime(ec);
+Task<void> newMasterForm(SessionUi session) {
+    const EditorView view = session.view;
+    FormDocument& d = view.doc;
+    backToFormsNextTime(session.files().browser);
     d.lastFileName.clear();
     d.baseName.clear();
     d.extension = ".FM_";
     d.entryExtension = ".FM_";
-    ec.formMode = FormMode::NewMaster;  // the width dialog's colours and help
+    view.formMode = FormMode::NewMaster;
     const int choice = FormDocument::widthChoiceFor(d.width);
     d.setWidth(choice == 0 ? 1 : choice);
-    if (co_await widthDialog(ec, d, ec.editor.style, false) == WidthDialogResult::Cancelled)
+    if (co_await widthDialog(session.ui(), d, view.editor.style, false) ==
+        WidthDialogResult::Cancelled)
         co_return;
 
-    ec.formMode = FormMode::NewMaster;
-    resetCurrentStyle(ec.editor.style);
-    ec.editor.viewRow = ec.editor.viewCol = 0;
+    view.formMode = FormMode::NewMaster;
+    resetCurrentStyle(view.editor.style);
+    view.editor.viewRow = view.editor.viewCol = 0;
     d.title = FormDocument::NewFormTitle;
     d.reset();
     d.textFileLength = 0;
     d.skipBackup = false;
 
-    clearWorkPages(ec);
-    showEditorPage(ec);
-    co_await editOpenForm(ec, true);
+    clearWorkPages(view);
+    showEditorPage(view.screen, view.workPage);
+    co_await editOpenForm(session, true);
 }
 
-Task<void> editMasterForm(EditorContext& ec) {
-    co_await openForm(ec, FormMode::EditMaster);
+Task<void> editMasterForm(SessionUi session) {
+    co_await openForm(session, FormMode::EditMaster);
 }
 
-Task<void> fillInForm(EditorContext& ec) {
-    co_await openForm(ec, FormMode::FillIn);
+Task<void> fillInForm(SessionUi session) {
+    co_await openForm(session, FormMode::FillIn);
 }
 
 FormMode modeForFile(const std::string& fileName) {
@@ -293,10 +301,10 @@ FormMode modeForFile(const std::string& fileName) {
     return extension == ".FM_" ? FormMode::EditMaster : FormMode::FillIn;
 }
 
-Task<void> openFormFile(EditorContext& ec, const std::string& fileName) {
+Task<void> openFormFile(SessionUi session, std::string fileName) {
     const FormMode mode = modeForFile(fileName);
-    prepareToOpen(ec, mode);
-    ec.doc.textFileLength = 0;
+    prepareToOpen(session.files().browser, session.view, mode);
+    session.view.doc.textFileLength = 0;
     ChosenFile chosen;
     chosen.fileName = fileName;
     const size_t dot = fileName.find('.');
@@ -304,7 +312,7 @@ Task<void> openFormFile(EditorContext& ec, const std::string& fileName) {
     chosen.cellText = chosen.baseName +
                       std::string(8 - std::min<size_t>(8, chosen.baseName.size()), ' ') +
                       (dot == std::string::npos ? std::string(".") : fileName.substr(dot));
-    co_await openChosen(ec, mode, chosen);
+    co_await openChosen(session, mode, chosen);
 }
 
 }  // namespace kestra

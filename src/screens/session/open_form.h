@@ -7,16 +7,16 @@
 
 #include "models/form/form_mode.h"
 #include "screen/task.h"
-#include "screens/editor/editor_context.h"
+#include "screens/session/session_ui.h"
 
 namespace kestra {
 
 // " New Master Form": width dialog, empty document, editor.
-Task<void> newMasterForm(EditorContext& ec);
+Task<void> newMasterForm(SessionUi session);
 // " Edit Master Form": file list, checks, load, editor as a master.
-Task<void> editMasterForm(EditorContext& ec);
+Task<void> editMasterForm(SessionUi session);
 // " Fill in a Form": file list, checks, load, editor filling in.
-Task<void> fillInForm(EditorContext& ec);
+Task<void> fillInForm(SessionUi session);
 
 // How the file list opens a file of this name: a master (".FM_") for
 // editing, anything else (a filled form, a text file) for filling in.
@@ -25,6 +25,6 @@ FormMode modeForFile(const std::string& fileName);
 // had been chosen from the file list in the mode modeForFile gives: the same
 // checks and notices, then the editor and the command bar. Returns to the
 // main menu when the form is left or the file is refused.
-Task<void> openFormFile(EditorContext& ec, const std::string& fileName);
+Task<void> openFormFile(SessionUi session, std::string fileName);
 
 }  // namespace kestra

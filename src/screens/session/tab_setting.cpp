@@ -8,20 +8,21 @@
 
 namespace kestra {
 
-Task<void> tabSettingScreen(EditorContext& ec) {
-    EditorState& e = ec.editor;
+Task<void> tabSettingScreen(EditingUi ed) {
+    const EditorView view = ed.view;
+    EditorState& e = view.editor;
     const CurrentStyle saved = e.style;
-    showPrompt(ec, PromptId::SetTabs);
-    showPosition(ec);
-    addTabHighlight(ec.doc);
-    redrawView(ec);
+    showPrompt(view, PromptId::SetTabs);
+    showPosition(view);
+    addTabHighlight(view.doc);
+    redrawView(view);
     e.tabSettingMode = true;
-    co_await editorLoop(ec);
+    co_await editorLoop(ed);
     e.tabSettingMode = false;
-    removeTabHighlight(ec.doc);
-    redrawView(ec);
+    removeTabHighlight(view.doc);
+    redrawView(view);
     e.style = saved;
-    ec.screen.setColours(e.style.fg, e.style.bg);
+    view.screen.setColours(e.style.fg, e.style.bg);
 }
 
 }  // namespace kestra

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "screen/task.h"
-#include "screens/editor/editor_context.h"
+#include "screens/drawing/editing_ui.h"
 
 namespace kestra {
 
@@ -10,6 +10,6 @@ namespace kestra {
 // highlighted stops, runs the editor loop in tab-setting mode until Esc,
 // then removes the highlight, redraws the view and restores the style. The
 // caller shows the command bar again.
-Task<void> tabSettingScreen(EditorContext& ec);
+Task<void> tabSettingScreen(EditingUi ed);
 
 }  // namespace kestra

@@ -12,7 +12,6 @@
 
 #include "models/help/help_file.h"
 #include "screens/dialogs/help_viewer.h"
-#include "screens/dialogs/ui_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -43,7 +42,7 @@ std::unique_ptr<TestProgram> menuAfter(const std::string& script, bool installed
     if (installedOnly) {
         fs::create_directories(t->root() / "share");
         std::ofstream(t->root() / "share" / "KSHELP.HLP", std::ios::binary) << help;
-        t->ui().installedDataDir = (t->root() / "share").string();
+        t->program().installedDataDir = (t->root() / "share").string();
     } else {
         t->writeFile("KSHELP.HLP", help);
     }

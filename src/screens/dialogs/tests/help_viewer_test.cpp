@@ -17,7 +17,6 @@
 #include "models/help/help_file.h"
 #include "platform/terminal/headless_console.h"
 #include "platform/terminal/key_script.h"
-#include "screens/dialogs/ui_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -27,7 +26,7 @@ namespace fs = std::filesystem;
 using test::TestProgram;
 
 // The start-up directory of a TestProgram, as start-up records it.
-void startInForms(UiContext& p) {
+void startInForms(Program& p) {
     p.paths.startupPath = "C:\\FORMS";
     p.paths.startupSeparator = "\\";
 }
@@ -63,14 +62,14 @@ constexpr uint8_t FrameAttr = 7;
 
 struct HelpFixture : ::testing::Test {
     TestProgram t;
-    UiContext& p = t.ui();
+    Program& p = t.program();
     void SetUp() override {
         startInForms(p);
         t.writeFile("KSHELP.HLP", numberedHelpFile());
     }
     test::RunEnd show(HelpTopic topic, const std::string& script) {
         t.keys(script);
-        return t.run([&] { runScreens(p.screen, showHelp(p, topic)); });
+        return t.run([&] { runScreens(p.screen, showHelp(p.ui(), topic)); });
     }
     std::string text(int row) { return trimmed(t.text(row, 1, 80, ScreenPage::Help)); }
 };
@@ -154,20 +153,20 @@ TEST_F(HelpFixture, EscReturnsToTheCallersUntouchedWorkPage) {
 
 TEST(HelpViewerFile, MissingFileUsesInstalledCopyAndNeverCreatesOne) {
     TestProgram t;
-    startInForms(t.ui());
+    startInForms(t.program());
     const fs::path installed = t.root() / "installed";
     writeNumberedHelpFile(installed);
-    t.ui().installedDataDir = installed.string();
+    t.program().installedDataDir = installed.string();
     t.keys("");
-    t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::Copy)); });
+    t.run([&] { runScreens(t.program().screen, showHelp(t.ui(), HelpTopics::Copy)); });
     EXPECT_EQ(trimmed(t.text(3, 1, 80, ScreenPage::Help)), "Copy 1");
     EXPECT_FALSE(t.fileExists("KSHELP.HLP"));
 
     // Neither copy: empty pages, still no file left behind.
-    t.ui().installedDataDir = (t.root() / "nowhere").string();
+    t.program().installedDataDir = (t.root() / "nowhere").string();
     t.keys("PgDn");
     const auto end =
-        t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::MainMenu)); });
+        t.run([&] { runScreens(t.program().screen, showHelp(t.ui(), HelpTopics::MainMenu)); });
     EXPECT_TRUE(end.waiting);
     EXPECT_EQ(trimmed(t.text(1, 1, 72, ScreenPage::Help)), "");
     EXPECT_EQ(t.text(1, 73, 3, ScreenPage::Help), " 2 ");
@@ -178,16 +177,16 @@ TEST(HelpViewerFile, MissingFileUsesInstalledCopyAndNeverCreatesOne) {
 
 TEST(HelpViewerFile, TheStartupDirectoryCopyWinsAndShortFilesEndInBlanks) {
     TestProgram t;
-    startInForms(t.ui());
+    startInForms(t.program());
     std::string file = numberedHelpFile();
     // Cut inside record 5: records 3 and 4 whole, 10 bytes of record 5.
     file.resize(4 * 82 + 10);
     t.writeFile("KSHELP.HLP", file);
     const fs::path installed = t.root() / "installed";
     writeNumberedHelpFile(installed);
-    t.ui().installedDataDir = installed.string();
+    t.program().installedDataDir = installed.string();
     t.keys("");
-    t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::MainMenu)); });
+    t.run([&] { runScreens(t.program().screen, showHelp(t.ui(), HelpTopics::MainMenu)); });
     EXPECT_EQ(trimmed(t.text(3, 1, 80, ScreenPage::Help)), "MainMenu 1");
     EXPECT_EQ(trimmed(t.text(4, 1, 80, ScreenPage::Help)), "MainMenu 2");
     EXPECT_EQ(t.text(5, 1, 80, ScreenPage::Help), "MainMenu 3" + std::string(70, ' '));
@@ -207,7 +206,7 @@ TEST(HelpViewerFile, AHelpFileThatCannotBeReadShowsTheInstalledCopyOrEmptyPages)
             SCOPED_TRACE(std::to_string(static_cast<int>(damage)) +
                          (installed ? " installed" : ""));
             TestProgram t;
-            startInForms(t.ui());
+            startInForms(t.program());
             switch (damage) {
                 case Damage::Directory:
                     fs::create_directories(t.startDir() / "KSHELP.HLP");
@@ -225,17 +224,17 @@ TEST(HelpViewerFile, AHelpFileThatCannotBeReadShowsTheInstalledCopyOrEmptyPages)
             }
             if (installed) {
                 writeNumberedHelpFile(t.root() / "share");
-                t.ui().installedDataDir = (t.root() / "share").string();
+                t.program().installedDataDir = (t.root() / "share").string();
             }
             const auto end =
-                t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::Copy)); });
+                t.run([&] { runScreens(t.program().screen, showHelp(t.ui(), HelpTopics::Copy)); });
             EXPECT_TRUE(end.waiting);  // the viewer waits for Esc
             EXPECT_EQ(t.screen().visiblePage(), ScreenPage::Help);
             EXPECT_EQ(trimmed(t.text(3, 1, 80, ScreenPage::Help)), installed ? "Copy 1" : "");
             EXPECT_EQ(t.ch(24, 1, ScreenPage::Help), 205);
             t.keys("Escape");
             EXPECT_FALSE(t.run([&] {
-                              runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::Copy));
+                              runScreens(t.program().screen, showHelp(t.ui(), HelpTopics::Copy));
                           }).waiting);
         }
     }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "models/form/form_document.h"
-#include "screens/editor/editor_context.h"
 #include "screens/editor/editor_view.h"
 #include "tests/support/editor_pages.h"
 #include "tests/support/test_program.h"
@@ -25,7 +24,7 @@ int glyphCount(const std::string& utf8);
 struct ToolSession {
     TestProgram tp;
     // What the tools draw on and change: the screen, the form, the editor.
-    EditorView view = tp.editor();
+    EditorView view = tp.view();
     FormDocument& doc = view.doc;
     EditorState& ed = view.editor;
 

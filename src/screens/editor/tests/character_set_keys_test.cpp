@@ -18,7 +18,7 @@ class CharacterSetKeysTest : public EditorTest {
         at(0, 0, 2, 1);
         // As at start-up: set 1, not shown.
         ed.tools.charSetShown = false;
-        loadCharacterSet(p, 1);
+        loadCharacterSet(p.view(), 1);
     }
     std::string typed(int count) const { return formText(2, 1, count); }
 };
@@ -29,10 +29,10 @@ TEST(CharacterSetsAtStartUp, F1TypesOneAndF10Seventeen) {
     tp.writeFile("KS.INI", "PLAIN   .PRT\r\n\x1A");
     tp.keys("Space Down Enter Enter F1 F10");  // New Master Form, 80 columns
     ASSERT_TRUE(tp.runProgram().waiting);
-    const FormDocument& doc = tp.editor().doc;
+    const FormDocument& doc = tp.program().doc;
     EXPECT_EQ(doc.ch(1, 1), 1);
     EXPECT_EQ(doc.ch(1, 2), 17);
-    EXPECT_EQ(tp.editor().editor.tools.charSetNumber, 1);
+    EXPECT_EQ(tp.program().editor.tools.charSetNumber, 1);
 }
 
 TEST_F(CharacterSetKeysTest, SteppingWrapsRoundTheFifteenSets) {

@@ -1,7 +1,6 @@
 // The editor page services used around opening a form.
 #include <gtest/gtest.h>
 
-#include "screens/editor/editor_context.h"
 #include "screens/editor/prompts.h"
 #include "screens/editor/view.h"
 #include "tests/support/test_program.h"
@@ -13,12 +12,12 @@ using test::TestProgram;
 
 TEST(ScreenServices, PleaseWaitBlinksAndRestoresTheEditorColours) {
     TestProgram t;
-    EditorContext& p = t.editor();
+    Program& p = t.program();
     p.editor.style.fg = 4;
     p.editor.style.bg = 0;
     p.screen.setColours(2, 1);
     p.screen.writeAt(25, 1, std::string(80, 'x'));
-    t.run([&] { showPleaseWait(p); });
+    t.run([&] { showPleaseWait(p.view()); });
     EXPECT_EQ(t.text(25, 1, 34), std::string(34, ' '));
     EXPECT_EQ(t.text(25, 35, 31), "Please Wait" + std::string(20, ' '));
     EXPECT_EQ(t.attr(25, 35), attributeFor(19, 1));
@@ -36,7 +35,7 @@ TEST(ScreenServices, ClearWorkPagesLeavesRowsBelowAndOtherPages) {
         for (int r = 1; r <= 25; ++r) s.writeAt(r, 1, std::string(80, 'x'));
     }
     s.setPages(0, 0);
-    t.run([&] { clearWorkPages(t.editor()); });
+    t.run([&] { clearWorkPages(t.view()); });
     for (int page : {1, 2}) {
         EXPECT_EQ(t.text(1, 1, 80, page), std::string(80, ' '));
         EXPECT_EQ(t.text(23, 1, 80, page), std::string(80, ' '));

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "screens/editor/editor_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra::test {
@@ -12,7 +11,7 @@ namespace {
 class PromptsTest : public ::testing::Test {
   protected:
     TestProgram tp;
-    EditorContext& p = tp.editor();
+    Program& p = tp.program();
     EditorState& ed = p.editor;
 
     void SetUp() override {
@@ -40,7 +39,7 @@ TEST_F(PromptsTest, PositionShowsFormRowAndColumn) {
     ed.viewCol = 56;
     ed.curRow = 3;
     ed.curCol = 80;
-    showPosition(p);
+    showPosition(p.view());
     for (int page : {1, 2}) {
         EXPECT_EQ(tp.text(25, 71, 10, page), "  23  136 ");
         for (int c = 71; c <= 80; ++c) EXPECT_EQ(tp.attr(25, c, page), 3);
@@ -56,11 +55,11 @@ TEST_F(PromptsTest, PositionShowsFormRowAndColumn) {
 TEST_F(PromptsTest, PositionClampsATypingMove) {
     ed.viewCol = 10;
     ed.curCol = 81;
-    showPosition(p);
+    showPosition(p.view());
     EXPECT_EQ(ed.curCol, 80);
     EXPECT_EQ(tp.text(25, 71, 10, 1), "   1   90 ");
     ed.curCol = 0;
-    showPosition(p);
+    showPosition(p.view());
     EXPECT_EQ(ed.curCol, 1);
     EXPECT_EQ(tp.text(25, 71, 10, 2), "   1   11 ");
 }
@@ -68,7 +67,7 @@ TEST_F(PromptsTest, PositionClampsATypingMove) {
 TEST_F(PromptsTest, StatusBarLayout) {
     ed.curRow = 2;
     ed.curCol = 7;
-    showPrompt(p, PromptId::StatusBar);
+    showPrompt(p.view(), PromptId::StatusBar);
     const std::string row25 = tp.text(25, 1, 80, 1);
     EXPECT_EQ(row25.substr(0, 38), "FORM1   .FM_  \xDB MASTER \xDB 132 Columns \xDB");
     EXPECT_EQ(row25.substr(38, 31), "  " + ed.style.name + std::string(5, ' '));
@@ -91,7 +90,7 @@ TEST_F(PromptsTest, StatusBarLayout) {
 
     p.formMode = FormMode::FillIn;
     p.doc.title = "FORM1   .FMS";
-    showPrompt(p, PromptId::StatusBar);
+    showPrompt(p.view(), PromptId::StatusBar);
     EXPECT_EQ(tp.text(25, 1, 24, 1),
               "FORM1   .FMS  \xDB"
               "Fill In \xDB");
@@ -102,7 +101,7 @@ TEST_F(PromptsTest, StatusBarLayout) {
 TEST_F(PromptsTest, StatusBarWithTheCharacterSet) {
     ed.tools.charSetShown = true;
     ed.tools.charSetNumber = 2;  // codes 18 to 26 and 0
-    showPrompt(p, PromptId::StatusBar);
+    showPrompt(p.view(), PromptId::StatusBar);
     EXPECT_EQ(tp.text(24, 16, 22, 1), " 1 2 3 4 5 6 7 8 9 10 ");
     EXPECT_EQ(tp.attr(24, 16, 1), 0x60);
     EXPECT_EQ(tp.text(25, 16, 22, 1), " \x12 \x13 \x14 \x15 \x16 \x17 \x18 \x19 \x1A \x1B  ");
@@ -114,29 +113,29 @@ TEST_F(PromptsTest, StatusBarWithTheCharacterSet) {
     // and the tenth place (27 for code 0) is cyan.
     p.printerProfile.glyphLow = 19;
     p.printerProfile.glyphHigh = 27;
-    showPrompt(p, PromptId::StatusBar);
+    showPrompt(p.view(), PromptId::StatusBar);
     EXPECT_EQ(tp.attr(25, 17, 1), 8);
     EXPECT_EQ(tp.attr(25, 19, 1), 3);
     EXPECT_EQ(tp.attr(25, 35, 1), 3);
 
     ed.tools.charSetNumber = 3;  // codes 176 and up
-    showPrompt(p, PromptId::StatusBar);
+    showPrompt(p.view(), PromptId::StatusBar);
     EXPECT_EQ(tp.attr(25, 17, 1), 3);
 }
 
 TEST_F(PromptsTest, CurrentBarChoosesItsLayout) {
-    showPrompt(p, PromptId::StatusBar);
+    showPrompt(p.view(), PromptId::StatusBar);
     const std::string before = tp.text(25, 1, 80, 1);
     ed.gridMode = true;
-    showPrompt(p, PromptId::CurrentBar);
+    showPrompt(p.view(), PromptId::CurrentBar);
     EXPECT_EQ(tp.text(25, 1, 11, 1), " DRAW GRID ");
     ed.gridMode = false;
     ed.area.phase = AreaPhase::Highlighting;
     ed.area.operation = AreaOperation::Copy;
-    showPrompt(p, PromptId::CurrentBar);
+    showPrompt(p.view(), PromptId::CurrentBar);
     EXPECT_EQ(tp.text(25, 1, 6, 1), " COPY ");
     ed.area.phase = AreaPhase::None;
-    showPrompt(p, PromptId::CurrentBar);
+    showPrompt(p.view(), PromptId::CurrentBar);
     EXPECT_EQ(tp.text(25, 1, 38, 1), before.substr(0, 38));
     EXPECT_EQ(tp.text(25, 1, 80, 1), tp.text(25, 1, 80, 2));
 }
@@ -163,10 +162,10 @@ TEST_P(ToolPrompts, Row25) {
     ed.tools.line.kind = t.id == PromptId::DrawGrid ? LineKind::Double : LineKind::Single;
     ed.tools.refusalTool = " FILL AREA";
     ed.style.setCode(2);
-    showPrompt(p, PromptId::StatusBar);
+    showPrompt(p.view(), PromptId::StatusBar);
     const std::string positionBefore = tp.text(25, 70, 11, 1);
     tp.keys("Space");
-    tp.run([&] { showPrompt(p, t.id); });
+    tp.run([&] { showPrompt(p.view(), t.id); });
     const std::string text = t.text;
     EXPECT_EQ(tp.text(25, t.col, static_cast<int>(text.size()), 1), text);
     EXPECT_EQ(tp.attr(25, t.col, 1), t.nameAttr);
@@ -207,7 +206,7 @@ TEST_F(PromptsTest, ToolPromptColours) {
     ed.currentChar = CurrentChar{'A', 14};
     ed.style.setCode(14);
     ed.tools.eraseLit = true;
-    showPrompt(p, PromptId::LineTool);
+    showPrompt(p.view(), PromptId::LineTool);
     EXPECT_EQ(tp.attr(25, 26, 1), 14);  // the character in its own style
     EXPECT_EQ(tp.attr(25, 25, 1) & 0x70, 0);
     EXPECT_EQ(tp.attr(25, 35, 1), 0x6E);  // "Erase " highlighted
@@ -217,7 +216,7 @@ TEST_F(PromptsTest, ToolPromptColours) {
 
     ed.area.phase = AreaPhase::Highlighting;
     ed.area.operation = AreaOperation::Move;
-    showPrompt(p, PromptId::AreaSelection);
+    showPrompt(p.view(), PromptId::AreaSelection);
     EXPECT_EQ(tp.attr(25, 39, 1), 0x6A);  // " End" in 10 on 6
 }
 
@@ -225,7 +224,7 @@ TEST_F(PromptsTest, RefusalClearsTheToolFlagsAndTakesAKey) {
     ed.duplicateMode = true;
     ed.fillActive = true;
     tp.keys("\"q\"");
-    tp.run([&] { tp.await(refuseDoubleWidth(p)); });
+    tp.run([&] { tp.await(refuseDoubleWidth(p.view())); });
     EXPECT_EQ(tp.takeTones(), "error");
     EXPECT_FALSE(ed.duplicateMode);
     EXPECT_FALSE(ed.fillActive);
@@ -233,10 +232,10 @@ TEST_F(PromptsTest, RefusalClearsTheToolFlagsAndTakesAKey) {
 }
 
 TEST_F(PromptsTest, GreyBars) {
-    showPrompt(p, PromptId::StatusBar);
+    showPrompt(p.view(), PromptId::StatusBar);
     ed.tools.greyBarStart = 16;
     ed.tools.greyBarExtra = 0;
-    showPrompt(p, PromptId::GreyBarSegment);
+    showPrompt(p.view(), PromptId::GreyBarSegment);
     for (int page : {1, 2}) {
         EXPECT_EQ(tp.text(24, 16, 22, page), std::string(22, '\xDF'));
         EXPECT_EQ(tp.attr(24, 16, page), 8);
@@ -251,14 +250,14 @@ TEST_F(PromptsTest, GreyBars) {
     const std::string beyond = tp.text(24, 39, 1, 1);
     ed.duplicateMode = true;
     ed.style.setCode(6);
-    showPrompt(p, PromptId::LineToolWithBar);
+    showPrompt(p.view(), PromptId::LineToolWithBar);
     EXPECT_EQ(tp.text(24, 15, 24, 1), std::string(24, '\xDF'));
     EXPECT_EQ(tp.text(24, 39, 1, 1), beyond);
     EXPECT_EQ(tp.text(25, 1, 80, 1), row25);
     EXPECT_EQ(ed.tools.greyBarExtra, 0);
 
     p.workPage = ScreenPage::Shell;
-    showPrompt(p, PromptId::GreySeparator);
+    showPrompt(p.view(), PromptId::GreySeparator);
     for (int page : {1, 2}) {
         EXPECT_EQ(tp.text(24, 1, 80, page), std::string(80, '\xDF'));
         EXPECT_EQ(tp.attr(24, 80, page), 8);

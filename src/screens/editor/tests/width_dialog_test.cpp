@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "screens/editor/editor_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra::test {
@@ -12,7 +11,7 @@ namespace {
 class WidthDialogTest : public ::testing::Test {
   protected:
     TestProgram tp;
-    EditorContext& p = tp.editor();
+    Program& p = tp.program();
     FormDocument& doc = p.doc;
     EditorState& ed = p.editor;
 
@@ -46,7 +45,7 @@ TEST_F(WidthDialogTest, TheWidthFollowsTheHighlight) {
         WidthDialogResult got = WidthDialogResult::Cancelled;
         tp.keys(c.keys);
         RunEnd end =
-            tp.run([&] { got = runScreens(p.screen, widthDialog(p, doc, ed.style, false)); });
+            tp.run([&] { got = runScreens(p.screen, widthDialog(p.ui(), doc, ed.style, false)); });
         SCOPED_TRACE(c.keys);
         EXPECT_FALSE(end.waiting);
         EXPECT_EQ(got, c.want);
@@ -61,7 +60,7 @@ TEST_F(WidthDialogTest, ChoicesOnTheMenuPageWithoutAFrame) {
     p.workPage = ScreenPage::Shell;  // as from the main menu
     p.screen.setPages(ScreenPage::Shell, ScreenPage::Shell);
     tp.keys("Down");
-    tp.run([&] { runScreens(p.screen, widthDialog(p, doc, ed.style, false)); });
+    tp.run([&] { runScreens(p.screen, widthDialog(p.ui(), doc, ed.style, false)); });
     EXPECT_EQ(tp.text(3, 63, 7, 0), "Columns");
     EXPECT_EQ(tp.attr(3, 63, 0), 2);
     const char* labels[] = {" 80  ", " 110 ", " 132 ", " 136 "};
@@ -71,7 +70,7 @@ TEST_F(WidthDialogTest, ChoicesOnTheMenuPageWithoutAFrame) {
     }
     EXPECT_EQ(tp.attr(2, 60, 0), 0);  // no frame
     tp.keys("M-h Escape Enter");
-    tp.run([&] { runScreens(p.screen, widthDialog(p, doc, ed.style, false)); });
+    tp.run([&] { runScreens(p.screen, widthDialog(p.ui(), doc, ed.style, false)); });
     EXPECT_EQ(p.help.lastTopic, HelpTopics::FormWidth);
     EXPECT_EQ(tp.text(5, 63, 7, 0), std::string(7, ' '));  // the choices are blanked
     EXPECT_EQ(p.screen.foreground(), ed.style.fg);

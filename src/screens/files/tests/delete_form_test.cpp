@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "screens/files/file_browser.h"
-#include "screens/files/files_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -24,7 +23,7 @@ constexpr uint8_t Attr(int fg, int bg) {
 
 struct DeleteFixture : ::testing::Test {
     test::TestProgram tp;
-    FilesContext& p = tp.files();
+    Program& p = tp.program();
     void SetUp() override {
         p.paths.currentPath = "C:\\FORMS";
         p.paths.separator = "\\";
@@ -40,14 +39,14 @@ struct DeleteFixture : ::testing::Test {
     }
     RunEnd deleteWith(const std::string& script) {
         tp.keys(script);
-        return tp.run([&] { runScreens(p.screen, deleteForm(p)); });
+        return tp.run([&] { runScreens(p.screen, deleteForm(p.files())); });
     }
     std::string cell(int row, int column) { return tp.text(row, screenColumnOf(column), 12, 0); }
 };
 
 TEST_F(DeleteFixture, ConfirmationRowNamesTheFile) {
     tp.writeFile("FORM1.FMS", "x");
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     // Stop while the question waits for its answer.
     EXPECT_TRUE(deleteWith("Enter").waiting);
     EXPECT_EQ(tp.attr(14, 2, 0), Attr(7, 1));  // the highlight stays on the name
@@ -66,7 +65,7 @@ TEST_F(DeleteFixture, ConfirmationRowNamesTheFile) {
 
 TEST_F(DeleteFixture, DeletingTheOnlyFormLeavesNoFilesAndLaterRefusals) {
     tp.writeFile("ONLY.FMS", "x");
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     EXPECT_FALSE(deleteWith("Enter y").waiting);
     EXPECT_FALSE(tp.fileExists("ONLY.FMS"));
     EXPECT_EQ(tp.text(17, 19, 39, 0), "No Kestra Files Found in this Directory");
@@ -82,7 +81,7 @@ TEST_F(DeleteFixture, DeletingTheOnlyFormLeavesNoFilesAndLaterRefusals) {
 TEST_F(DeleteFixture, AnswersOtherThanYesKeepTheFileAndRemoveTheHighlight) {
     for (const char* answer : {"n", "Enter", "Escape"}) {
         writeForms(3);
-        listFiles(p, ListingKind::Initial);
+        listFiles(p.fileList(), ListingKind::Initial);
         EXPECT_FALSE(deleteWith(std::string("Down Enter ") + answer).waiting) << answer;
         EXPECT_TRUE(tp.fileExists("F002.FMS")) << answer;
         EXPECT_EQ(tp.attr(15, 1, 0), Attr(3, 0)) << answer;
@@ -107,7 +106,7 @@ TEST_F(DeleteFixture, AClickOnTheQuestionsLetterAnswersIt) {
         SCOPED_TRACE(c.clicks);
         tp.writeFile("FORM1.FMS", "x");
         tp.writeFile("FORM2.FMS", "x");
-        listFiles(p, ListingKind::Initial);
+        listFiles(p.fileList(), ListingKind::Initial);
         EXPECT_FALSE(deleteWith(std::string("Enter ") + c.clicks).waiting);
         EXPECT_EQ(tp.fileExists("FORM1.FMS"), !c.deleted);
         EXPECT_EQ(tp.takeTones(), "");
@@ -117,7 +116,7 @@ TEST_F(DeleteFixture, AClickOnTheQuestionsLetterAnswersIt) {
 
 TEST_F(DeleteFixture, EscInTheListDeletesNothing) {
     writeForms(2);
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     EXPECT_FALSE(deleteWith("Escape").waiting);
     EXPECT_TRUE(tp.fileExists("F001.FMS"));
     EXPECT_EQ(tp.attr(14, 2, 0), Attr(3, 0));
@@ -125,7 +124,7 @@ TEST_F(DeleteFixture, EscInTheListDeletesNothing) {
 
 TEST_F(DeleteFixture, DeletedNameLeavesTheListAndTheLastCellIsBlanked) {
     writeForms(12);
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     EXPECT_FALSE(deleteWith("Down Enter Y").waiting);
     EXPECT_FALSE(tp.fileExists("F002.FMS"));
     EXPECT_EQ(p.browser.count, 11);
@@ -139,7 +138,7 @@ TEST_F(DeleteFixture, ProgramFilesAreRefusedAndTheHighlightStaysOnThem) {
     tp.writeFile("COMMAND.COM", "x");
     tp.writeFile("A.FMS", "x");
     p.browser.mode = BrowserMode::AllFiles;
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     ASSERT_EQ(cell(15, 1), "COMMAND .COM");
     // Stop at the notice's key wait.
     EXPECT_TRUE(deleteWith("Down Enter").waiting);
@@ -148,7 +147,7 @@ TEST_F(DeleteFixture, ProgramFilesAreRefusedAndTheHighlightStaysOnThem) {
 
     // Again in one go: after the notice's key the list is active with the
     // highlight still on the name, so Enter picks it once more; Esc leaves.
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     tp.takeTones();
     EXPECT_FALSE(deleteWith("Down Enter x Enter x Escape").waiting);
     EXPECT_TRUE(tp.fileExists("COMMAND.COM"));
@@ -159,7 +158,7 @@ TEST_F(DeleteFixture, ProgramFilesAreRefusedAndTheHighlightStaysOnThem) {
 
 TEST_F(DeleteFixture, DeletingTheLastNameOfPageTwoShowsPageOne) {
     writeForms(51);
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     EXPECT_FALSE(deleteWith("PgDn Enter Y").waiting);
     EXPECT_FALSE(tp.fileExists("F051.FMS"));
     EXPECT_EQ(p.browser.page, 1);
@@ -170,7 +169,7 @@ TEST_F(DeleteFixture, DeletingTheLastNameOfPageTwoShowsPageOne) {
 
 TEST_F(DeleteFixture, DeletingOnPageTwoKeepsPageTwo) {
     writeForms(53);
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     EXPECT_FALSE(deleteWith("PgDn Enter Y").waiting);
     EXPECT_FALSE(tp.fileExists("F051.FMS"));
     EXPECT_EQ(p.browser.page, 2);
@@ -181,7 +180,7 @@ TEST_F(DeleteFixture, DeletingOnPageTwoKeepsPageTwo) {
 
 TEST_F(DeleteFixture, AFailingDeletionEndsOnTheFinalScreen) {
     tp.writeFile("A.FMS", "x");
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     tp.dos().injectFault(FaultPlan{DosOp::Remove, 0, ErrorCodes::PermissionDenied});
     RunEnd end = deleteWith("Enter Y");
     EXPECT_FALSE(end.waiting);

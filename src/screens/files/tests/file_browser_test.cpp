@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "screens/files/files_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -147,7 +146,7 @@ constexpr uint8_t Attr(int fg, int bg) {
 // A program on the main menu page, its forms directory C:\FORMS.
 struct ListFixture : ::testing::Test {
     test::TestProgram tp;
-    FilesContext& p = tp.files();
+    Program& p = tp.program();
     void SetUp() override {
         p.paths.currentPath = "C:\\FORMS";
         p.paths.separator = "\\";
@@ -167,7 +166,7 @@ struct ListFixture : ::testing::Test {
     std::pair<int, int> highlightAfter(const std::string& script, bool highlightShown = false) {
         tp.keys(script);
         EXPECT_TRUE(tp.run([&] {
-                          runScreens(p.screen, chooseFile(p, {highlightShown, true}));
+                          runScreens(p.screen, chooseFile(p.files(), {highlightShown, true}));
                       }).waiting);
         return {p.browser.highlightRow, p.browser.highlightColumn};
     }
@@ -179,7 +178,7 @@ TEST_F(ListFixture, FormsAreListedColumnByColumnWithPathAndCount) {
     tp.writeFile("A.FMS", "x");
     tp.writeFile("NOTE.TXT", "x");
     for (int i = 1; i <= 10; ++i) tp.writeFile("C" + std::to_string(i) + ".FMS", "x");
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     EXPECT_EQ(p.browser.findResult, 0);
     EXPECT_EQ(p.browser.count, 12);
     EXPECT_EQ(p.browser.columnsUsed, 2);
@@ -203,7 +202,7 @@ TEST_F(ListFixture, FormsAreListedColumnByColumnWithPathAndCount) {
 
 TEST_F(ListFixture, FiftyOneFormsPageTwoHoldsOneNameAndRightWraps) {
     writeForms(51);
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     EXPECT_EQ(p.browser.count, 51);
     EXPECT_EQ(tp.text(12, 50, 14, 0), "PgDn  For More");
     EXPECT_EQ(cell(23, 5), "F050    .FMS");
@@ -231,7 +230,7 @@ TEST_F(ListFixture, FiftyOneFormsPageTwoHoldsOneNameAndRightWraps) {
 
 TEST_F(ListFixture, FiftyFormsFillOnePageAndPagingDoesNothing) {
     writeForms(50);
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     EXPECT_EQ(tp.text(12, 50, 14, 0), std::string(14, ' '));
     showFilePage(p.screen, p.browser, ListingKind::PageDown);
     EXPECT_EQ(p.browser.page, 1);
@@ -240,7 +239,7 @@ TEST_F(ListFixture, FiftyFormsFillOnePageAndPagingDoesNothing) {
 
 TEST_F(ListFixture, MoreThanHundredFormsKeepTheSmallestHundredAndMarkTheOverflow) {
     writeForms(101);
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     EXPECT_EQ(p.browser.count, 100);
     EXPECT_TRUE(p.browser.overflow);
     EXPECT_EQ(tp.text(12, 68, 11, 0), ">100  Files");
@@ -249,7 +248,7 @@ TEST_F(ListFixture, MoreThanHundredFormsKeepTheSmallestHundredAndMarkTheOverflow
     EXPECT_EQ(p.browser.entries[100], "F100    .FMS");
     // A smaller listing afterwards drops the marker.
     std::filesystem::remove(tp.startDir() / "F101.FMS");
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_FALSE(p.browser.overflow);
     EXPECT_EQ(tp.text(12, 68, 11, 0), " 100  Files");
     EXPECT_EQ(tp.attr(12, 68, 0), Attr(3, 0));
@@ -262,7 +261,7 @@ TEST_F(ListFixture, AllFilesModeWarnsAndSkipsNamesWithoutExtension) {
     toggleAllFiles(p.screen, p.browser);
     EXPECT_EQ(tp.text(25, 46, 3, 0), " KS");
     EXPECT_EQ(tp.attr(25, 46, 0), Attr(0, 6));
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_EQ(p.browser.count, 2);
     EXPECT_EQ(cell(14, 1), "A       .B  ");
     EXPECT_EQ(cell(15, 1), "F       .FMS");
@@ -271,7 +270,7 @@ TEST_F(ListFixture, AllFilesModeWarnsAndSkipsNamesWithoutExtension) {
     EXPECT_EQ(tp.attr(24, 80, 0), Attr(0, 3));
     toggleAllFiles(p.screen, p.browser);
     EXPECT_EQ(tp.text(25, 46, 3, 0), "All");
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_EQ(p.browser.count, 1);
     EXPECT_EQ(cell(14, 1), "F       .FMS");
     EXPECT_EQ(cell(15, 1), std::string(12, ' '));
@@ -283,7 +282,7 @@ TEST_F(ListFixture, ForceFormsListsFormsOnceAndLeavesAllFiles) {
     tp.writeFile("F.FMS", "x");
     p.browser.mode = BrowserMode::AllFiles;
     p.browser.forceForms = true;
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_EQ(p.browser.mode, BrowserMode::Forms);
     EXPECT_FALSE(p.browser.forceForms);
     EXPECT_EQ(p.browser.count, 1);
@@ -303,11 +302,11 @@ TEST_F(ListFixture, NoFilesFoundShowsTheMessageOfTheMode) {
         // An earlier listing's names and count must disappear.
         tp.writeFile("OLD.FMS", "x");
         p.browser.mode = BrowserMode::Forms;
-        listFiles(p, ListingKind::Fresh);
+        listFiles(p.fileList(), ListingKind::Fresh);
         std::filesystem::remove(tp.startDir() / "OLD.FMS");
         tp.takeTones();
         p.browser.mode = c.mode;
-        listFiles(p, ListingKind::Fresh);
+        listFiles(p.fileList(), ListingKind::Fresh);
         EXPECT_EQ(p.browser.findResult, 2);
         EXPECT_EQ(p.browser.count, 0);
         EXPECT_EQ(tp.takeTones(), "error");
@@ -324,9 +323,9 @@ TEST_F(ListFixture, NoFilesFoundShowsTheMessageOfTheMode) {
 
 TEST_F(ListFixture, SearchFailureShowsUnknownErrorAndListsNothing) {
     tp.writeFile("OLD.FMS", "x");
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     p.paths.currentPath = "C:\\NOWHERE";
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_EQ(p.browser.findResult, 76);
     EXPECT_EQ(p.browser.count, 0);
     EXPECT_EQ(tp.text(17, 30, 19, 0), "Unknown Error - 76 ");
@@ -338,7 +337,7 @@ TEST_F(ListFixture, SearchFailureShowsUnknownErrorAndListsNothing) {
 TEST_F(ListFixture, PrintersModeListsPlainFirstAndNeedsNoFiles) {
     p.browser.mode = BrowserMode::Printers;
     tp.writeFile("F.FMS", "x");
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_EQ(p.browser.count, 1);
     EXPECT_EQ(cell(14, 1), "PLAIN   .PRT");
     EXPECT_EQ(cell(15, 1), std::string(12, ' '));
@@ -350,7 +349,7 @@ TEST_F(ListFixture, PrintersModeListsPlainFirstAndNeedsNoFiles) {
     tp.writeFile("ZETA.PRT", "x");
     tp.writeFile("ACME.PRT", "x");
     tp.writeFile("PLAIN.PRT", "x");  // listed once, in front
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_EQ(p.browser.count, 4);
     EXPECT_EQ(cell(14, 1), "PLAIN   .PRT");
     EXPECT_EQ(cell(15, 1), "ACME    .PRT");
@@ -361,7 +360,7 @@ TEST_F(ListFixture, PrintersModeListsPlainFirstAndNeedsNoFiles) {
 
 TEST_F(ListFixture, HighlightMovesAndWraps) {
     writeForms(23);  // three columns: 10, 10 and 3 names
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     struct Case {
         const char* keys;
         int row, column;
@@ -385,10 +384,10 @@ TEST_F(ListFixture, HighlightMovesAndWraps) {
 
 TEST_F(ListFixture, HighlightColoursAndChoice) {
     writeForms(12);
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     std::optional<ChosenFile> chosen;
     tp.keys("Right Enter");
-    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p, {false, false})); });
+    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p.files(), {false, false})); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->cellText, "F011    .FMS");
     EXPECT_EQ(chosen->fileName, "F011.FMS");
@@ -400,7 +399,7 @@ TEST_F(ListFixture, HighlightColoursAndChoice) {
 
     // Opening or deleting a form keeps the highlight on the chosen cell.
     tp.keys("Enter");
-    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p, {false, true})); });
+    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p.files(), {false, true})); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->fileName, "F001.FMS");
     for (int c = 1; c <= 14; ++c) EXPECT_EQ(tp.attr(14, c, 0), Attr(7, 1)) << c;
@@ -410,11 +409,11 @@ TEST_F(ListFixture, HighlightColoursAndChoice) {
 
 TEST_F(ListFixture, EnterOnAnEmptyCellIsRefusedAndEscCancels) {
     writeForms(3);
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     tp.takeTones();
     std::optional<ChosenFile> chosen{ChosenFile{}};
     tp.keys("Up Enter Escape");
-    RunEnd end = tp.run([&] { chosen = runScreens(p.screen, chooseFile(p)); });
+    RunEnd end = tp.run([&] { chosen = runScreens(p.screen, chooseFile(p.files())); });
     EXPECT_FALSE(end.waiting);
     EXPECT_FALSE(chosen.has_value());
     EXPECT_EQ(tp.takeTones(), "error");
@@ -425,10 +424,10 @@ TEST_F(ListFixture, EnterOnAnEmptyCellIsRefusedAndEscCancels) {
 TEST_F(ListFixture, AltFInsideTheLoopRelistsAndKeepsTheCell) {
     tp.writeFile("A.TXT", "x");
     tp.writeFile("B.FMS", "x");
-    listFiles(p, ListingKind::Initial);
+    listFiles(p.fileList(), ListingKind::Initial);
     std::optional<ChosenFile> chosen;
     tp.keys("M-f Enter");
-    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p)); });
+    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p.files())); });
     EXPECT_EQ(p.browser.mode, BrowserMode::AllFiles);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->fileName, "A.TXT");
@@ -438,12 +437,12 @@ TEST_F(ListFixture, AltFInsideTheLoopRelistsAndKeepsTheCell) {
 TEST_F(ListFixture, PrintersModeKeepsTheHighlightAndIgnoresTheFormKeys) {
     tp.writeFile("LASER.PRT", "x");
     p.browser.mode = BrowserMode::Printers;
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     p.browser.highlightRow = 15;
     p.browser.highlightColumn = 1;
     std::optional<ChosenFile> chosen;
     tp.keys("M-h M-f M-c Enter");
-    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p)); });
+    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p.files())); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->cellText, "LASER   .PRT");
     EXPECT_EQ(p.browser.mode, BrowserMode::Printers);
@@ -455,7 +454,7 @@ TEST_F(ListFixture, OnTheEditorPageOnlyThePathIsShown) {
     p.workPage = 1;
     p.screen.setPages(1, 1);
     p.browser.findResult = 2;
-    listFiles(p, ListingKind::Fresh);
+    listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_EQ(tp.text(25, 33, 36, 1), "C:\\FORMS" + std::string(28, ' '));
     EXPECT_EQ(tp.attr(25, 33, 1), Attr(9, 0));
     EXPECT_EQ(p.browser.findResult, 2);  // nothing was read

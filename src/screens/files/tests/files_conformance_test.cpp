@@ -9,7 +9,6 @@
 
 #include "screens/files/delete_form.h"
 #include "screens/files/file_browser.h"
-#include "screens/files/files_context.h"
 #include "screens/files/paths.h"
 #include "tests/support/test_program.h"
 
@@ -35,17 +34,17 @@ TEST(DeleteConfirmation, QuestionKeepsItsColumnsForShortExtensions) {
     };
     for (const Case& c : cases) {
         TestProgram tp;
-        FilesContext& p = tp.files();
+        Program& p = tp.program();
         p.paths.currentPath = "C:\\FORMS";
         p.paths.separator = "\\";
         p.workPage = 0;
         p.screen.setPages(0, 0);
         p.browser.mode = c.mode;
         tp.writeFile(c.file, "x");
-        listFiles(p, ListingKind::Initial);
+        listFiles(p.fileList(), ListingKind::Initial);
         ASSERT_EQ(p.browser.findResult, 0) << c.file;
         tp.keys("Enter");
-        ASSERT_TRUE(tp.run([&] { runScreens(p.screen, deleteForm(p)); }).waiting) << c.file;
+        ASSERT_TRUE(tp.run([&] { runScreens(p.screen, deleteForm(p.files())); }).waiting) << c.file;
         EXPECT_EQ(tp.text(25, 1, 47, 0),
                   std::string("Delete   ") + c.shown + "    Are You Sure?  (Y/N) N")
             << c.file;
@@ -56,7 +55,8 @@ TEST(DeleteConfirmation, QuestionKeepsItsColumnsForShortExtensions) {
 
         // Once more to the end: the file goes.
         tp.keys("Enter Y");
-        EXPECT_FALSE(tp.run([&] { runScreens(p.screen, deleteForm(p)); }).waiting) << c.file;
+        EXPECT_FALSE(tp.run([&] { runScreens(p.screen, deleteForm(p.files())); }).waiting)
+            << c.file;
         EXPECT_FALSE(tp.fileExists(c.file)) << c.file;
     }
 }
@@ -67,7 +67,7 @@ TEST(DeleteConfirmation, QuestionKeepsItsColumnsForShortExtensions) {
 TEST(SaveLinePath, LongStartupDirectoryStaysShownByItsEnd) {
     const std::string dir = "C:\\VERYLONGDIRECTORYNAME1\\SECONDLEVELDIR\\THIRD";
     TestProgram tp(dir);
-    FilesContext& p = tp.files();
+    Program& p = tp.program();
     tp.initPaths();
     ASSERT_EQ(p.paths.startupPath, dir);
     std::filesystem::create_directories(tp.hostPath("DATA"));
@@ -76,7 +76,8 @@ TEST(SaveLinePath, LongStartupDirectoryStaysShownByItsEnd) {
     p.workPage = 1;
     p.screen.setPages(1, 1);
     tp.keys("\"?\" Enter");
-    ASSERT_TRUE(tp.run([&] { runScreens(p.screen, editPath(p, PathPlace::SaveLine)); }).waiting);
+    ASSERT_TRUE(
+        tp.run([&] { runScreens(p.screen, editPath(p.files(), PathPlace::SaveLine)); }).waiting);
     EXPECT_EQ(p.paths.currentPath, dir);
     EXPECT_EQ(tp.text(25, 33, 36, 1), dir.substr(dir.size() - 36));
     EXPECT_EQ(p.screen.cursorRow(), 25);

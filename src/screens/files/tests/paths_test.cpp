@@ -13,7 +13,6 @@
 
 #include "platform/terminal/headless_console.h"
 #include "platform/terminal/key_script.h"
-#include "screens/files/files_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -60,13 +59,13 @@ class PathField : public ::testing::Test {
         std::filesystem::create_directories(t.hostPath("FORMS/JOBS"));
         t.initPaths();
     }
-    FilesContext& p() { return t.files(); }
+    Program& p() { return t.program(); }
     // Runs the main menu's Alt-C: the dialog and the field.
     RunEnd mainMenu(const std::string& script) {
         t.keys(script);
         return t.run([&] {
             changePathDialog(p().screen, p().paths);
-            exit = runScreens(p().screen, editPath(p(), PathPlace::MainMenu)).exit;
+            exit = runScreens(p().screen, editPath(p().files(), PathPlace::MainMenu)).exit;
         });
     }
     // Runs the save line's path field on the editor page.
@@ -76,7 +75,7 @@ class PathField : public ::testing::Test {
         t.keys(script);
         return t.run([&] {
             const PathFieldResult result =
-                runScreens(p().screen, editPath(p(), PathPlace::SaveLine));
+                runScreens(p().screen, editPath(p().files(), PathPlace::SaveLine));
             exit = result.exit;
             changed = result.changed;
         });
@@ -142,18 +141,18 @@ TEST_F(PathField, RefusedPathsShowTheirMessage) {
         fresh.initPaths();
         fresh.keys("C-e " + typed(c.typed) + " Enter");
         RunEnd end = fresh.run([&] {
-            changePathDialog(fresh.files().screen, fresh.files().paths);
-            runScreens(fresh.files().screen, editPath(fresh.files(), PathPlace::MainMenu));
+            changePathDialog(fresh.program().screen, fresh.program().paths);
+            runScreens(fresh.program().screen, editPath(fresh.files(), PathPlace::MainMenu));
         });
         SCOPED_TRACE(c.typed);
         EXPECT_TRUE(end.waiting);  // the field stays open
         const std::string message = c.message;
         EXPECT_EQ(fresh.text(17, 30, static_cast<int>(message.size())), message);
         EXPECT_EQ(fresh.attr(17, 30), Red);
-        EXPECT_EQ(fresh.files().browser.findResult, c.outcome);
+        EXPECT_EQ(fresh.program().browser.findResult, c.outcome);
         EXPECT_EQ(fresh.takeTones(), "error");
-        EXPECT_EQ(fresh.files().paths.currentPath, c.typed);
-        EXPECT_TRUE(fresh.files().pathEdit.pathModified);
+        EXPECT_EQ(fresh.program().paths.currentPath, c.typed);
+        EXPECT_TRUE(fresh.program().pathEdit.pathModified);
     }
 }
 
@@ -167,8 +166,8 @@ TEST_F(PathField, TrailingBackslashIsMarkedAndCanBeMended) {
 
     TestProgram& again = t;
     again.keys("BSpace Enter");
-    end =
-        again.run([&] { exit = runScreens(p().screen, editPath(p(), PathPlace::MainMenu)).exit; });
+    end = again.run(
+        [&] { exit = runScreens(p().screen, editPath(p().files(), PathPlace::MainMenu)).exit; });
     EXPECT_FALSE(end.waiting);
     EXPECT_EQ(p().paths.currentPath, "C:\\FORMS");
 }
@@ -217,12 +216,12 @@ TEST_F(PathField, KeyRules) {
         fresh.screen().assignFunctionKey(5, "\x05");
         fresh.keys(c.keys);
         RunEnd end = fresh.run([&] {
-            changePathDialog(fresh.files().screen, fresh.files().paths);
-            runScreens(fresh.files().screen, editPath(fresh.files(), PathPlace::MainMenu));
+            changePathDialog(fresh.program().screen, fresh.program().paths);
+            runScreens(fresh.program().screen, editPath(fresh.files(), PathPlace::MainMenu));
         });
         SCOPED_TRACE(c.keys);
         EXPECT_TRUE(end.waiting);
-        EXPECT_EQ(fresh.files().paths.currentPath, c.path);
+        EXPECT_EQ(fresh.program().paths.currentPath, c.path);
         EXPECT_EQ(fresh.takeTones(), c.tones);
         // What the field shows is the path.
         EXPECT_EQ(fresh.text(14, 15, 36), (c.path + std::string(36, ' ')).substr(0, 36));

@@ -10,7 +10,6 @@
 
 #include "models/print/printer_definition.h"
 #include "platform/dos/dos.h"
-#include "screens/printing/printing_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -59,14 +58,14 @@ class FailingPort : public MemoryPrinterPort {
 
 struct PrintJob : ::testing::Test {
     TestProgram t;
-    PrintingContext& pc = t.printing();
+    Program& pc = t.program();
     PrintOutcome outcome = PrintOutcome::Completed;
 
     bool print(FormDocument& doc, const std::string& script = "") {
         t.keys(script);
         return !t.run([&] {
-                     outcome = runScreens(pc.screen,
-                                          printOpenForm(pc, pc.printer, pc.printerProfile, doc));
+                     outcome = runScreens(
+                         pc.screen, printOpenForm(pc.ui(), pc.printer, pc.printerProfile, doc));
                  }).waiting;
     }
 };
@@ -139,10 +138,10 @@ TEST_F(PrintJob, APrinterErrorShowsTheNoticeWithThePortsCause) {
         // The notice waits for its key.
         ASSERT_TRUE(failing
                         .run([&] {
-                            result = runScreens(
-                                failing.printing().screen,
-                                printOpenForm(failing.printing(), failing.printing().printer,
-                                              failing.printing().printerProfile, doc));
+                            result =
+                                runScreens(failing.program().screen,
+                                           printOpenForm(failing.ui(), failing.program().printer,
+                                                         failing.program().printerProfile, doc));
                         })
                         .waiting);
         EXPECT_EQ(failing.text(25, 15, 15), " PRINTER ERROR ");
@@ -151,10 +150,10 @@ TEST_F(PrintJob, APrinterErrorShowsTheNoticeWithThePortsCause) {
         failing.keys("Space");
         ASSERT_FALSE(failing
                          .run([&] {
-                             result = runScreens(
-                                 failing.printing().screen,
-                                 printOpenForm(failing.printing(), failing.printing().printer,
-                                               failing.printing().printerProfile, doc));
+                             result =
+                                 runScreens(failing.program().screen,
+                                            printOpenForm(failing.ui(), failing.program().printer,
+                                                          failing.program().printerProfile, doc));
                          })
                          .waiting);
         EXPECT_EQ(result, PrintOutcome::PrinterError);

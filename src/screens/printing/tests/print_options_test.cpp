@@ -9,7 +9,6 @@
 
 #include "models/print/printer_definition.h"
 #include "models/print/tests/pitch_profiles.h"
-#include "screens/printing/printing_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -27,14 +26,14 @@ using test::withPitches;
 
 struct PrintOptions : ::testing::Test {
     TestProgram t;
-    PrintingContext& pc = t.printing();
+    Program& pc = t.program();
     PrintChoice choice = PrintChoice::Cancelled;
 
     // Runs the dialog on `script`; true when it returned (did not wait).
     bool dialog(const std::string& script) {
         t.keys(script);
         return !t.run([&] {
-                     choice = runScreens(pc.screen, printOptions(pc, pc.printerProfile));
+                     choice = runScreens(pc.screen, printOptions(pc.ui(), pc.printerProfile));
                  }).waiting;
     }
     std::string direction() const { return t.text(25, 52, 4); }

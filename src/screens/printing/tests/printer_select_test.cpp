@@ -10,7 +10,6 @@
 
 #include "models/print/printer_definition.h"
 #include "screens/printing/printer_setup.h"
-#include "screens/printing/printing_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -101,10 +100,10 @@ TEST(PrinterPanel, ShowsNameAndSupportedStyles) {
     for (const auto& c : cases) {
         TestProgram t;
         // A full panel first: every row the new one does not use must be blanked.
-        t.printing().printerProfile = cases[3].profile;
-        drawPrinterPanel(t.printing().screen, t.printing().printerProfile);
-        t.printing().printerProfile = c.profile;
-        drawPrinterPanel(t.printing().screen, t.printing().printerProfile);
+        t.program().printerProfile = cases[3].profile;
+        drawPrinterPanel(t.program().screen, t.program().printerProfile);
+        t.program().printerProfile = c.profile;
+        drawPrinterPanel(t.program().screen, t.program().printerProfile);
         EXPECT_EQ(panelRows(t), padTo10(c.rows)) << c.what;
         EXPECT_EQ(t.text(12, 41, 18, 0), "Current Printer:  ") << c.what;
         EXPECT_EQ(rtrim(t.text(12, 59, 21, 0)), c.profile.name) << c.what;
@@ -113,8 +112,8 @@ TEST(PrinterPanel, ShowsNameAndSupportedStyles) {
 
 TEST(PrinterPanel, LayoutAndColours) {
     TestProgram t;
-    t.printing().printerProfile.name = "A PRINTER NAME LONGER THAN THE FIELD";
-    drawPrinterPanel(t.printing().screen, t.printing().printerProfile);
+    t.program().printerProfile.name = "A PRINTER NAME LONGER THAN THE FIELD";
+    drawPrinterPanel(t.program().screen, t.program().printerProfile);
     EXPECT_EQ(t.text(12, 59, 21, 0), "A PRINTER NAME LONGER");  // cut to the field
     EXPECT_EQ(t.ch(12, 80, 0), 0);                              // column 80 untouched
     EXPECT_EQ(t.attr(12, 41, 0), 0x02);
@@ -139,10 +138,11 @@ struct SelectionFixture {
         for (const auto& [name, bytes] : files) t.writeFile(name, bytes);
         t.writeFile("KS.INI", "PLAIN   .PRT\r\n");  // no 0x1A: shows whether it was rewritten
     }
-    PrintingContext& p() { return t.printing(); }
+    Program& p() { return t.program(); }
     test::RunEnd select(const std::string& keys) {
         t.keys(keys);
-        return t.run([&] { runScreens(p().screen, selectPrinter(p(), p().printerProfile)); });
+        return t.run(
+            [&] { runScreens(p().screen, selectPrinter(p().files(), p().printerProfile)); });
     }
 };
 
@@ -258,7 +258,7 @@ TEST(SelectPrinter, AfterADamagedPickTheSettingsNameTheActivePrinterAgain) {
 
 TEST(DamagedDefinitionNotice, FallsBackToPlain) {
     TestProgram t;
-    PrintingContext& p = t.printing();
+    Program& p = t.program();
     p.settings.printerFile = "BAD     .PRT";
     p.printerProfile = profileOf(definition("BAD", {{11, "x"}}));
     p.printerProfile.unidirectional = true;
@@ -284,7 +284,7 @@ TEST(DamagedDefinitionNotice, FallsBackToPlain) {
 TEST(LoadPrinterDefinition, ReadsFromTheStartupDirectory) {
     TestProgram t;
     t.initPaths();
-    PrintingContext& p = t.printing();
+    Program& p = t.program();
     t.writeFile("HPPCL5.PRT", shipped("HPPCL5.PRT"));
     p.settings.printerFile = "HPPCL5  .PRT";
     p.paths.currentPath = "C:\\";  // the forms path plays no part

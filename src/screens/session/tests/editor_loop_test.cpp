@@ -100,7 +100,7 @@ TEST_F(EditorLoopTest, DownScrollDrawsOnlyTheNewRow) {
     p.screen.putCell(1, 10, 50, 'M', 7);
     p.screen.putCell(2, 10, 50, 'M', 7);
     tp.keys("Down");
-    tp.run([&] { runScreens(p.screen, editorLoop(p)); });
+    tp.run([&] { runScreens(p.screen, editorLoop(p.editing())); });
     EXPECT_EQ(ed.viewRow, 18);
     EXPECT_EQ(tp.text(1, 1, 5, 1), "row19");
     EXPECT_EQ(tp.text(23, 1, 5, 1), "row41");
@@ -198,7 +198,7 @@ TEST_F(EditorLoopTest, WidthCommandInMasterEditing) {
     at(0, 56, 5, 5);
     // The dialog shows its frame and the choices, 136 highlighted.
     tp.keys("C-F8");
-    tp.run([&] { placeAndDraw(), runScreens(p.screen, editorLoop(p)); });
+    tp.run([&] { placeAndDraw(), runScreens(p.screen, editorLoop(p.editing())); });
     EXPECT_EQ(tp.text(2, 60, 13, 1), std::string(13, ' '));
     EXPECT_EQ(tp.attr(2, 60, 1), 0x40);
     EXPECT_EQ(tp.text(3, 63, 7, 1), "Columns");

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "screens/editor/editor_context.h"
 #include "tests/support/test_program.h"
 
 namespace kestra::test {
 
 struct FormSession {
     TestProgram tp;
-    EditorContext& p = tp.editor();
+    Program& p = tp.program();
     FormDocument& doc = p.doc;
 
     // The whole program from start-up (a settings file is written, the

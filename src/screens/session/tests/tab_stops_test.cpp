@@ -19,7 +19,7 @@ TEST_F(TabStopsTest, SettingAndClearingStops) {
     doc.style(3, 30) = 0;
     at(0, 0, 3, 5);
     tp.keys("\"X\" Left");
-    tp.run([&] { placeAndDraw(), runScreens(p.screen, tabSettingScreen(p)); });
+    tp.run([&] { placeAndDraw(), runScreens(p.screen, tabSettingScreen(p.editing())); });
     // On screen while the tab-setting screen is up.
     EXPECT_EQ(doc.kind(3, 5), FieldKind::TabStop);
     EXPECT_EQ(doc.style(3, 5), NormalStyle + 96);
@@ -32,7 +32,7 @@ TEST_F(TabStopsTest, SettingAndClearingStops) {
     // Again: cleared. A field position, a double-width character and a
     // style-0 cell get their own styles back.
     tp.keys("\"X\"");
-    tp.run([&] { runScreens(p.screen, editorLoop(p)); });
+    tp.run([&] { runScreens(p.screen, editorLoop(p.editing())); });
     EXPECT_EQ(doc.kind(3, 5), FieldKind::Blank);
     EXPECT_EQ(doc.style(3, 5), NormalStyle);
     for (int col : {10, 20, 30}) {
@@ -40,17 +40,17 @@ TEST_F(TabStopsTest, SettingAndClearingStops) {
         ed.style.setCode(col == 20 ? 6 : 2);
         at(0, 0, 3, col);
         tp.keys("\"X\"");
-        tp.run([&] { runScreens(p.screen, editorLoop(p)); });
+        tp.run([&] { runScreens(p.screen, editorLoop(p.editing())); });
         EXPECT_EQ(doc.style(3, col), style + 96) << col;
         EXPECT_EQ(ed.curCol, col + 1);  // one cell, whatever the style
         at(0, 0, 3, col);
         tp.keys("\"X\"");
-        tp.run([&] { runScreens(p.screen, editorLoop(p)); });
+        tp.run([&] { runScreens(p.screen, editorLoop(p.editing())); });
         EXPECT_EQ(doc.style(3, col), style) << col;
     }
     at(0, 0, 3, 10);
     tp.keys("\"X\" Escape");
-    tp.run([&] { runScreens(p.screen, editorLoop(p)); });
+    tp.run([&] { runScreens(p.screen, editorLoop(p.editing())); });
     EXPECT_EQ(doc.kind(3, 10), FieldKind::FieldTabStop);
     EXPECT_EQ(doc.kind(3, 11), FieldKind::FieldPosition);
 }
@@ -63,7 +63,7 @@ TEST_F(TabStopsTest, LeavingRemovesTheHighlightAndRestoresTheStyle) {
     ed.style.setCode(26);
     at(0, 0, 1, 1);
     tp.keys("M-i Escape");
-    tp.run([&] { placeAndDraw(), runScreens(p.screen, tabSettingScreen(p)); });
+    tp.run([&] { placeAndDraw(), runScreens(p.screen, tabSettingScreen(p.editing())); });
     EXPECT_FALSE(ed.tabSettingMode);
     EXPECT_EQ(ed.style.code(), 26);
     EXPECT_EQ(doc.style(2, 4), NormalStyle);
@@ -78,7 +78,7 @@ TEST_F(TabStopsTest, MasterTextInTheTabSettingScreen) {
     put(2, 1, "Hi");
     at(0, 0, 2, 1);
     tp.keys("\"X\" Space BSpace");
-    tp.run([&] { placeAndDraw(), runScreens(p.screen, tabSettingScreen(p)); });
+    tp.run([&] { placeAndDraw(), runScreens(p.screen, tabSettingScreen(p.editing())); });
     EXPECT_EQ(tp.takeTones(), "error");  // a letter on master text
     EXPECT_EQ(doc.kind(2, 1), FieldKind::MasterText);
     EXPECT_EQ(ed.curCol, 2);  // the space bar stepped over; Backspace did nothing
@@ -95,7 +95,7 @@ TEST_F(TabStopsTest, CtrlZClearsStopsUpToEachRowLength) {
     doc.rowLength[4] = 20;
     at(0, 0, 1, 1);
     tp.keys("C-z Escape");
-    tp.run([&] { placeAndDraw(), runScreens(p.screen, tabSettingScreen(p)); });
+    tp.run([&] { placeAndDraw(), runScreens(p.screen, tabSettingScreen(p.editing())); });
     EXPECT_EQ(doc.kind(4, 10), FieldKind::Blank);
     EXPECT_EQ(doc.kind(4, 30), FieldKind::TabStop);
     EXPECT_EQ(doc.kind(8, 5), FieldKind::Blank);
