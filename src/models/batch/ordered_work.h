@@ -48,14 +48,18 @@ void orderedWork(size_t jobs, const std::function<bool(Item&)>& next,
         bool done = false;
     };
     std::mutex mutex;
-    std::condition_variable changed;
+    // Two conditions, each told to the threads that wait for it only: a
+    // chunk to work on wakes one worker, the oldest chunk done wakes the
+    // caller (waking every thread for each change costs more than the
+    // work of a chunk when its items are small).
+    std::condition_variable workToDo, oldestDone;
     std::deque<Chunk> chunks;  // under way, oldest first; stable addresses
     size_t nextToWork = 0;     // index into chunks of the first not handed out
     bool stopping = false;
     const auto worker = [&] {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return stopping || nextToWork < chunks.size(); });
+            workToDo.wait(lock, [&] { return stopping || nextToWork < chunks.size(); });
             if (stopping) return;
             Chunk& chunk = chunks[nextToWork++];
             lock.unlock();
@@ -67,7 +71,7 @@ void orderedWork(size_t jobs, const std::function<bool(Item&)>& next,
             }
             lock.lock();
             chunk.done = true;
-            changed.notify_all();
+            if (&chunk == &chunks.front()) oldestDone.notify_one();
         }
     };
     std::vector<std::thread> threads;
@@ -76,7 +80,7 @@ void orderedWork(size_t jobs, const std::function<bool(Item&)>& next,
             std::lock_guard lock(mutex);
             stopping = true;
         }
-        changed.notify_all();
+        workToDo.notify_all();
         for (std::thread& t : threads) t.join();
         threads.clear();
     };
@@ -97,11 +101,11 @@ void orderedWork(size_t jobs, const std::function<bool(Item&)>& next,
                 if (items.empty()) break;
                 std::lock_guard lock(mutex);
                 chunks.push_back(Chunk{std::move(items), {}, nullptr, false});
-                changed.notify_all();
+                workToDo.notify_one();
             }
             std::unique_lock lock(mutex);
             if (chunks.empty()) break;
-            changed.wait(lock, [&] { return chunks.front().done; });
+            oldestDone.wait(lock, [&] { return chunks.front().done; });
             Chunk chunk = std::move(chunks.front());
             chunks.pop_front();
             --nextToWork;
