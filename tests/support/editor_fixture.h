@@ -16,7 +16,7 @@
 #include "screens/editor/view.h"
 #include "screens/session/editor_loop.h"
 #include "tests/support/editor_pages.h"
-#include "tests/support/test_program.h"
+#include "tests/support/program_object.h"
 
 namespace kestra::test {
 

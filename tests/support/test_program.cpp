@@ -74,6 +74,9 @@ SessionUi TestProgram::session() {
 Screen& TestProgram::screen() {
     return program_->screen;
 }
+void TestProgram::setInstalledDataDir(const std::string& dir) {
+    program_->installedDataDir = dir;
+}
 void TestProgram::initPaths() {
     kestra::initPaths(program_->dos, program_->paths);
 }

@@ -17,7 +17,16 @@
 #include "screen/input_loop.h"
 #include "screen/screen.h"
 #include "screen/task.h"
-#include "shell/program.h"
+
+namespace kestra {
+struct Program;
+struct Ui;
+struct FilesUi;
+struct PrintingUi;
+struct EditorView;
+struct EditingUi;
+struct SessionUi;
+}  // namespace kestra
 
 namespace kestra::test {
 
@@ -72,7 +81,8 @@ class TestProgram {
     std::string takeTones();
 
     // The program, and its parts as each layer's screens take them: a test
-    // of a layer passes that layer's parts to the function it tests.
+    // of a layer works through that layer's parts (the program object itself
+    // is for the tests of the layers above, through program_object.h).
     Program& program() { return *program_; }
     Ui ui();
     FilesUi files();
@@ -81,6 +91,9 @@ class TestProgram {
     EditingUi editing();
     SessionUi session();
     Screen& screen();
+    // Where the installed data files (the help file, the printer
+    // definitions) are looked for.
+    void setInstalledDataDir(const std::string& dir);
     // Records the start-up directory as start-up does.
     void initPaths();
     HeadlessConsole& console() { return console_; }

@@ -7,7 +7,6 @@
 // rows 24 and 25 the status area (editor/prompts.h).
 #pragma once
 
-#include "platform/terminal/keys.h"
 #include "screen/task.h"
 #include "screens/drawing/editing_ui.h"
 

@@ -20,11 +20,11 @@ constexpr uint8_t Red = 0x04, Cyan = 0x03, DarkGrey = 0x08, Green = 0x02;
 class Handler : public ::testing::Test {
   protected:
     void SetUp() override { t.initPaths(); }
-    Program& p() { return t.program(); }
+    Ui p() { return t.ui(); }
     RunEnd handle(int code, FailedOp op, const std::string& script = "") {
         t.keys(script);
         outcome = ErrorOutcome::Resumed;
-        return t.run([&] { outcome = runScreens(p().screen, handleError(p().ui(), code, op)); });
+        return t.run([&] { outcome = runScreens(p().screen, handleError(p(), code, op)); });
     }
     TestProgram t;
     ErrorOutcome outcome = ErrorOutcome::Resumed;  // of the last handle()
@@ -121,7 +121,7 @@ TEST_F(Handler, PrinterFailureNamesThePortsCause) {
         SCOPED_TRACE(c.cause);
         t.keys("Space");
         t.run([&] {
-            outcome = runScreens(p().screen, handleError(p().ui(), ErrorCodes::DeviceFault,
+            outcome = runScreens(p().screen, handleError(p(), ErrorCodes::DeviceFault,
                                                          FailedOp::SendToPrinter, c.cause));
         });
         EXPECT_EQ(outcome, ErrorOutcome::PrinterFailed);
@@ -211,7 +211,7 @@ TEST_F(Handler, UnclassifiedFailuresEndOnTheFatalScreen) {
         s.setPages(1, 1);  // the editor's page was showing
         s.writeAt(5, 5, "form");
         RunEnd end = fresh.run(
-            [&] { runScreens(fresh.program().screen, handleError(fresh.ui(), c.code, c.op)); });
+            [&] { runScreens(fresh.ui().screen, handleError(fresh.ui(), c.code, c.op)); });
         EXPECT_FALSE(end.waiting);
         EXPECT_EQ(end.exitCode, c.code);
         EXPECT_EQ(s.visiblePage(), 0);
@@ -277,7 +277,7 @@ TEST_F(Handler, CannotUseFileNotice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         TestProgram fresh;
-        Program& fp = fresh.program();
+        Ui fp = fresh.ui();
         if (c.message) {
             // First look at the message while it waits for the key.
             RunEnd end = fresh.run(
@@ -319,7 +319,7 @@ TEST_F(Handler, FileLengthNotice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         TestProgram fresh;
-        Program& fp = fresh.program();
+        Ui fp = fresh.ui();
         bool refused = false;
         if (c.reason) {
             RunEnd end =
@@ -342,8 +342,7 @@ TEST_F(Handler, FileLengthNotice) {
 }
 
 TEST_F(Handler, NotAsciiNoticeOffersHelpUntilAKey) {
-    RunEnd end =
-        t.run([&] { runScreens(p().screen, showNotice(p().ui(), NoticeId::NotAsciiFile)); });
+    RunEnd end = t.run([&] { runScreens(p().screen, showNotice(p(), NoticeId::NotAsciiFile)); });
     ASSERT_TRUE(end.waiting);
     const std::string msg = "Not an Ascii File  or  Lines Longer than 136 Characters     ";
     EXPECT_EQ(t.text(25, 1, 80), msg + "Any Key to Continue" + " ");
@@ -352,12 +351,12 @@ TEST_F(Handler, NotAsciiNoticeOffersHelpUntilAKey) {
     EXPECT_EQ(t.takeTones(), "error");
 
     t.keys("M-h");
-    end = t.run([&] { runScreens(p().screen, showNotice(p().ui(), NoticeId::NotAsciiFile)); });
+    end = t.run([&] { runScreens(p().screen, showNotice(p(), NoticeId::NotAsciiFile)); });
     EXPECT_TRUE(end.waiting);  // the help viewer waits for Esc
     EXPECT_EQ(p().help.lastTopic, HelpTopics::NotLoadable);
 
     t.keys("M-h Escape Enter");
-    end = t.run([&] { runScreens(p().screen, showNotice(p().ui(), NoticeId::NotAsciiFile)); });
+    end = t.run([&] { runScreens(p().screen, showNotice(p(), NoticeId::NotAsciiFile)); });
     EXPECT_EQ(end.exitCode, -1);
     EXPECT_EQ(t.unreadKeys(), 0u);
 }
@@ -386,7 +385,7 @@ TEST_F(Handler, YesNoAnswers) {
         SCOPED_TRACE(c.keys);
         KeyCode answer;
         t.keys(c.keys);
-        RunEnd end = t.run([&] { answer = runScreens(p().screen, askYesNo(p().ui(), c.kind)); });
+        RunEnd end = t.run([&] { answer = runScreens(p().screen, askYesNo(p(), c.kind)); });
         EXPECT_EQ(end.exitCode, -1);
         EXPECT_EQ(answer, KeyCode::plainKey(c.answer));
         EXPECT_EQ(t.takeTones(), c.tones);
@@ -411,12 +410,12 @@ TEST_F(Handler, YesNoCursorAndHelp) {
         p().help.lastTopic = HelpTopics::FileList;
         s.setCursorVisible(false);
         s.moveCursor(25, 78);
-        RunEnd end = t.run([&] { runScreens(p().screen, askYesNo(p().ui(), c.kind)); });
+        RunEnd end = t.run([&] { runScreens(p().screen, askYesNo(p(), c.kind)); });
         ASSERT_TRUE(end.waiting);
         EXPECT_EQ(s.cursorVisible(), c.cursorShown);
 
         t.keys("M-h");
-        end = t.run([&] { runScreens(p().screen, askYesNo(p().ui(), c.kind)); });
+        end = t.run([&] { runScreens(p().screen, askYesNo(p(), c.kind)); });
         ASSERT_TRUE(end.waiting);
         EXPECT_EQ(s.visiblePage(), 3);  // the help viewer is up
         EXPECT_EQ(p().help.lastTopic, c.topic);
@@ -425,7 +424,7 @@ TEST_F(Handler, YesNoCursorAndHelp) {
         s.setCursorVisible(false);
         s.moveCursor(25, 78);
         t.keys("M-h Escape");
-        end = t.run([&] { runScreens(p().screen, askYesNo(p().ui(), c.kind)); });
+        end = t.run([&] { runScreens(p().screen, askYesNo(p(), c.kind)); });
         ASSERT_TRUE(end.waiting);
         EXPECT_EQ(s.visiblePage(), 0);
         EXPECT_EQ(s.cursorVisible(), c.cursorShown);

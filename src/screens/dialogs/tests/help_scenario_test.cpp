@@ -42,7 +42,7 @@ std::unique_ptr<TestProgram> menuAfter(const std::string& script, bool installed
     if (installedOnly) {
         fs::create_directories(t->root() / "share");
         std::ofstream(t->root() / "share" / "KSHELP.HLP", std::ios::binary) << help;
-        t->program().installedDataDir = (t->root() / "share").string();
+        t->setInstalledDataDir((t->root() / "share").string());
     } else {
         t->writeFile("KSHELP.HLP", help);
     }

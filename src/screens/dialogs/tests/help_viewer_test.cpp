@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using test::TestProgram;
 
 // The start-up directory of a TestProgram, as start-up records it.
-void startInForms(Program& p) {
+void startInForms(Ui p) {
     p.paths.startupPath = "C:\\FORMS";
     p.paths.startupSeparator = "\\";
 }
@@ -62,14 +62,14 @@ constexpr uint8_t FrameAttr = 7;
 
 struct HelpFixture : ::testing::Test {
     TestProgram t;
-    Program& p = t.program();
+    Ui p = t.ui();
     void SetUp() override {
         startInForms(p);
         t.writeFile("KSHELP.HLP", numberedHelpFile());
     }
     test::RunEnd show(HelpTopic topic, const std::string& script) {
         t.keys(script);
-        return t.run([&] { runScreens(p.screen, showHelp(p.ui(), topic)); });
+        return t.run([&] { runScreens(p.screen, showHelp(p, topic)); });
     }
     std::string text(int row) { return trimmed(t.text(row, 1, 80, ScreenPage::Help)); }
 };
@@ -153,20 +153,20 @@ TEST_F(HelpFixture, EscReturnsToTheCallersUntouchedWorkPage) {
 
 TEST(HelpViewerFile, MissingFileUsesInstalledCopyAndNeverCreatesOne) {
     TestProgram t;
-    startInForms(t.program());
+    startInForms(t.ui());
     const fs::path installed = t.root() / "installed";
     writeNumberedHelpFile(installed);
-    t.program().installedDataDir = installed.string();
+    t.setInstalledDataDir(installed.string());
     t.keys("");
-    t.run([&] { runScreens(t.program().screen, showHelp(t.ui(), HelpTopics::Copy)); });
+    t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::Copy)); });
     EXPECT_EQ(trimmed(t.text(3, 1, 80, ScreenPage::Help)), "Copy 1");
     EXPECT_FALSE(t.fileExists("KSHELP.HLP"));
 
     // Neither copy: empty pages, still no file left behind.
-    t.program().installedDataDir = (t.root() / "nowhere").string();
+    t.setInstalledDataDir((t.root() / "nowhere").string());
     t.keys("PgDn");
     const auto end =
-        t.run([&] { runScreens(t.program().screen, showHelp(t.ui(), HelpTopics::MainMenu)); });
+        t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::MainMenu)); });
     EXPECT_TRUE(end.waiting);
     EXPECT_EQ(trimmed(t.text(1, 1, 72, ScreenPage::Help)), "");
     EXPECT_EQ(t.text(1, 73, 3, ScreenPage::Help), " 2 ");
@@ -177,16 +177,16 @@ TEST(HelpViewerFile, MissingFileUsesInstalledCopyAndNeverCreatesOne) {
 
 TEST(HelpViewerFile, TheStartupDirectoryCopyWinsAndShortFilesEndInBlanks) {
     TestProgram t;
-    startInForms(t.program());
+    startInForms(t.ui());
     std::string file = numberedHelpFile();
     // Cut inside record 5: records 3 and 4 whole, 10 bytes of record 5.
     file.resize(4 * 82 + 10);
     t.writeFile("KSHELP.HLP", file);
     const fs::path installed = t.root() / "installed";
     writeNumberedHelpFile(installed);
-    t.program().installedDataDir = installed.string();
+    t.setInstalledDataDir(installed.string());
     t.keys("");
-    t.run([&] { runScreens(t.program().screen, showHelp(t.ui(), HelpTopics::MainMenu)); });
+    t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::MainMenu)); });
     EXPECT_EQ(trimmed(t.text(3, 1, 80, ScreenPage::Help)), "MainMenu 1");
     EXPECT_EQ(trimmed(t.text(4, 1, 80, ScreenPage::Help)), "MainMenu 2");
     EXPECT_EQ(t.text(5, 1, 80, ScreenPage::Help), "MainMenu 3" + std::string(70, ' '));
@@ -206,7 +206,7 @@ TEST(HelpViewerFile, AHelpFileThatCannotBeReadShowsTheInstalledCopyOrEmptyPages)
             SCOPED_TRACE(std::to_string(static_cast<int>(damage)) +
                          (installed ? " installed" : ""));
             TestProgram t;
-            startInForms(t.program());
+            startInForms(t.ui());
             switch (damage) {
                 case Damage::Directory:
                     fs::create_directories(t.startDir() / "KSHELP.HLP");
@@ -224,17 +224,17 @@ TEST(HelpViewerFile, AHelpFileThatCannotBeReadShowsTheInstalledCopyOrEmptyPages)
             }
             if (installed) {
                 writeNumberedHelpFile(t.root() / "share");
-                t.program().installedDataDir = (t.root() / "share").string();
+                t.setInstalledDataDir((t.root() / "share").string());
             }
             const auto end =
-                t.run([&] { runScreens(t.program().screen, showHelp(t.ui(), HelpTopics::Copy)); });
+                t.run([&] { runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::Copy)); });
             EXPECT_TRUE(end.waiting);  // the viewer waits for Esc
             EXPECT_EQ(t.screen().visiblePage(), ScreenPage::Help);
             EXPECT_EQ(trimmed(t.text(3, 1, 80, ScreenPage::Help)), installed ? "Copy 1" : "");
             EXPECT_EQ(t.ch(24, 1, ScreenPage::Help), 205);
             t.keys("Escape");
             EXPECT_FALSE(t.run([&] {
-                              runScreens(t.program().screen, showHelp(t.ui(), HelpTopics::Copy));
+                              runScreens(t.ui().screen, showHelp(t.ui(), HelpTopics::Copy));
                           }).waiting);
         }
     }

@@ -10,7 +10,7 @@
 #include "models/form/form_document.h"
 #include "screens/editor/editor_view.h"
 #include "tests/support/editor_pages.h"
-#include "tests/support/test_program.h"
+#include "tests/support/program_object.h"
 
 namespace kestra::test {
 

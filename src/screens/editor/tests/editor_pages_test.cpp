@@ -3,7 +3,7 @@
 
 #include "screens/editor/prompts.h"
 #include "screens/editor/view.h"
-#include "tests/support/test_program.h"
+#include "tests/support/program_object.h"
 
 namespace kestra {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/test_program.h"
+#include "tests/support/program_object.h"
 
 namespace kestra::test {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/files/file_browser.h"
+#include "screens/files/files_ui.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -23,12 +24,12 @@ constexpr uint8_t Attr(int fg, int bg) {
 
 struct DeleteFixture : ::testing::Test {
     test::TestProgram tp;
-    Program& p = tp.program();
+    FilesUi p = tp.files();
     void SetUp() override {
-        p.paths.currentPath = "C:\\FORMS";
-        p.paths.separator = "\\";
-        p.workPage = 0;
-        p.screen.setPages(0, 0);
+        p.ui.paths.currentPath = "C:\\FORMS";
+        p.ui.paths.separator = "\\";
+        p.ui.workPage = 0;
+        p.ui.screen.setPages(0, 0);
     }
     void writeForms(int n) {
         for (int i = 1; i <= n; ++i) {
@@ -39,7 +40,7 @@ struct DeleteFixture : ::testing::Test {
     }
     RunEnd deleteWith(const std::string& script) {
         tp.keys(script);
-        return tp.run([&] { runScreens(p.screen, deleteForm(p.files())); });
+        return tp.run([&] { runScreens(p.ui.screen, deleteForm(p)); });
     }
     std::string cell(int row, int column) { return tp.text(row, screenColumnOf(column), 12, 0); }
 };
@@ -57,9 +58,9 @@ TEST_F(DeleteFixture, ConfirmationRowNamesTheFile) {
     EXPECT_EQ(tp.attr(25, 30, 0), Attr(2, 0));
     EXPECT_EQ(tp.attr(25, 47, 0), Attr(10, 0));
     EXPECT_EQ(tp.text(25, 48, 33, 0), std::string(33, ' '));
-    EXPECT_EQ(p.screen.cursorRow(), 25);
-    EXPECT_EQ(p.screen.cursorColumn(), 47);
-    EXPECT_TRUE(p.screen.cursorVisible());
+    EXPECT_EQ(p.ui.screen.cursorRow(), 25);
+    EXPECT_EQ(p.ui.screen.cursorColumn(), 47);
+    EXPECT_TRUE(p.ui.screen.cursorVisible());
     EXPECT_EQ(tp.attr(14, 2, 0), Attr(7, 1));  // the highlight stays while it asks
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/files/files_ui.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -146,14 +147,14 @@ constexpr uint8_t Attr(int fg, int bg) {
 // A program on the main menu page, its forms directory C:\FORMS.
 struct ListFixture : ::testing::Test {
     test::TestProgram tp;
-    Program& p = tp.program();
+    FilesUi p = tp.files();
     void SetUp() override {
-        p.paths.currentPath = "C:\\FORMS";
-        p.paths.separator = "\\";
-        p.paths.startupPath = "C:\\FORMS";
-        p.paths.startupSeparator = "\\";
-        p.workPage = 0;
-        p.screen.setPages(0, 0);
+        p.ui.paths.currentPath = "C:\\FORMS";
+        p.ui.paths.separator = "\\";
+        p.ui.paths.startupPath = "C:\\FORMS";
+        p.ui.paths.startupSeparator = "\\";
+        p.ui.workPage = 0;
+        p.ui.screen.setPages(0, 0);
     }
     void writeForms(int n) {
         for (int i = 1; i <= n; ++i) {
@@ -166,7 +167,7 @@ struct ListFixture : ::testing::Test {
     std::pair<int, int> highlightAfter(const std::string& script, bool highlightShown = false) {
         tp.keys(script);
         EXPECT_TRUE(tp.run([&] {
-                          runScreens(p.screen, chooseFile(p.files(), {highlightShown, true}));
+                          runScreens(p.ui.screen, chooseFile(p, {highlightShown, true}));
                       }).waiting);
         return {p.browser.highlightRow, p.browser.highlightColumn};
     }
@@ -219,7 +220,7 @@ TEST_F(ListFixture, FiftyOneFormsPageTwoHoldsOneNameAndRightWraps) {
 
     // On page 2 with one used column, Right wraps to the next row.
     p.browser.highlightRow = 14;
-    drawHighlight(p.screen, p.browser);
+    drawHighlight(p.ui.screen, p.browser);
     // The highlight stays where it stands.
     EXPECT_EQ(highlightAfter("Right", true), std::make_pair(15, 1));
     EXPECT_EQ(highlightAfter("PgUp", true), std::make_pair(15, 1));
@@ -232,7 +233,7 @@ TEST_F(ListFixture, FiftyFormsFillOnePageAndPagingDoesNothing) {
     writeForms(50);
     listFiles(p.fileList(), ListingKind::Initial);
     EXPECT_EQ(tp.text(12, 50, 14, 0), std::string(14, ' '));
-    showFilePage(p.screen, p.browser, ListingKind::PageDown);
+    showFilePage(p.ui.screen, p.browser, ListingKind::PageDown);
     EXPECT_EQ(p.browser.page, 1);
     EXPECT_EQ(cell(23, 5), "F050    .FMS");
 }
@@ -258,7 +259,7 @@ TEST_F(ListFixture, AllFilesModeWarnsAndSkipsNamesWithoutExtension) {
     tp.writeFile("A.B", "x");
     tp.writeFile("README", "x");
     tp.writeFile("F.FMS", "x");
-    toggleAllFiles(p.screen, p.browser);
+    toggleAllFiles(p.ui.screen, p.browser);
     EXPECT_EQ(tp.text(25, 46, 3, 0), " KS");
     EXPECT_EQ(tp.attr(25, 46, 0), Attr(0, 6));
     listFiles(p.fileList(), ListingKind::Fresh);
@@ -268,7 +269,7 @@ TEST_F(ListFixture, AllFilesModeWarnsAndSkipsNamesWithoutExtension) {
     EXPECT_EQ(tp.text(24, 23, 34, 0), "All Files Showing   -   Be Careful");
     EXPECT_EQ(tp.attr(24, 1, 0), Attr(0, 3));
     EXPECT_EQ(tp.attr(24, 80, 0), Attr(0, 3));
-    toggleAllFiles(p.screen, p.browser);
+    toggleAllFiles(p.ui.screen, p.browser);
     EXPECT_EQ(tp.text(25, 46, 3, 0), "All");
     listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_EQ(p.browser.count, 1);
@@ -324,7 +325,7 @@ TEST_F(ListFixture, NoFilesFoundShowsTheMessageOfTheMode) {
 TEST_F(ListFixture, SearchFailureShowsUnknownErrorAndListsNothing) {
     tp.writeFile("OLD.FMS", "x");
     listFiles(p.fileList(), ListingKind::Initial);
-    p.paths.currentPath = "C:\\NOWHERE";
+    p.ui.paths.currentPath = "C:\\NOWHERE";
     listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_EQ(p.browser.findResult, 76);
     EXPECT_EQ(p.browser.count, 0);
@@ -387,7 +388,7 @@ TEST_F(ListFixture, HighlightColoursAndChoice) {
     listFiles(p.fileList(), ListingKind::Initial);
     std::optional<ChosenFile> chosen;
     tp.keys("Right Enter");
-    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p.files(), {false, false})); });
+    tp.run([&] { chosen = runScreens(p.ui.screen, chooseFile(p, {false, false})); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->cellText, "F011    .FMS");
     EXPECT_EQ(chosen->fileName, "F011.FMS");
@@ -399,7 +400,7 @@ TEST_F(ListFixture, HighlightColoursAndChoice) {
 
     // Opening or deleting a form keeps the highlight on the chosen cell.
     tp.keys("Enter");
-    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p.files(), {false, true})); });
+    tp.run([&] { chosen = runScreens(p.ui.screen, chooseFile(p, {false, true})); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->fileName, "F001.FMS");
     for (int c = 1; c <= 14; ++c) EXPECT_EQ(tp.attr(14, c, 0), Attr(7, 1)) << c;
@@ -413,7 +414,7 @@ TEST_F(ListFixture, EnterOnAnEmptyCellIsRefusedAndEscCancels) {
     tp.takeTones();
     std::optional<ChosenFile> chosen{ChosenFile{}};
     tp.keys("Up Enter Escape");
-    RunEnd end = tp.run([&] { chosen = runScreens(p.screen, chooseFile(p.files())); });
+    RunEnd end = tp.run([&] { chosen = runScreens(p.ui.screen, chooseFile(p)); });
     EXPECT_FALSE(end.waiting);
     EXPECT_FALSE(chosen.has_value());
     EXPECT_EQ(tp.takeTones(), "error");
@@ -427,7 +428,7 @@ TEST_F(ListFixture, AltFInsideTheLoopRelistsAndKeepsTheCell) {
     listFiles(p.fileList(), ListingKind::Initial);
     std::optional<ChosenFile> chosen;
     tp.keys("M-f Enter");
-    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p.files())); });
+    tp.run([&] { chosen = runScreens(p.ui.screen, chooseFile(p)); });
     EXPECT_EQ(p.browser.mode, BrowserMode::AllFiles);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->fileName, "A.TXT");
@@ -442,17 +443,17 @@ TEST_F(ListFixture, PrintersModeKeepsTheHighlightAndIgnoresTheFormKeys) {
     p.browser.highlightColumn = 1;
     std::optional<ChosenFile> chosen;
     tp.keys("M-h M-f M-c Enter");
-    tp.run([&] { chosen = runScreens(p.screen, chooseFile(p.files())); });
+    tp.run([&] { chosen = runScreens(p.ui.screen, chooseFile(p)); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->cellText, "LASER   .PRT");
     EXPECT_EQ(p.browser.mode, BrowserMode::Printers);
-    EXPECT_EQ(p.screen.visiblePage(), 0);
+    EXPECT_EQ(p.ui.screen.visiblePage(), 0);
 }
 
 TEST_F(ListFixture, OnTheEditorPageOnlyThePathIsShown) {
     tp.writeFile("A.FMS", "x");
-    p.workPage = 1;
-    p.screen.setPages(1, 1);
+    p.ui.workPage = 1;
+    p.ui.screen.setPages(1, 1);
     p.browser.findResult = 2;
     listFiles(p.fileList(), ListingKind::Fresh);
     EXPECT_EQ(tp.text(25, 33, 36, 1), "C:\\FORMS" + std::string(28, ' '));

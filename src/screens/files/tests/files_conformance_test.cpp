@@ -9,6 +9,7 @@
 
 #include "screens/files/delete_form.h"
 #include "screens/files/file_browser.h"
+#include "screens/files/files_ui.h"
 #include "screens/files/paths.h"
 #include "tests/support/test_program.h"
 
@@ -34,29 +35,28 @@ TEST(DeleteConfirmation, QuestionKeepsItsColumnsForShortExtensions) {
     };
     for (const Case& c : cases) {
         TestProgram tp;
-        Program& p = tp.program();
-        p.paths.currentPath = "C:\\FORMS";
-        p.paths.separator = "\\";
-        p.workPage = 0;
-        p.screen.setPages(0, 0);
+        FilesUi p = tp.files();
+        p.ui.paths.currentPath = "C:\\FORMS";
+        p.ui.paths.separator = "\\";
+        p.ui.workPage = 0;
+        p.ui.screen.setPages(0, 0);
         p.browser.mode = c.mode;
         tp.writeFile(c.file, "x");
         listFiles(p.fileList(), ListingKind::Initial);
         ASSERT_EQ(p.browser.findResult, 0) << c.file;
         tp.keys("Enter");
-        ASSERT_TRUE(tp.run([&] { runScreens(p.screen, deleteForm(p.files())); }).waiting) << c.file;
+        ASSERT_TRUE(tp.run([&] { runScreens(p.ui.screen, deleteForm(p)); }).waiting) << c.file;
         EXPECT_EQ(tp.text(25, 1, 47, 0),
                   std::string("Delete   ") + c.shown + "    Are You Sure?  (Y/N) N")
             << c.file;
         EXPECT_EQ(tp.attr(25, 21, 0), attributeFor(11, 0)) << c.file;
         EXPECT_EQ(tp.attr(25, 22, 0), attributeFor(2, 0)) << c.file;
         EXPECT_EQ(tp.attr(25, 47, 0), attributeFor(10, 0)) << c.file;
-        EXPECT_EQ(p.screen.cursorColumn(), 47) << c.file;
+        EXPECT_EQ(p.ui.screen.cursorColumn(), 47) << c.file;
 
         // Once more to the end: the file goes.
         tp.keys("Enter Y");
-        EXPECT_FALSE(tp.run([&] { runScreens(p.screen, deleteForm(p.files())); }).waiting)
-            << c.file;
+        EXPECT_FALSE(tp.run([&] { runScreens(p.ui.screen, deleteForm(p)); }).waiting) << c.file;
         EXPECT_FALSE(tp.fileExists(c.file)) << c.file;
     }
 }
@@ -67,21 +67,20 @@ TEST(DeleteConfirmation, QuestionKeepsItsColumnsForShortExtensions) {
 TEST(SaveLinePath, LongStartupDirectoryStaysShownByItsEnd) {
     const std::string dir = "C:\\VERYLONGDIRECTORYNAME1\\SECONDLEVELDIR\\THIRD";
     TestProgram tp(dir);
-    Program& p = tp.program();
+    FilesUi p = tp.files();
     tp.initPaths();
-    ASSERT_EQ(p.paths.startupPath, dir);
+    ASSERT_EQ(p.ui.paths.startupPath, dir);
     std::filesystem::create_directories(tp.hostPath("DATA"));
-    p.paths.currentPath = "C:\\DATA";
-    p.paths.separator = "\\";
-    p.workPage = 1;
-    p.screen.setPages(1, 1);
+    p.ui.paths.currentPath = "C:\\DATA";
+    p.ui.paths.separator = "\\";
+    p.ui.workPage = 1;
+    p.ui.screen.setPages(1, 1);
     tp.keys("\"?\" Enter");
-    ASSERT_TRUE(
-        tp.run([&] { runScreens(p.screen, editPath(p.files(), PathPlace::SaveLine)); }).waiting);
-    EXPECT_EQ(p.paths.currentPath, dir);
+    ASSERT_TRUE(tp.run([&] { runScreens(p.ui.screen, editPath(p, PathPlace::SaveLine)); }).waiting);
+    EXPECT_EQ(p.ui.paths.currentPath, dir);
     EXPECT_EQ(tp.text(25, 33, 36, 1), dir.substr(dir.size() - 36));
-    EXPECT_EQ(p.screen.cursorRow(), 25);
-    EXPECT_EQ(p.screen.cursorColumn(), 69);
+    EXPECT_EQ(p.ui.screen.cursorRow(), 25);
+    EXPECT_EQ(p.ui.screen.cursorColumn(), 69);
 }
 
 }  // namespace

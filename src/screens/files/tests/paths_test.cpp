@@ -13,6 +13,7 @@
 
 #include "platform/terminal/headless_console.h"
 #include "platform/terminal/key_script.h"
+#include "screens/files/files_ui.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -59,23 +60,23 @@ class PathField : public ::testing::Test {
         std::filesystem::create_directories(t.hostPath("FORMS/JOBS"));
         t.initPaths();
     }
-    Program& p() { return t.program(); }
+    FilesUi p() { return t.files(); }
     // Runs the main menu's Alt-C: the dialog and the field.
     RunEnd mainMenu(const std::string& script) {
         t.keys(script);
         return t.run([&] {
-            changePathDialog(p().screen, p().paths);
-            exit = runScreens(p().screen, editPath(p().files(), PathPlace::MainMenu)).exit;
+            changePathDialog(p().ui.screen, p().ui.paths);
+            exit = runScreens(p().ui.screen, editPath(p(), PathPlace::MainMenu)).exit;
         });
     }
     // Runs the save line's path field on the editor page.
     RunEnd saveLine(const std::string& script) {
-        p().workPage = 1;
-        p().screen.setPages(1, 1);
+        p().ui.workPage = 1;
+        p().ui.screen.setPages(1, 1);
         t.keys(script);
         return t.run([&] {
             const PathFieldResult result =
-                runScreens(p().screen, editPath(p().files(), PathPlace::SaveLine));
+                runScreens(p().ui.screen, editPath(p(), PathPlace::SaveLine));
             exit = result.exit;
             changed = result.changed;
         });
@@ -108,8 +109,8 @@ TEST_F(PathField, ValidPathIsTakenAndListed) {
     RunEnd end = mainMenu("C-e " + typed("c:\\data") + " Enter");
     EXPECT_FALSE(end.waiting);
     EXPECT_EQ(exit, PathExit::Enter);
-    EXPECT_EQ(p().paths.currentPath, "C:\\DATA");
-    EXPECT_EQ(p().paths.separator, "\\");
+    EXPECT_EQ(p().ui.paths.currentPath, "C:\\DATA");
+    EXPECT_EQ(p().ui.paths.separator, "\\");
     EXPECT_FALSE(p().pathEdit.pathModified);
     EXPECT_EQ(p().browser.findResult, 0);  // the new listing found the form
     EXPECT_EQ(t.text(12, 1, 7), "C:\\DATA");
@@ -120,8 +121,8 @@ TEST_F(PathField, ValidPathIsTakenAndListed) {
 TEST_F(PathField, RootIsAccepted) {
     RunEnd end = mainMenu("BSpace BSpace BSpace BSpace BSpace Enter");
     EXPECT_FALSE(end.waiting);
-    EXPECT_EQ(p().paths.currentPath, "C:\\");
-    EXPECT_EQ(p().paths.separator, "");
+    EXPECT_EQ(p().ui.paths.currentPath, "C:\\");
+    EXPECT_EQ(p().ui.paths.separator, "");
 }
 
 TEST_F(PathField, RefusedPathsShowTheirMessage) {
@@ -141,18 +142,18 @@ TEST_F(PathField, RefusedPathsShowTheirMessage) {
         fresh.initPaths();
         fresh.keys("C-e " + typed(c.typed) + " Enter");
         RunEnd end = fresh.run([&] {
-            changePathDialog(fresh.program().screen, fresh.program().paths);
-            runScreens(fresh.program().screen, editPath(fresh.files(), PathPlace::MainMenu));
+            changePathDialog(fresh.ui().screen, fresh.ui().paths);
+            runScreens(fresh.ui().screen, editPath(fresh.files(), PathPlace::MainMenu));
         });
         SCOPED_TRACE(c.typed);
         EXPECT_TRUE(end.waiting);  // the field stays open
         const std::string message = c.message;
         EXPECT_EQ(fresh.text(17, 30, static_cast<int>(message.size())), message);
         EXPECT_EQ(fresh.attr(17, 30), Red);
-        EXPECT_EQ(fresh.program().browser.findResult, c.outcome);
+        EXPECT_EQ(fresh.files().browser.findResult, c.outcome);
         EXPECT_EQ(fresh.takeTones(), "error");
-        EXPECT_EQ(fresh.program().paths.currentPath, c.typed);
-        EXPECT_TRUE(fresh.program().pathEdit.pathModified);
+        EXPECT_EQ(fresh.ui().paths.currentPath, c.typed);
+        EXPECT_TRUE(fresh.files().pathEdit.pathModified);
     }
 }
 
@@ -167,9 +168,9 @@ TEST_F(PathField, TrailingBackslashIsMarkedAndCanBeMended) {
     TestProgram& again = t;
     again.keys("BSpace Enter");
     end = again.run(
-        [&] { exit = runScreens(p().screen, editPath(p().files(), PathPlace::MainMenu)).exit; });
+        [&] { exit = runScreens(p().ui.screen, editPath(p(), PathPlace::MainMenu)).exit; });
     EXPECT_FALSE(end.waiting);
-    EXPECT_EQ(p().paths.currentPath, "C:\\FORMS");
+    EXPECT_EQ(p().ui.paths.currentPath, "C:\\FORMS");
 }
 
 TEST_F(PathField, WithoutDriveTheDriveIsMarked) {
@@ -181,12 +182,12 @@ TEST_F(PathField, WithoutDriveTheDriveIsMarked) {
 }
 
 TEST_F(PathField, QuestionMarkRestoresTheStartupPath) {
-    p().paths.currentPath = "C:\\DATA";
-    p().paths.separator = "\\";
+    p().ui.paths.currentPath = "C:\\DATA";
+    p().ui.paths.separator = "\\";
     RunEnd end = mainMenu("\"?\" Enter");
     EXPECT_FALSE(end.waiting);
     EXPECT_EQ(exit, PathExit::Enter);
-    EXPECT_EQ(p().paths.currentPath, "C:\\FORMS");
+    EXPECT_EQ(p().ui.paths.currentPath, "C:\\FORMS");
     EXPECT_FALSE(p().pathEdit.pathModified);
     EXPECT_EQ(t.text(12, 1, 8), "C:\\FORMS");
 }
@@ -216,12 +217,12 @@ TEST_F(PathField, KeyRules) {
         fresh.screen().assignFunctionKey(5, "\x05");
         fresh.keys(c.keys);
         RunEnd end = fresh.run([&] {
-            changePathDialog(fresh.program().screen, fresh.program().paths);
-            runScreens(fresh.program().screen, editPath(fresh.files(), PathPlace::MainMenu));
+            changePathDialog(fresh.ui().screen, fresh.ui().paths);
+            runScreens(fresh.ui().screen, editPath(fresh.files(), PathPlace::MainMenu));
         });
         SCOPED_TRACE(c.keys);
         EXPECT_TRUE(end.waiting);
-        EXPECT_EQ(fresh.program().paths.currentPath, c.path);
+        EXPECT_EQ(fresh.ui().paths.currentPath, c.path);
         EXPECT_EQ(fresh.takeTones(), c.tones);
         // What the field shows is the path.
         EXPECT_EQ(fresh.text(14, 15, 36), (c.path + std::string(36, ' ')).substr(0, 36));
@@ -234,7 +235,7 @@ TEST_F(PathField, FieldHoldsThirtySixCharacters) {
     const std::string full = "C:\\" + std::string(33, 'A');
     RunEnd end = mainMenu("C-e " + typed(full + "B"));
     ASSERT_TRUE(end.waiting);
-    EXPECT_EQ(p().paths.currentPath, full);
+    EXPECT_EQ(p().ui.paths.currentPath, full);
     EXPECT_EQ(t.takeTones(), "error");
 }
 
@@ -253,8 +254,8 @@ TEST_F(PathField, SaveLineTabMovesOnWithoutListing) {
     RunEnd end = saveLine("BSpace BSpace BSpace BSpace BSpace BSpace Tab");
     EXPECT_FALSE(end.waiting);
     EXPECT_EQ(exit, PathExit::Tab);
-    EXPECT_EQ(p().paths.currentPath, "C:");
-    EXPECT_EQ(p().paths.separator, "");
+    EXPECT_EQ(p().ui.paths.currentPath, "C:");
+    EXPECT_EQ(p().ui.paths.separator, "");
     // The message area is reset to the separator row.
     EXPECT_EQ(t.ch(24, 27), 223);
     EXPECT_EQ(t.ch(24, 68), 223);
@@ -273,10 +274,10 @@ TEST_F(PathField, SaveLineMessageOffersTheDefault) {
 }
 
 TEST_F(PathField, SaveLineQuestionMarkStaysInTheField) {
-    p().paths.currentPath = "C:\\DATA";
+    p().ui.paths.currentPath = "C:\\DATA";
     RunEnd end = saveLine("\"?\" Enter");
     EXPECT_TRUE(end.waiting);
-    EXPECT_EQ(p().paths.currentPath, "C:\\FORMS");
+    EXPECT_EQ(p().ui.paths.currentPath, "C:\\FORMS");
     // On the editor page the listing only shows the path on row 25.
     EXPECT_EQ(t.text(25, 33, 36), "C:\\FORMS" + std::string(28, ' '));
 }
@@ -285,8 +286,8 @@ TEST_F(PathField, SaveLineEscKeepsThePathInForce) {
     RunEnd end = saveLine("C-e \"X\" Escape");
     EXPECT_FALSE(end.waiting);
     EXPECT_EQ(exit, PathExit::Escape);
-    EXPECT_EQ(p().paths.currentPath, "C:\\FORMS");
-    EXPECT_EQ(p().paths.separator, "\\");
+    EXPECT_EQ(p().ui.paths.currentPath, "C:\\FORMS");
+    EXPECT_EQ(p().ui.paths.separator, "\\");
     EXPECT_EQ(p().browser.findResult, 0);
     EXPECT_EQ(t.takeTones(), "");
 }
@@ -294,10 +295,10 @@ TEST_F(PathField, SaveLineEscKeepsThePathInForce) {
 TEST_F(PathField, HelpKeepsTheFieldGoing) {
     RunEnd end = mainMenu("M-h Escape \"X\"");
     ASSERT_TRUE(end.waiting);
-    EXPECT_EQ(p().help.lastTopic, HelpTopics::PathField);
+    EXPECT_EQ(p().ui.help.lastTopic, HelpTopics::PathField);
     EXPECT_EQ(t.screen().visiblePage(), 0);
     EXPECT_TRUE(t.screen().cursorVisible());
-    EXPECT_EQ(p().paths.currentPath, "C:\\FORMSX");
+    EXPECT_EQ(p().ui.paths.currentPath, "C:\\FORMSX");
 }
 
 // A drive A without a disk, beside drive C.

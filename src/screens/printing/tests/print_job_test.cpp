@@ -10,6 +10,7 @@
 
 #include "models/print/printer_definition.h"
 #include "platform/dos/dos.h"
+#include "screens/printing/printing_ui.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -58,14 +59,15 @@ class FailingPort : public MemoryPrinterPort {
 
 struct PrintJob : ::testing::Test {
     TestProgram t;
-    Program& pc = t.program();
+    PrintingUi pc = t.printing();
     PrintOutcome outcome = PrintOutcome::Completed;
 
     bool print(FormDocument& doc, const std::string& script = "") {
         t.keys(script);
         return !t.run([&] {
-                     outcome = runScreens(
-                         pc.screen, printOpenForm(pc.ui(), pc.printer, pc.printerProfile, doc));
+                     outcome =
+                         runScreens(pc.files.ui.screen,
+                                    printOpenForm(pc.files.ui, pc.printer, pc.printerProfile, doc));
                  }).waiting;
     }
 };
@@ -139,9 +141,9 @@ TEST_F(PrintJob, APrinterErrorShowsTheNoticeWithThePortsCause) {
         ASSERT_TRUE(failing
                         .run([&] {
                             result =
-                                runScreens(failing.program().screen,
-                                           printOpenForm(failing.ui(), failing.program().printer,
-                                                         failing.program().printerProfile, doc));
+                                runScreens(failing.ui().screen,
+                                           printOpenForm(failing.ui(), failing.printing().printer,
+                                                         failing.printing().printerProfile, doc));
                         })
                         .waiting);
         EXPECT_EQ(failing.text(25, 15, 15), " PRINTER ERROR ");
@@ -151,9 +153,9 @@ TEST_F(PrintJob, APrinterErrorShowsTheNoticeWithThePortsCause) {
         ASSERT_FALSE(failing
                          .run([&] {
                              result =
-                                 runScreens(failing.program().screen,
-                                            printOpenForm(failing.ui(), failing.program().printer,
-                                                          failing.program().printerProfile, doc));
+                                 runScreens(failing.ui().screen,
+                                            printOpenForm(failing.ui(), failing.printing().printer,
+                                                          failing.printing().printerProfile, doc));
                          })
                          .waiting);
         EXPECT_EQ(result, PrintOutcome::PrinterError);
@@ -170,7 +172,7 @@ TEST_F(PrintJob, AJobShowsTheScreenAtMostOnce) {
     doc.setWidth(4);
     for (int row = 1; row <= FormRows; ++row)
         for (int col = 1; col <= FormMaxColumns; ++col) doc.ch(row, col) = 'A' + row % 26;
-    pc.screen.writeAt(25, 15, "PRINTING");
+    pc.files.ui.screen.writeAt(25, 15, "PRINTING");
     const int before = t.console().presents();
     ASSERT_TRUE(print(doc));
     EXPECT_EQ(t.console().presents() - before, 1);

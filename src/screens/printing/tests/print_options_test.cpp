@@ -9,6 +9,7 @@
 
 #include "models/print/printer_definition.h"
 #include "models/print/tests/pitch_profiles.h"
+#include "screens/printing/printing_ui.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -26,14 +27,15 @@ using test::withPitches;
 
 struct PrintOptions : ::testing::Test {
     TestProgram t;
-    Program& pc = t.program();
+    PrintingUi pc = t.printing();
     PrintChoice choice = PrintChoice::Cancelled;
 
     // Runs the dialog on `script`; true when it returned (did not wait).
     bool dialog(const std::string& script) {
         t.keys(script);
         return !t.run([&] {
-                     choice = runScreens(pc.screen, printOptions(pc.ui(), pc.printerProfile));
+                     choice = runScreens(pc.files.ui.screen,
+                                         printOptions(pc.files.ui, pc.printerProfile));
                  }).waiting;
     }
     std::string direction() const { return t.text(25, 52, 4); }
@@ -42,7 +44,7 @@ struct PrintOptions : ::testing::Test {
 
 TEST_F(PrintOptions, LayoutAndColoursAfterALoad) {
     pc.printerProfile = withPitches("P10", "P12", "P15");
-    pc.screen.writeAt(25, 1, std::string(80, '#'), 7, 0);
+    pc.files.ui.screen.writeAt(25, 1, std::string(80, '#'), 7, 0);
     ASSERT_FALSE(dialog(""));
     const std::string line = std::string(" PRINT ") + "\xDD Cursor Keys Change Mode \xDD \x1B\x1A" +
                              "  Bi-Directional \xDD\x18\x19 Off CPI";
@@ -130,10 +132,10 @@ TEST_F(PrintOptions, EscCancelsAndKeepsTheChoices) {
 TEST_F(PrintOptions, AltHShowsTheDialogsHelpAndComesBack) {
     pc.printerProfile = withPitches("P10", "", "");
     ASSERT_FALSE(dialog("M-h"));
-    EXPECT_EQ(pc.screen.visiblePage(), ScreenPage::Help);
-    EXPECT_EQ(pc.help.lastTopic, HelpTopics::PrintOptions);
+    EXPECT_EQ(pc.files.ui.screen.visiblePage(), ScreenPage::Help);
+    EXPECT_EQ(pc.files.ui.help.lastTopic, HelpTopics::PrintOptions);
     ASSERT_TRUE(dialog("M-h Escape Up Enter"));
-    EXPECT_EQ(pc.screen.visiblePage(), ScreenPage::Shell);
+    EXPECT_EQ(pc.files.ui.screen.visiblePage(), ScreenPage::Shell);
     EXPECT_EQ(choice, PrintChoice::Confirmed);
     EXPECT_EQ(pitch(), "  10");
 }

@@ -10,6 +10,7 @@
 
 #include "models/print/printer_definition.h"
 #include "screens/printing/printer_setup.h"
+#include "screens/printing/printing_ui.h"
 #include "tests/support/test_program.h"
 
 namespace kestra {
@@ -100,10 +101,10 @@ TEST(PrinterPanel, ShowsNameAndSupportedStyles) {
     for (const auto& c : cases) {
         TestProgram t;
         // A full panel first: every row the new one does not use must be blanked.
-        t.program().printerProfile = cases[3].profile;
-        drawPrinterPanel(t.program().screen, t.program().printerProfile);
-        t.program().printerProfile = c.profile;
-        drawPrinterPanel(t.program().screen, t.program().printerProfile);
+        t.printing().printerProfile = cases[3].profile;
+        drawPrinterPanel(t.ui().screen, t.printing().printerProfile);
+        t.printing().printerProfile = c.profile;
+        drawPrinterPanel(t.ui().screen, t.printing().printerProfile);
         EXPECT_EQ(panelRows(t), padTo10(c.rows)) << c.what;
         EXPECT_EQ(t.text(12, 41, 18, 0), "Current Printer:  ") << c.what;
         EXPECT_EQ(rtrim(t.text(12, 59, 21, 0)), c.profile.name) << c.what;
@@ -112,8 +113,8 @@ TEST(PrinterPanel, ShowsNameAndSupportedStyles) {
 
 TEST(PrinterPanel, LayoutAndColours) {
     TestProgram t;
-    t.program().printerProfile.name = "A PRINTER NAME LONGER THAN THE FIELD";
-    drawPrinterPanel(t.program().screen, t.program().printerProfile);
+    t.printing().printerProfile.name = "A PRINTER NAME LONGER THAN THE FIELD";
+    drawPrinterPanel(t.ui().screen, t.printing().printerProfile);
     EXPECT_EQ(t.text(12, 59, 21, 0), "A PRINTER NAME LONGER");  // cut to the field
     EXPECT_EQ(t.ch(12, 80, 0), 0);                              // column 80 untouched
     EXPECT_EQ(t.attr(12, 41, 0), 0x02);
@@ -138,19 +139,20 @@ struct SelectionFixture {
         for (const auto& [name, bytes] : files) t.writeFile(name, bytes);
         t.writeFile("KS.INI", "PLAIN   .PRT\r\n");  // no 0x1A: shows whether it was rewritten
     }
-    Program& p() { return t.program(); }
+    PrintingUi p() { return t.printing(); }
     test::RunEnd select(const std::string& keys) {
         t.keys(keys);
         return t.run(
-            [&] { runScreens(p().screen, selectPrinter(p().files(), p().printerProfile)); });
+            [&] { runScreens(p().files.ui.screen, selectPrinter(p().files, p().printerProfile)); });
     }
 };
 
 TEST(SelectPrinter, ListsDefinitionsWithTheActiveOneHighlighted) {
     SelectionFixture f({{"EPSONFX.PRT", shipped("EPSONFX.PRT")}, {"NOTES.TXT", "x"}});
     f.t.writeFile("FORM1.FMS", "");
-    f.p().settings.printerFile = "EPSONFX .PRT";
-    loadPrinterDefinition(f.p().dos, f.p().paths, f.p().settings, f.p().printerProfile);
+    f.p().files.ui.settings.printerFile = "EPSONFX .PRT";
+    loadPrinterDefinition(f.p().files.ui.dos, f.p().files.ui.paths, f.p().files.ui.settings,
+                          f.p().printerProfile);
 
     EXPECT_TRUE(f.select("").waiting);
     // PLAIN first, then the definitions only; no path or count on row 12.
@@ -169,7 +171,7 @@ TEST(SelectPrinter, PickingAnotherPrinterRewritesSettingsThenLoads) {
     EXPECT_TRUE(f.select("Down Enter").waiting);
 
     EXPECT_EQ(f.t.readFile("KS.INI"), "EPSONLQ .PRT\r\n\x1A");
-    EXPECT_EQ(f.p().settings.printerFile, "EPSONLQ .PRT");
+    EXPECT_EQ(f.p().files.ui.settings.printerFile, "EPSONLQ .PRT");
     EXPECT_EQ(f.p().printerProfile.name, "Epson LQ (ESC/P2)");
     EXPECT_EQ(f.p().printerProfile.pitch15, "\x1Bg");
     EXPECT_TRUE(f.p().printerProfile.unidirectional);
@@ -191,15 +193,15 @@ TEST(SelectPrinter, EscapeRestoresTheFormsList) {
     SelectionFixture f({{"EPSONFX.PRT", shipped("EPSONFX.PRT")}});
     std::filesystem::create_directories(f.t.hostPath("JOBS"));
     f.t.writeFile("../JOBS/FORM1.FMS", "");
-    f.p().paths.currentPath = "C:\\JOBS";
-    f.p().paths.separator = "\\";
-    f.p().browser.mode = BrowserMode::AllFiles;
+    f.p().files.ui.paths.currentPath = "C:\\JOBS";
+    f.p().files.ui.paths.separator = "\\";
+    f.p().files.browser.mode = BrowserMode::AllFiles;
 
     EXPECT_FALSE(f.select("Down Enter Escape").waiting);
     EXPECT_EQ(f.t.readFile("KS.INI"), "EPSONFX .PRT\r\n\x1A");
-    EXPECT_EQ(f.p().paths.currentPath, "C:\\JOBS");
-    EXPECT_EQ(f.p().paths.separator, "\\");
-    EXPECT_EQ(f.p().browser.mode, BrowserMode::AllFiles);
+    EXPECT_EQ(f.p().files.ui.paths.currentPath, "C:\\JOBS");
+    EXPECT_EQ(f.p().files.ui.paths.separator, "\\");
+    EXPECT_EQ(f.p().files.browser.mode, BrowserMode::AllFiles);
     EXPECT_EQ(rtrim(f.t.text(12, 1, 36, 0)), "C:\\JOBS");
     EXPECT_EQ(f.t.text(14, 2, 12, 0), "FORM1   .FMS");
     EXPECT_EQ(rtrim(f.t.text(15, 2, 12, 0)), "");
@@ -230,9 +232,9 @@ TEST(SelectPrinter, WriteProtectedDiskAsksAgainOrGivesUp) {
         f.t.dos().injectFault({DosOp::Create, 0, ErrorCodes::PermissionDenied});
         EXPECT_FALSE(f.select("Down Enter Escape").waiting);
         EXPECT_EQ(f.t.readFile("KS.INI"), "PLAIN   .PRT\r\n");
-        EXPECT_EQ(f.p().settings.printerFile, "PLAIN   .PRT");
+        EXPECT_EQ(f.p().files.ui.settings.printerFile, "PLAIN   .PRT");
         EXPECT_TRUE(f.p().printerProfile.isPlain());
-        EXPECT_EQ(f.p().browser.mode, BrowserMode::Forms);
+        EXPECT_EQ(f.p().files.browser.mode, BrowserMode::Forms);
     }
 }
 
@@ -248,7 +250,7 @@ TEST(SelectPrinter, DamagedDefinitionIsReportedAndTheActiveOneStays) {
 TEST(SelectPrinter, AfterADamagedPickTheSettingsNameTheActivePrinterAgain) {
     SelectionFixture f(SelectionFixture::Files{{"BAD.PRT", "BROKEN\r\n\x1B@\r\n"}});
     EXPECT_TRUE(f.select("Down Enter Space").waiting);
-    EXPECT_EQ(f.p().settings.printerFile, "PLAIN   .PRT");
+    EXPECT_EQ(f.p().files.ui.settings.printerFile, "PLAIN   .PRT");
     EXPECT_EQ(f.t.readFile("KS.INI"), "PLAIN   .PRT\r\n\x1A");
     EXPECT_TRUE(f.p().printerProfile.isPlain());
     EXPECT_EQ(rtrim(f.t.text(24, 1, 80, 0)), "");
@@ -258,14 +260,15 @@ TEST(SelectPrinter, AfterADamagedPickTheSettingsNameTheActivePrinterAgain) {
 
 TEST(DamagedDefinitionNotice, FallsBackToPlain) {
     TestProgram t;
-    Program& p = t.program();
-    p.settings.printerFile = "BAD     .PRT";
+    PrintingUi p = t.printing();
+    p.files.ui.settings.printerFile = "BAD     .PRT";
     p.printerProfile = profileOf(definition("BAD", {{11, "x"}}));
     p.printerProfile.unidirectional = true;
     t.keys("Space");
     EXPECT_FALSE(t.run([&] {
-                      runScreens(p.screen, showDamagedDefinitionNotice(p.screen, p.settings,
-                                                                       p.printerProfile));
+                      runScreens(p.files.ui.screen,
+                                 showDamagedDefinitionNotice(p.files.ui.screen, p.files.ui.settings,
+                                                             p.printerProfile));
                   }).waiting);
     EXPECT_EQ(t.takeTones(), "alert");
     EXPECT_EQ(t.text(10, 26, 30, 0), "File  BAD     .PRT  Is Damaged");
@@ -274,7 +277,7 @@ TEST(DamagedDefinitionNotice, FallsBackToPlain) {
     EXPECT_EQ(t.text(24, 31, 19, 0), "Any Key to Continue");
     EXPECT_EQ(t.attr(24, 31, 0), 0x08);
     EXPECT_EQ(t.unreadKeys(), 0u);
-    EXPECT_EQ(p.settings.printerFile, "PLAIN   .PRT");
+    EXPECT_EQ(p.files.ui.settings.printerFile, "PLAIN   .PRT");
     EXPECT_EQ(p.printerProfile.name, "PLAIN");
     EXPECT_TRUE(p.printerProfile.isPlain());
     EXPECT_TRUE(p.printerProfile.pitch10.empty());
@@ -284,25 +287,26 @@ TEST(DamagedDefinitionNotice, FallsBackToPlain) {
 TEST(LoadPrinterDefinition, ReadsFromTheStartupDirectory) {
     TestProgram t;
     t.initPaths();
-    Program& p = t.program();
+    PrintingUi p = t.printing();
     t.writeFile("HPPCL5.PRT", shipped("HPPCL5.PRT"));
-    p.settings.printerFile = "HPPCL5  .PRT";
-    p.paths.currentPath = "C:\\";  // the forms path plays no part
-    p.paths.separator = "";
-    loadPrinterDefinition(p.dos, p.paths, p.settings, p.printerProfile);
+    p.files.ui.settings.printerFile = "HPPCL5  .PRT";
+    p.files.ui.paths.currentPath = "C:\\";  // the forms path plays no part
+    p.files.ui.paths.separator = "";
+    loadPrinterDefinition(p.files.ui.dos, p.files.ui.paths, p.files.ui.settings, p.printerProfile);
     EXPECT_EQ(p.printerProfile.name, "HP LaserJet (PCL 5)");
 
-    p.settings.printerFile = "GONE    .PRT";
+    p.files.ui.settings.printerFile = "GONE    .PRT";
     try {
-        loadPrinterDefinition(p.dos, p.paths, p.settings, p.printerProfile);
+        loadPrinterDefinition(p.files.ui.dos, p.files.ui.paths, p.files.ui.settings,
+                              p.printerProfile);
         ADD_FAILURE() << "a missing file was accepted";
     } catch (const DosError& e) {
         EXPECT_EQ(e.code, ErrorCodes::FileNotFound);
     }
     EXPECT_EQ(p.printerProfile.name, "HP LaserJet (PCL 5)");  // unchanged
 
-    p.settings.printerFile = "PLAIN   .PRT";
-    loadPrinterDefinition(p.dos, p.paths, p.settings, p.printerProfile);
+    p.files.ui.settings.printerFile = "PLAIN   .PRT";
+    loadPrinterDefinition(p.files.ui.dos, p.files.ui.paths, p.files.ui.settings, p.printerProfile);
     EXPECT_TRUE(p.printerProfile.isPlain());
     EXPECT_EQ(p.printerProfile.name, "PLAIN");
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_program.h"
+#include "tests/support/program_object.h"
 
 namespace kestra::test {
 
