@@ -64,10 +64,12 @@ std::vector<std::string> linkedLibraries(const fs::path& exe) {
 }
 
 // The Debian package that holds the library `soname` where the loader finds
-// it for `exe`; "" when no package does.
+// it for `exe`; "" when no package does. ldd names the loader itself (which
+// a program with the C++ run-time inside it links directly) by its path
+// alone.
 std::string packageOf(const fs::path& exe, const std::string& soname) {
-    std::string where =
-        run("ldd " + quote(exe.string()) + " | awk '$1 == \"" + soname + "\" { print $3 }'");
+    std::string where = run("ldd " + quote(exe.string()) + " | awk '$1 == \"" + soname +
+                            "\" { print $3 } $1 ~ \"/" + soname + "$\" { print $1 }'");
     while (!where.empty() && where.back() == '\n') where.pop_back();
     if (where.empty()) return {};
     const fs::path lib(where);
