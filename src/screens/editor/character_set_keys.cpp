@@ -19,30 +19,30 @@ int steppedSet(int set, int step) {
 
 }  // namespace
 
-void loadCharacterSet(EditorView ec, int set) {
-    ec.editor.tools.charSetNumber = set;
-    assignCharacterSet(ec.screen, set);
-    ec.screen.setCursorVisible(false);
-    showPrompt(ec, PromptId::CurrentBar);
+void loadCharacterSet(EditorView view, int set) {
+    view.editor.tools.charSetNumber = set;
+    assignCharacterSet(view.screen, set);
+    view.screen.setCursorVisible(false);
+    showPrompt(view, PromptId::CurrentBar);
 }
 
-void characterSetKey(EditorView ec, int code) {
-    ToolDisplay& t = ec.editor.tools;
+void characterSetKey(EditorView view, int code) {
+    ToolDisplay& t = view.editor.tools;
     switch (code) {
         case Scan::Alt0:
             t.charSetShown = !t.charSetShown;
             if (!t.charSetShown) {
                 t.greyBarStart = NumberRowStart;
                 t.greyBarExtra = 0;
-                showPrompt(ec, PromptId::GreyBarSegment);
+                showPrompt(view, PromptId::GreyBarSegment);
             }
-            showPrompt(ec, PromptId::CurrentBar);
+            showPrompt(view, PromptId::CurrentBar);
             break;
         case Scan::AltMinus:
-            loadCharacterSet(ec, steppedSet(t.charSetNumber, -1));
+            loadCharacterSet(view, steppedSet(t.charSetNumber, -1));
             break;
         case Scan::AltEquals:
-            loadCharacterSet(ec, steppedSet(t.charSetNumber, 1));
+            loadCharacterSet(view, steppedSet(t.charSetNumber, 1));
             break;
         default:
             break;

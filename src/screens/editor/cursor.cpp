@@ -13,45 +13,45 @@ namespace kestra {
 
 namespace {
 
-bool fillerAt(EditorView ec, int row, int col) {
-    return ec.doc.ch(row, col) == WideFiller;
+bool fillerAt(EditorView view, int row, int col) {
+    return view.doc.ch(row, col) == WideFiller;
 }
 
 // Right at screen column 80 with columns left: the view moves right by the
 // remaining steps of the move (one outside a Tab move).
-void scrollRight(EditorView ec) {
-    EditorState& e = ec.editor;
-    const int width = ec.doc.width;
-    ec.screen.setCursorVisible(false);
+void scrollRight(EditorView view) {
+    EditorState& e = view.editor;
+    const int width = view.doc.width;
+    view.screen.setCursorVisible(false);
     const int s = std::min(e.stepCount - e.stepIndex + 1, width - e.formCol());
     e.viewCol += s;
     e.stepIndex = e.stepCount;
     // A double-width character whose filler would stand just beyond the
     // screen edge is brought fully into view.
-    if (!e.jumpActive && fillerAt(ec, e.formRow(), e.formCol() + 1) && e.formCol() < width)
+    if (!e.jumpActive && fillerAt(view, e.formRow(), e.formCol() + 1) && e.formCol() < width)
         e.viewCol += 1;
-    redrawView(ec);
-    correctWidePosition(ec);
+    redrawView(view);
+    correctWidePosition(view);
 }
 
-void scrollLeft(EditorView ec) {
-    EditorState& e = ec.editor;
-    ec.screen.setCursorVisible(false);
+void scrollLeft(EditorView view) {
+    EditorState& e = view.editor;
+    view.screen.setCursorVisible(false);
     const int s = std::min(e.stepCount - e.stepIndex + 1, e.viewCol);
     e.viewCol -= s;
     e.stepIndex = e.stepCount;
-    if (!e.jumpActive && e.viewCol > 0 && fillerAt(ec, e.formRow(), e.formCol())) e.viewCol -= 1;
-    redrawView(ec);
-    correctWidePosition(ec);
+    if (!e.jumpActive && e.viewCol > 0 && fillerAt(view, e.formRow(), e.formCol())) e.viewCol -= 1;
+    redrawView(view);
+    correctWidePosition(view);
 }
 
-void leftStep(EditorView ec) {
-    EditorState& e = ec.editor;
+void leftStep(EditorView view) {
+    EditorState& e = view.editor;
     if (e.curCol == 1) {
-        if (e.viewCol > 0) scrollLeft(ec);
+        if (e.viewCol > 0) scrollLeft(view);
         return;
     }
-    if (!e.highlighting() && fillerAt(ec, e.formRow(), e.formCol() - 1)) {
+    if (!e.highlighting() && fillerAt(view, e.formRow(), e.formCol() - 1)) {
         if (e.curCol > 2) {
             e.curCol -= 1;
         } else if (e.viewCol > 0) {
@@ -60,79 +60,79 @@ void leftStep(EditorView ec) {
             // onto the filler and being corrected back.
             e.viewCol -= 1;
             e.curCol = 1;
-            redrawView(ec);
+            redrawView(view);
             return;
         }
     }
     e.curCol -= 1;
-    correctWidePosition(ec);
+    correctWidePosition(view);
 }
 
-void rightStep(EditorView ec) {
-    EditorState& e = ec.editor;
-    const int width = ec.doc.width;
+void rightStep(EditorView view) {
+    EditorState& e = view.editor;
+    const int width = view.doc.width;
     const int k = e.formCol();
     if (e.curCol == ScreenCols) {
-        if (k < width) scrollRight(ec);
+        if (k < width) scrollRight(view);
         return;
     }
-    if (!e.tabMoveActive && !e.highlighting() && fillerAt(ec, e.formRow(), k + 1)) {
+    if (!e.tabMoveActive && !e.highlighting() && fillerAt(view, e.formRow(), k + 1)) {
         if (k == width - 1) return;
         if (e.curCol < ScreenCols - 1) {
             e.curCol += 2;
         } else {
             e.curCol = ScreenCols;
-            scrollRight(ec);
+            scrollRight(view);
             return;
         }
     } else {
         e.curCol += 1;
     }
-    correctWidePosition(ec);
+    correctWidePosition(view);
 }
 
-void upStep(EditorView ec) {
-    EditorState& e = ec.editor;
+void upStep(EditorView view) {
+    EditorState& e = view.editor;
     if (e.formRow() == 1) return;
     if (e.curRow == 1) {
         e.viewRow -= 1;
-        scrollViewDown(ec);
+        scrollViewDown(view);
         return;
     }
     e.curRow -= 1;
-    correctWidePosition(ec);
+    correctWidePosition(view);
 }
 
-void downStep(EditorView ec) {
-    EditorState& e = ec.editor;
+void downStep(EditorView view) {
+    EditorState& e = view.editor;
     if (e.formRow() == FormRows) return;
     if (e.curRow == ScreenWorkRows) {
         e.viewRow += 1;
-        scrollViewUp(ec);
+        scrollViewUp(view);
         return;
     }
     e.curRow += 1;
-    correctWidePosition(ec);
+    correctWidePosition(view);
 }
 
 }  // namespace
 
-void stepCursor(EditorView ec, Direction d) {
+void stepCursor(EditorView view, Direction d) {
     switch (d) {
         case Direction::Left:
-            leftStep(ec);
+            leftStep(view);
             break;
         case Direction::Right:
-            rightStep(ec);
+            rightStep(view);
             break;
         case Direction::Up:
-            upStep(ec);
+            upStep(view);
             break;
         case Direction::Down:
-            downStep(ec);
+            downStep(view);
             break;
     }
-    placeCursor(ec);
+    placeCursor(view);
 }
 
 std::optional<Direction> arrowDirection(int code) {
@@ -150,53 +150,53 @@ std::optional<Direction> arrowDirection(int code) {
     }
 }
 
-void correctWidePosition(EditorView ec) {
-    EditorState& e = ec.editor;
+void correctWidePosition(EditorView view) {
+    EditorState& e = view.editor;
     // Not while an area is highlighted (the cursor then marks cells, not
     // characters) nor during a tab move.
     if (e.tabMoveActive || e.highlighting()) return;
-    if (!fillerAt(ec, e.formRow(), e.formCol())) return;
+    if (!fillerAt(view, e.formRow(), e.formCol())) return;
     e.curCol += e.curCol > 1 ? -1 : 1;
-    placeCursor(ec);
+    placeCursor(view);
 }
 
-void tabRight(EditorView ec) {
-    EditorState& e = ec.editor;
-    ec.screen.setCursorVisible(false);
+void tabRight(EditorView view) {
+    EditorState& e = view.editor;
+    view.screen.setCursorVisible(false);
     e.tabMoveActive = true;
     e.stepCount = 8;
     for (e.stepIndex = 1; e.stepIndex <= e.stepCount; ++e.stepIndex)
-        stepCursor(ec, Direction::Right);
+        stepCursor(view, Direction::Right);
     e.stepIndex = e.stepCount = 1;
     e.tabMoveActive = false;
-    correctWidePosition(ec);
-    showPosition(ec);
+    correctWidePosition(view);
+    showPosition(view);
 }
 
-void tabLeft(EditorView ec) {
-    EditorState& e = ec.editor;
-    ec.screen.setCursorVisible(false);
+void tabLeft(EditorView view) {
+    EditorState& e = view.editor;
+    view.screen.setCursorVisible(false);
     e.stepCount = 8;
     for (e.stepIndex = 1; e.stepIndex <= e.stepCount; ++e.stepIndex)
-        stepCursor(ec, Direction::Left);
+        stepCursor(view, Direction::Left);
     e.stepIndex = e.stepCount = 1;
-    ec.screen.setCursorVisible(true);
-    showPosition(ec);
+    view.screen.setCursorVisible(true);
+    showPosition(view);
 }
 
-void newLine(EditorView ec) {
-    EditorState& e = ec.editor;
+void newLine(EditorView view) {
+    EditorState& e = view.editor;
     if (e.curRow == ScreenWorkRows) {
         if (e.formRow() < FormRows) {
             e.viewRow += 1;
-            scrollViewUp(ec);
+            scrollViewUp(view);
         }
     } else {
         e.curRow += 1;
     }
     e.curCol = 1;
-    placeCursor(ec);
-    showPosition(ec);
+    placeCursor(view);
+    showPosition(view);
 }
 
 }  // namespace kestra

@@ -18,14 +18,14 @@ enum class Direction { Up, Down, Left, Right };
 // other key.
 std::optional<Direction> arrowDirection(int code);
 // One cell in `d`, scrolling the view at the screen edge.
-void stepCursor(EditorView ec, Direction d);
+void stepCursor(EditorView view, Direction d);
 // A cursor on the right half of a double-width character goes onto the
 // character (or, in screen column 1, to the cell after it).
-void correctWidePosition(EditorView ec);
+void correctWidePosition(EditorView view);
 // Tab and Shift+Tab of master editing: 8 columns right / left (less at the
 // form's edge). Enter of master editing: column 1 of the next row.
-void tabRight(EditorView ec);
-void tabLeft(EditorView ec);
-void newLine(EditorView ec);
+void tabRight(EditorView view);
+void tabLeft(EditorView view);
+void newLine(EditorView view);
 
 }  // namespace kestra

@@ -9,69 +9,69 @@
 
 namespace kestra {
 
-void navigationKey(EditorView ec, const DosKey& press) {
-    EditorState& e = ec.editor;
+void navigationKey(EditorView view, const DosKey& press) {
+    EditorState& e = view.editor;
     const int code = press.key.code;
 
     // Shift+Home / End / PgUp / PgDn jump; Home goes to the start of the
     // row. End and Shift+Del / Shift+Ins are the End key and the row
     // commands outside an area operation or the grid tool; while the line
     // tool is paused the editing keys below are left out.
-    if (shiftJump(ec, press)) return;
+    if (shiftJump(view, press)) return;
     if (code == Scan::Home) {
-        homeKey(ec);
+        homeKey(view);
         return;
     }
     const bool toolNavigating = e.areaActive() || e.gridMode;
     bool editingKeys = true;
     if (!toolNavigating) {
         if (code == Scan::End) {
-            endKey(ec);
+            endKey(view);
             return;
         }
         if (!e.tools.linePaused) {
-            if ((code == Scan::Del || code == Scan::Ins) && shiftArrow(ec, press)) return;
+            if ((code == Scan::Del || code == Scan::Ins) && shiftArrow(view, press)) return;
         } else {
             editingKeys = false;
         }
     }
     if (editingKeys) {
-        if (code == Scan::Del && ec.master()) {
-            deleteChar(ec);
+        if (code == Scan::Del && view.master()) {
+            deleteChar(view);
             return;
         }
         if (code == Scan::Ins) {
-            toggleInsert(ec);
+            toggleInsert(view);
             return;
         }
         if (code == Scan::Alt0 || code == Scan::AltMinus || code == Scan::AltEquals) {
-            characterSetKey(ec, code);
+            characterSetKey(view, code);
             return;
         }
     }
     if (e.insertMode &&
         isOneOf(code, {Scan::Left, Scan::Up, Scan::Right, Scan::Down, Scan::PgUp, Scan::PgDn,
                        Scan::End, Scan::Del, Scan::CtrlLeft, Scan::CtrlRight}))
-        insertOff(ec);
+        insertOff(view);
     if (isOneOf(code, {Scan::Up, Scan::Left, Scan::Right, Scan::Down})) {
         // Shift+arrow slides the form under the cursor.
-        if (shiftArrow(ec, press)) return;
-        stepCursor(ec, *arrowDirection(code));
+        if (shiftArrow(view, press)) return;
+        stepCursor(view, *arrowDirection(code));
         return;
     }
     if (e.highlighting()) return;
     switch (code) {
         case Scan::PgDn:
-            pageDown(ec);
+            pageDown(view);
             break;
         case Scan::PgUp:
-            pageUp(ec);
+            pageUp(view);
             break;
         case Scan::CtrlRight:
-            viewToRightEdge(ec);
+            viewToRightEdge(view);
             break;
         case Scan::CtrlLeft:
-            viewToLeftEdge(ec);
+            viewToLeftEdge(view);
             break;
         default:
             break;

@@ -11,6 +11,6 @@ namespace kestra {
 
 // Carries out the extended key `press` (with the shift state it came with);
 // keys that mean nothing here are ignored.
-void navigationKey(EditorView ec, const DosKey& press);
+void navigationKey(EditorView view, const DosKey& press);
 
 }  // namespace kestra

@@ -14,17 +14,17 @@
 namespace kestra {
 
 // Paints the cells of `rect` that lie in the view: page 2, then page 1.
-void paintCells(EditorView ec, CellRect rect);
+void paintCells(EditorView view, CellRect rect);
 // The same on one page only (a full redraw builds the hidden page first).
-void paintCellsOn(EditorView ec, int page, CellRect rect);
+void paintCellsOn(EditorView view, int page, CellRect rect);
 
 // The form rectangle the view shows: rows viewRow + 1 .. viewRow + 23,
 // columns viewCol + 1 .. viewCol + 80.
-CellRect viewRect(EditorView ec);
+CellRect viewRect(EditorView view);
 // The form row shown on screen row `screenRow` of the view, all 80 columns.
-CellRect viewRow(EditorView ec, int screenRow);
+CellRect viewRow(EditorView view, int screenRow);
 
 // Puts the screen cursor on the editor's cursor cell.
-void placeCursor(EditorView ec);
+void placeCursor(EditorView view);
 
 }  // namespace kestra

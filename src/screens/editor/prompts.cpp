@@ -14,32 +14,32 @@ constexpr char LeftHalf = static_cast<char>(221);  // left half block, prompt se
 constexpr char GreyBar = static_cast<char>(223);   // upper half block
 
 // Leaves the cursor at the editor's position in the current style's colours.
-void restoreEditorCursor(EditorView ec) {
-    Screen& s = ec.screen;
-    s.moveCursor(ec.editor.curRow, ec.editor.curCol);
-    s.setColours(ec.editor.style.fg, ec.editor.style.bg);
+void restoreEditorCursor(EditorView view) {
+    Screen& s = view.screen;
+    s.moveCursor(view.editor.curRow, view.editor.curCol);
+    s.setColours(view.editor.style.fg, view.editor.style.bg);
 }
 
 // Draws a prompt alike on the shadow page and the editor page, then leaves
 // the editor page active and visible with the cursor at the editor's
 // position.
-void promptOnBothPages(EditorView ec, void (*draw)(EditorView)) {
-    Screen& s = ec.screen;
+void promptOnBothPages(EditorView view, void (*draw)(EditorView)) {
+    Screen& s = view.screen;
     s.setPages(ScreenPage::Shadow);
-    draw(ec);
+    draw(view);
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
-    draw(ec);
-    restoreEditorCursor(ec);
+    draw(view);
+    restoreEditorCursor(view);
 }
 
 // The function-key character set on rows 24 and 25, columns 16 to 37.
-void drawCharacterSet(EditorView ec) {
-    Screen& s = ec.screen;
+void drawCharacterSet(EditorView view) {
+    Screen& s = view.screen;
     s.writeAt(24, 16, " 1 2 3 4 5 6 7 8 9 10 ", Colour::Black, Colour::Brown);
     s.writeAt(25, 16, " ", Keep, Colour::Black);
     // Codes below 28 the selected printer cannot print are greyed out.
-    const int low = ec.printerProfile.glyphLow, high = ec.printerProfile.glyphHigh;
-    const auto& codes = CharacterSetTable[ec.editor.tools.charSetNumber - 1];
+    const int low = view.printerProfile.glyphLow, high = view.printerProfile.glyphHigh;
+    const auto& codes = CharacterSetTable[view.editor.tools.charSetNumber - 1];
     for (size_t i = 0; i < codes.size(); ++i) {
         int code = codes[i];
         int fg = Colour::Cyan;
@@ -57,23 +57,23 @@ void drawCharacterSet(EditorView ec) {
 }
 
 // The status bar layout on the active page, without the position.
-void drawStatusBar(EditorView ec) {
-    Screen& s = ec.screen;
-    const int mode = modeColour(ec);
+void drawStatusBar(EditorView view) {
+    Screen& s = view.screen;
+    const int mode = modeColour(view);
     for (int col : {15, 38, 70}) {
         s.writeAt(24, col, std::string(1, Block), Colour::DarkGrey, Colour::Black);
         s.writeAt(25, col, std::string(1, Block), Colour::DarkGrey, Colour::Black);
     }
-    s.writeAt(25, 1, printField(ec.doc.title, 14), mode, Colour::Black);
-    if (ec.editor.tools.charSetShown) {
-        drawCharacterSet(ec);
+    s.writeAt(25, 1, printField(view.doc.title, 14), mode, Colour::Black);
+    if (view.editor.tools.charSetShown) {
+        drawCharacterSet(view);
     } else {
         s.writeAt(24, 24, std::string(1, Block), Colour::DarkGrey, Colour::Black);
         s.writeAt(25, 24, std::string(1, Block), Colour::DarkGrey, Colour::Black);
-        s.writeAt(25, 16, modeTag(ec), mode, Colour::Black);
+        s.writeAt(25, 16, modeTag(view), mode, Colour::Black);
         s.moveCursor(25, 25);
         s.setColours(Colour::Cyan, Colour::Black);
-        s.writeFormatted(" ###", {ec.doc.width});
+        s.writeFormatted(" ###", {view.doc.width});
         s.setColours(Colour::LightBlue, Colour::Black);
         s.writeText(" Columns ");
     }
@@ -81,17 +81,17 @@ void drawStatusBar(EditorView ec) {
     s.moveCursor(25, 39);
     s.setColours(Keep, Colour::Black);
     s.writeText(std::string(31, ' '));
-    s.writeAt(25, 41, ec.editor.style.name, ec.editor.style.fg, ec.editor.style.bg);
+    s.writeAt(25, 41, view.editor.style.name, view.editor.style.fg, view.editor.style.bg);
 }
 
-void statusBar(EditorView ec) {
-    Screen& s = ec.screen;
+void statusBar(EditorView view) {
+    Screen& s = view.screen;
     s.setCursorVisible(false);
     s.setPages(ScreenPage::Shadow, ScreenPage::Editor);
-    drawStatusBar(ec);
+    drawStatusBar(view);
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
-    drawStatusBar(ec);
-    showPosition(ec);
+    drawStatusBar(view);
+    showPosition(view);
 }
 
 const char* areaOperationName(AreaOperation op) {
@@ -107,9 +107,9 @@ const char* areaOperationName(AreaOperation op) {
     }
 }
 
-void drawAreaPrompt(EditorView ec) {
-    Screen& s = ec.screen;
-    const AreaSelection& area = ec.editor.area;
+void drawAreaPrompt(EditorView view) {
+    Screen& s = view.screen;
+    const AreaSelection& area = view.editor.area;
     const std::string sep(1, LeftHalf);
     if (area.phase == AreaPhase::Highlighting) {
         s.writeAt(25, 1, areaOperationName(area.operation), Colour::LightGreen, Colour::Red);
@@ -136,30 +136,30 @@ void drawAreaPrompt(EditorView ec) {
     }
 }
 
-void areaPrompt(EditorView ec) {
-    promptOnBothPages(ec, drawAreaPrompt);
+void areaPrompt(EditorView view) {
+    promptOnBothPages(view, drawAreaPrompt);
 }
 
 // The current character between two blanks on background 0.
-void writeCurrentChar(EditorView ec) {
-    Screen& s = ec.screen;
+void writeCurrentChar(EditorView view) {
+    Screen& s = view.screen;
     s.setColours(Keep, Colour::Black);
     s.writeText(" ");
-    s.setColours(ec.editor.style.fg, ec.editor.style.bg);
-    s.writeText(std::string(1, static_cast<char>(ec.editor.currentChar.ch)));
+    s.setColours(view.editor.style.fg, view.editor.style.bg);
+    s.writeText(std::string(1, static_cast<char>(view.editor.currentChar.ch)));
     s.setColours(Keep, Colour::Black);
     s.writeText(" ");
 }
 
-void drawLineToolPrompt(EditorView ec) {
-    Screen& s = ec.screen;
-    const ToolDisplay& t = ec.editor.tools;
+void drawLineToolPrompt(EditorView view) {
+    Screen& s = view.screen;
+    const ToolDisplay& t = view.editor.tools;
     const std::string sep(1, LeftHalf);
-    if (ec.editor.duplicateMode) {
+    if (view.editor.duplicateMode) {
         s.writeAt(25, 1, " DUPLICATE  ", Colour::LightGreen, Colour::Red);
         s.setColours(Colour::Black, Colour::Brown);
         s.writeText("  Character ");
-        writeCurrentChar(ec);
+        writeCurrentChar(view);
         s.setColours(Colour::Black, Colour::Brown);
         s.writeText(" ");
     } else {
@@ -180,36 +180,36 @@ void drawLineToolPrompt(EditorView ec) {
     s.writeText(sep + "  R - Resume    ");
 }
 
-void lineToolPrompt(EditorView ec) {
-    Screen& s = ec.screen;
+void lineToolPrompt(EditorView view) {
+    Screen& s = view.screen;
     s.setPages(ScreenPage::Shadow);
-    drawLineToolPrompt(ec);
+    drawLineToolPrompt(view);
     const int col = s.cursorColumn();
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
-    drawLineToolPrompt(ec);
+    drawLineToolPrompt(view);
     s.moveCursor(25, col);
 }
 
-void drawFillPrompt(EditorView ec) {
-    Screen& s = ec.screen;
+void drawFillPrompt(EditorView view) {
+    Screen& s = view.screen;
     const std::string sep(1, LeftHalf);
     s.writeAt(25, 1, " FILL AREA ", Colour::LightGreen, Colour::Red);
     s.setColours(Colour::Black, Colour::Brown);
     s.writeText(" Character ");
-    writeCurrentChar(ec);
+    writeCurrentChar(view);
     s.setColours(Colour::Black, Colour::Brown);
     s.writeText("  " + sep + " Highlight Area to Fill " + sep + " Then Press ");
     s.setColours(Colour::LightGreen, Colour::Brown);
     s.writeText("End ");
 }
 
-void fillPrompt(EditorView ec) {
-    promptOnBothPages(ec, drawFillPrompt);
+void fillPrompt(EditorView view) {
+    promptOnBothPages(view, drawFillPrompt);
 }
 
-void greyBarSegment(EditorView ec) {
-    Screen& s = ec.screen;
-    ToolDisplay& t = ec.editor.tools;
+void greyBarSegment(EditorView view) {
+    Screen& s = view.screen;
+    ToolDisplay& t = view.editor.tools;
     const std::string bar(static_cast<size_t>(22 + t.greyBarExtra), GreyBar);
     s.setCursorVisible(false);
     s.writeAt(24, t.greyBarStart, bar, Colour::DarkGrey, Colour::Black);
@@ -219,12 +219,12 @@ void greyBarSegment(EditorView ec) {
     t.greyBarExtra = 0;
 }
 
-void drawGridPrompt(EditorView ec) {
-    Screen& s = ec.screen;
+void drawGridPrompt(EditorView view) {
+    Screen& s = view.screen;
     const std::string sep(1, LeftHalf);
     s.writeAt(25, 1, " DRAW GRID ", Colour::LightGreen, Colour::Red);
     s.setColours(Colour::LightGreen, Colour::Brown);
-    s.writeText(std::string("  ") + ec.editor.tools.line.label());
+    s.writeText(std::string("  ") + view.editor.tools.line.label());
     s.setColours(Colour::Black, Colour::Brown);
     s.writeText("  Lines " + sep + " Define Coordinates " + sep + " ");
     s.setColours(Colour::LightGreen, Colour::Brown);
@@ -233,34 +233,34 @@ void drawGridPrompt(EditorView ec) {
     s.writeText("  When Finished ");
 }
 
-void gridPrompt(EditorView ec) {
-    showToolGreyBar(ec);
-    promptOnBothPages(ec, drawGridPrompt);
+void gridPrompt(EditorView view) {
+    showToolGreyBar(view);
+    promptOnBothPages(view, drawGridPrompt);
 }
 
-void greySeparator(EditorView ec) {
-    Screen& s = ec.screen;
+void greySeparator(EditorView view) {
+    Screen& s = view.screen;
     s.setCursorVisible(false);
     for (int page : {ScreenPage::Shadow, ScreenPage::Editor})
         for (int col = 1; col <= ScreenCols; ++col)
             s.putCell(page, 24, col, static_cast<uint8_t>(GreyBar),
                       attributeFor(Colour::DarkGrey, Colour::Black));
-    s.setPages(ec.workPage, ec.workPage);
+    s.setPages(view.workPage, view.workPage);
 }
 
-void doubleWidthRefusal(EditorView ec) {
-    Screen& s = ec.screen;
+void doubleWidthRefusal(EditorView view) {
+    Screen& s = view.screen;
     s.errorTone();
-    s.writeAt(25, 1, printField(ec.editor.tools.refusalTool, 10), Colour::LightCyan, Colour::Red);
+    s.writeAt(25, 1, printField(view.editor.tools.refusalTool, 10), Colour::LightCyan, Colour::Red);
     s.setColours(Colour::Black, Colour::Red);
     s.writeText("   Not Allowed With  DOUBLE WIDTH      ");
     s.writeText("Any Key to Continue");
-    ec.editor.duplicateMode = false;
-    ec.editor.fillActive = false;
+    view.editor.duplicateMode = false;
+    view.editor.fillActive = false;
 }
 
-void drawSetTabsPrompt(EditorView ec) {
-    Screen& s = ec.screen;
+void drawSetTabsPrompt(EditorView view) {
+    Screen& s = view.screen;
     s.writeAt(25, 1, " SET TABS ", Colour::LightGreen, Colour::Red);
     s.setColours(Colour::Black, Colour::Brown);
     s.writeText("  Any Letter Key to Set or Clear  " + std::string(1, LeftHalf) +
@@ -269,122 +269,122 @@ void drawSetTabsPrompt(EditorView ec) {
     s.writeAt(25, 70, std::string(1, Block), Colour::DarkGrey, Colour::Black);
 }
 
-void setTabsPrompt(EditorView ec) {
-    promptOnBothPages(ec, drawSetTabsPrompt);
-    ec.screen.setCursorVisible(true);
+void setTabsPrompt(EditorView view) {
+    promptOnBothPages(view, drawSetTabsPrompt);
+    view.screen.setCursorVisible(true);
 }
 
-void writePosition(EditorView ec) {
-    Screen& s = ec.screen;
+void writePosition(EditorView view) {
+    Screen& s = view.screen;
     s.moveCursor(25, 71);
-    s.writeFormatted(" ###  ### ", {ec.editor.formRow(), ec.editor.formCol()});
+    s.writeFormatted(" ###  ### ", {view.editor.formRow(), view.editor.formCol()});
 }
 
 }  // namespace
 
-void showToolGreyBar(EditorView ec) {
-    ec.editor.tools.greyBarStart = 15;
-    ec.editor.tools.greyBarExtra = 2;
-    greyBarSegment(ec);
+void showToolGreyBar(EditorView view) {
+    view.editor.tools.greyBarStart = 15;
+    view.editor.tools.greyBarExtra = 2;
+    greyBarSegment(view);
 }
 
-int modeColour(EditorView ec) {
-    return ec.formMode == FormMode::FillIn ? Colour::LightBlue : Colour::LightRed;
+int modeColour(EditorView view) {
+    return view.formMode == FormMode::FillIn ? Colour::LightBlue : Colour::LightRed;
 }
 
-const char* modeTag(EditorView ec) {
-    return ec.formMode == FormMode::FillIn ? "Fill In " : " MASTER ";
+const char* modeTag(EditorView view) {
+    return view.formMode == FormMode::FillIn ? "Fill In " : " MASTER ";
 }
 
-void showPosition(EditorView ec) {
-    Screen& s = ec.screen;
-    EditorState& e = ec.editor;
+void showPosition(EditorView view) {
+    Screen& s = view.screen;
+    EditorState& e = view.editor;
     s.setCursorVisible(false);
     s.setColours(Colour::Cyan, Colour::Black);
     if (e.curCol > ScreenCols) e.curCol = ScreenCols;
     if (e.curCol < 1) e.curCol = 1;
     s.setPages(ScreenPage::Shadow, ScreenPage::Editor);
-    writePosition(ec);
+    writePosition(view);
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
-    writePosition(ec);
-    restoreEditorCursor(ec);
+    writePosition(view);
+    restoreEditorCursor(view);
 }
 
-void showPositionHere(EditorView ec) {
+void showPositionHere(EditorView view) {
     // Always cyan, like showPosition, so that a redraw of either page leaves
     // the two pages alike.
-    Screen& s = ec.screen;
+    Screen& s = view.screen;
     const int fg = s.foreground(), bg = s.background();
     s.setColours(Colour::Cyan, Colour::Black);
-    writePosition(ec);
+    writePosition(view);
     s.setColours(fg, bg);
 }
 
-void showPrompt(EditorView ec, PromptId id) {
-    EditorState& e = ec.editor;
+void showPrompt(EditorView view, PromptId id) {
+    EditorState& e = view.editor;
     switch (id) {
         case PromptId::CurrentBar:
             if (e.gridMode)
-                gridPrompt(ec);
+                gridPrompt(view);
             else if (e.areaActive() && e.area.operation == AreaOperation::Fill)
-                fillPrompt(ec);
+                fillPrompt(view);
             else if (e.areaActive())
-                areaPrompt(ec);
+                areaPrompt(view);
             else
-                statusBar(ec);
+                statusBar(view);
             break;
         case PromptId::StatusBar:
-            statusBar(ec);
+            statusBar(view);
             break;
         case PromptId::StatusBarHere:
-            drawStatusBar(ec);
-            showPosition(ec);
+            drawStatusBar(view);
+            showPosition(view);
             break;
         case PromptId::AreaSelection:
-            areaPrompt(ec);
+            areaPrompt(view);
             break;
         case PromptId::LineToolWithBar:
-            showToolGreyBar(ec);
-            if (!(e.duplicateMode && e.style.doubleWidthFamily())) lineToolPrompt(ec);
+            showToolGreyBar(view);
+            if (!(e.duplicateMode && e.style.doubleWidthFamily())) lineToolPrompt(view);
             break;
         case PromptId::LineTool:
-            lineToolPrompt(ec);
+            lineToolPrompt(view);
             break;
         case PromptId::FillArea:
-            fillPrompt(ec);
+            fillPrompt(view);
             break;
         case PromptId::DrawGrid:
-            gridPrompt(ec);
+            gridPrompt(view);
             break;
         case PromptId::GreySeparator:
-            greySeparator(ec);
+            greySeparator(view);
             break;
         case PromptId::GreyBarSegment:
-            greyBarSegment(ec);
+            greyBarSegment(view);
             break;
         case PromptId::DoubleWidthRefusal:
-            doubleWidthRefusal(ec);
+            doubleWidthRefusal(view);
             break;
         case PromptId::SetTabs:
-            setTabsPrompt(ec);
+            setTabsPrompt(view);
             break;
     }
     e.tools.greyBarExtra = 0;
 }
 
-Task<void> refuseDoubleWidth(EditorView ec) {
-    showPrompt(ec, PromptId::DoubleWidthRefusal);
-    co_await ec.screen.nextKey();
+Task<void> refuseDoubleWidth(EditorView view) {
+    showPrompt(view, PromptId::DoubleWidthRefusal);
+    co_await view.screen.nextKey();
 }
 
-void showPleaseWait(EditorView ec) {
-    Screen& s = ec.screen;
+void showPleaseWait(EditorView view) {
+    Screen& s = view.screen;
     s.setCursorVisible(false);
     s.moveCursor(25, 1);
     s.writeText(std::string(34, ' '));
     s.setColours(Colour::Cyan + BlinkingColour, s.background());
     s.writeText(printField("Please Wait", 31));
-    s.setColours(ec.editor.style.fg, ec.editor.style.bg);
+    s.setColours(view.editor.style.fg, view.editor.style.bg);
 }
 
 }  // namespace kestra

@@ -30,32 +30,32 @@ enum class PromptId {
 };
 
 // Draws one layout.
-void showPrompt(EditorView ec, PromptId id);
+void showPrompt(EditorView view, PromptId id);
 // The double-width refusal shown, then a key awaited.
-Task<void> refuseDoubleWidth(EditorView ec);
+Task<void> refuseDoubleWidth(EditorView view);
 
 // The grey bar segment of the tools' prompts (prompt 10): 24 characters
 // from column 15 of row 24, over the status bar's separators there.
-void showToolGreyBar(EditorView ec);
+void showToolGreyBar(EditorView view);
 
 // The position at (25, 71): " rrr  ccc " with the cursor's form row and
 // column, on page 2 then page 1. A cursor column of 81 or 0 left by a
 // typing move is first clamped to 80 or 1. Afterwards the cursor stands at
 // the editor's position, hidden, in the current style's colours.
-void showPosition(EditorView ec);
+void showPosition(EditorView view);
 // The same text on the active page only (in colour 3 on 0, the current
 // colours kept), without clamping and without putting the cursor back (used
 // right after a full redraw of one page).
-void showPositionHere(EditorView ec);
+void showPositionHere(EditorView view);
 
 // The colour of the title, the mode tag and the file name on row 25: 9
 // (light blue) while filling in, 12 (light red) otherwise.
-int modeColour(EditorView ec);
+int modeColour(EditorView view);
 // " MASTER " while a master is edited, "Fill In " while a form is filled in.
-const char* modeTag(EditorView ec);
+const char* modeTag(EditorView view);
 
 // Row 25: 34 blanks, then "Please Wait" blinking cyan in a 31-character
 // field; the editor's colours afterwards.
-void showPleaseWait(EditorView ec);
+void showPleaseWait(EditorView view);
 
 }  // namespace kestra

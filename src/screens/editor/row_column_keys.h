@@ -18,21 +18,21 @@ namespace kestra {
 // held: a one-row or one-column slide of the view, or a row inserted or
 // deleted (not while an area operation is under way or a form is filled
 // in). False, and nothing done, without Shift or for any other key.
-bool shiftArrow(EditorView ec, const DosKey& press);
+bool shiftArrow(EditorView view, const DosKey& press);
 
 // Home, End, PgUp and PgDn with Shift held: the jumps. False, and nothing
 // done, without Shift or for any other key.
-bool shiftJump(EditorView ec, const DosKey& press);
+bool shiftJump(EditorView view, const DosKey& press);
 
 // Ctrl+F9 and Ctrl+F10 with Ctrl and Shift held: insert or delete the
 // cursor's column (the error tone while a form is filled in). False, and
 // nothing done, unless both are held.
-bool columnCommand(EditorView ec, const DosKey& press);
+bool columnCommand(EditorView view, const DosKey& press);
 
 // Home: screen column 1, the view back at the left edge of a wide form.
-void homeKey(EditorView ec);
+void homeKey(EditorView view);
 // End: just after the row's last character, the view moved when that lies
 // outside it.
-void endKey(EditorView ec);
+void endKey(EditorView view);
 
 }  // namespace kestra

@@ -9,9 +9,9 @@ namespace kestra {
 
 namespace {
 
-void goToStop(EditorView ec, CellPos stop) {
-    EditorState& e = ec.editor;
-    const int width = ec.doc.width;
+void goToStop(EditorView view, CellPos stop) {
+    EditorState& e = view.editor;
+    const int width = view.doc.width;
     const int oldRow = e.viewRow, oldCol = e.viewCol;
     if (stop.col > e.viewCol + ScreenCols) e.viewCol = width - ScreenCols;
     if (stop.col <= e.viewCol) e.viewCol = 0;
@@ -21,22 +21,22 @@ void goToStop(EditorView ec, CellPos stop) {
     if (stop.row <= e.viewRow) e.viewRow = stop.row - 1;
     if (e.viewRow != oldRow || e.viewCol != oldCol) {
         e.quietRedraw = true;
-        redrawView(ec);
+        redrawView(view);
     }
     e.curRow = stop.row - e.viewRow;
     e.curCol = stop.col - e.viewCol;
-    showPosition(ec);
+    showPosition(view);
 }
 
 }  // namespace
 
-ScreenPos toggleTabStopAtCursor(EditorView ec, bool spaceBar) {
-    EditorState& e = ec.editor;
-    FormDocument& d = ec.doc;
+ScreenPos toggleTabStopAtCursor(EditorView view, bool spaceBar) {
+    EditorState& e = view.editor;
+    FormDocument& d = view.doc;
     const int r = e.formRow(), k = e.formCol();
     toggleTabStop(d, r, k, spaceBar);
-    paintCells(ec, CellRect::cell(r, k));
-    ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
+    paintCells(view, CellRect::cell(r, k));
+    view.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
     // As after typing: the last column of the form keeps the cursor, and it
     // never runs onto the status area.
     const ScreenPos next = afterWrite(e.curRow, e.curCol);
@@ -45,24 +45,24 @@ ScreenPos toggleTabStopAtCursor(EditorView ec, bool spaceBar) {
     return next;
 }
 
-void clearAllTabStopsOnScreen(EditorView ec) {
-    ec.screen.setCursorVisible(false);
+void clearAllTabStopsOnScreen(EditorView view) {
+    view.screen.setCursorVisible(false);
     // Clearing stops is a change like any other: quitting must offer to
     // save it.
-    clearAllTabStops(ec.doc);
-    redrawView(ec);
-    placeCursor(ec);
-    ec.screen.setCursorVisible(true);
+    clearAllTabStops(view.doc);
+    redrawView(view);
+    placeCursor(view);
+    view.screen.setCursorVisible(true);
 }
 
-void goToNextTabStop(EditorView ec, TabKey key) {
-    const EditorState& e = ec.editor;
-    if (auto stop = nextTabStop(ec.doc, {e.formRow(), e.formCol()}, key)) goToStop(ec, *stop);
+void goToNextTabStop(EditorView view, TabKey key) {
+    const EditorState& e = view.editor;
+    if (auto stop = nextTabStop(view.doc, {e.formRow(), e.formCol()}, key)) goToStop(view, *stop);
 }
 
-void goToPreviousTabStop(EditorView ec) {
-    const EditorState& e = ec.editor;
-    if (auto stop = previousTabStop(ec.doc, {e.formRow(), e.formCol()})) goToStop(ec, *stop);
+void goToPreviousTabStop(EditorView view) {
+    const EditorState& e = view.editor;
+    if (auto stop = previousTabStop(view.doc, {e.formRow(), e.formCol()})) goToStop(view, *stop);
 }
 
 }  // namespace kestra

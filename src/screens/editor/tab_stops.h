@@ -13,15 +13,15 @@ namespace kestra {
 // The typed key on the tab-setting screen: sets or clears the tab stop on
 // the cursor cell and shows it. Returns where the cursor goes: one column
 // right, staying on the form's last column and off the status area.
-ScreenPos toggleTabStopAtCursor(EditorView ec, bool spaceBar);
+ScreenPos toggleTabStopAtCursor(EditorView view, bool spaceBar);
 // Ctrl+Z on the tab-setting screen: clears every highlighted stop (up to
 // each row's length) and redraws the view.
-void clearAllTabStopsOnScreen(EditorView ec);
+void clearAllTabStopsOnScreen(EditorView view);
 
 // Fill-in navigation: the cursor goes to the next stop after it (Tab), the
 // next stop from a row below (Enter), or the previous stop (Shift+Tab); the
 // view moves to show it. Nothing happens when there is none.
-void goToNextTabStop(EditorView ec, TabKey key);
-void goToPreviousTabStop(EditorView ec);
+void goToNextTabStop(EditorView view, TabKey key);
+void goToPreviousTabStop(EditorView view);
 
 }  // namespace kestra

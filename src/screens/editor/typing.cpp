@@ -12,59 +12,59 @@ namespace kestra {
 
 namespace {
 
-void refuse(EditorView ec) {
-    ec.screen.errorTone();
+void refuse(EditorView view) {
+    view.screen.errorTone();
 }
 
 // Insert mode: the rest of the cursor's row moves one column right.
-void openGapAtCursor(EditorView ec) {
-    openGap(ec.doc, ec.editor.formRow(), ec.editor.formCol());
-    drawViewRow(ec, ec.editor.curRow);
+void openGapAtCursor(EditorView view) {
+    openGap(view.doc, view.editor.formRow(), view.editor.formCol());
+    drawViewRow(view, view.editor.curRow);
 }
 
 // Stores the character t at the cursor cell as typed, and paints it.
-void storeChar(EditorView ec, uint16_t t) {
-    EditorState& e = ec.editor;
+void storeChar(EditorView view, uint16_t t) {
+    EditorState& e = view.editor;
     const int r = e.formRow(), k = e.formCol();
     const StyledChar c = typedChar(t, false, e.style);
-    storeTypedCell(ec.doc, {r, k}, c.ch, c.style, ec.use(), e.style.doubleWidthFamily());
-    paintCells(ec, CellRect::cell(r, k));
-    ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
+    storeTypedCell(view.doc, {r, k}, c.ch, c.style, view.use(), e.style.doubleWidthFamily());
+    paintCells(view, CellRect::cell(r, k));
+    view.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
 }
 
 // Grid mode: a key other than the space bar leaves a coordinate marker;
 // the space bar takes a marker away again, and elsewhere stores a blank as
 // typed.
-void storeGridKey(EditorView ec, uint8_t typed) {
-    EditorState& e = ec.editor;
+void storeGridKey(EditorView view, uint8_t typed) {
+    EditorState& e = view.editor;
     const CellPos cell{e.formRow(), e.formCol()};
     const bool spaceBar = typed == Ascii::Space;
-    if (spaceBar && !isGridMarker(ec.doc, cell.row, cell.col)) {
-        storeChar(ec, BlankChar);
+    if (spaceBar && !isGridMarker(view.doc, cell.row, cell.col)) {
+        storeChar(view, BlankChar);
         return;
     }
     if (spaceBar)
-        blankGridMarker(ec.doc, cell);
+        blankGridMarker(view.doc, cell);
     else
-        placeGridMarker(ec.doc, cell);
-    paintCells(ec, CellRect::cell(cell.row, cell.col));
-    ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
+        placeGridMarker(view.doc, cell);
+    paintCells(view, CellRect::cell(cell.row, cell.col));
+    view.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
 }
 
 // The key after the conversions of typeKey, stored with the after-typing
 // step; returns where the cursor goes for the next key.
-ScreenPos storeAndAdvance(EditorView ec, uint16_t t) {
-    Screen& s = ec.screen;
-    EditorState& e = ec.editor;
-    const int width = ec.doc.width;
+ScreenPos storeAndAdvance(EditorView view, uint16_t t) {
+    Screen& s = view.screen;
+    EditorState& e = view.editor;
+    const int width = view.doc.width;
     const int typedRow = e.curRow;
     const int k = e.formCol();
-    ScreenPos next = storeTyped(ec, static_cast<uint8_t>(t));
+    ScreenPos next = storeTyped(view, static_cast<uint8_t>(t));
     if (e.tabSettingMode) return next;  // the toggle has placed the cursor itself
 
     s.setCursorVisible(false);
     const bool wide = e.style.doubleWidthFamily();
-    if (wide && ec.doc.style(e.formRow(), k) == LineStyle && t == UnderscoreChar) return next;
+    if (wide && view.doc.style(e.formRow(), k) == LineStyle && t == UnderscoreChar) return next;
     if (!wide) {
         if (k == width)
             next = {typedRow, ScreenCols};
@@ -75,8 +75,8 @@ ScreenPos storeAndAdvance(EditorView ec, uint16_t t) {
     // The right half of the double-width character.
     e.curRow = next.row;
     e.curCol = next.col;
-    if (e.insertMode) openGapAtCursor(ec);
-    storeChar(ec, WideFiller);
+    if (e.insertMode) openGapAtCursor(view);
+    storeChar(view, WideFiller);
     next = afterWrite(e.curRow, e.curCol);
     if (k == width - 1) return {typedRow, ScreenCols - 1};
     // The filler went into column 80: the cursor stays at the end of the
@@ -93,28 +93,28 @@ ScreenPos afterWrite(int row, int col) {
     return {row, col};
 }
 
-void insertOff(EditorView ec) {
-    ec.editor.insertMode = false;
-    ec.screen.setCursorShape(UnderlineStart, UnderlineStop);
+void insertOff(EditorView view) {
+    view.editor.insertMode = false;
+    view.screen.setCursorShape(UnderlineStart, UnderlineStop);
 }
 
-ScreenPos storeTyped(EditorView ec, uint8_t typed) {
-    EditorState& e = ec.editor;
-    if (e.insertMode) openGapAtCursor(ec);
-    if (e.tabSettingMode) return toggleTabStopAtCursor(ec, typed == Ascii::Space);
+ScreenPos storeTyped(EditorView view, uint8_t typed) {
+    EditorState& e = view.editor;
+    if (e.insertMode) openGapAtCursor(view);
+    if (e.tabSettingMode) return toggleTabStopAtCursor(view, typed == Ascii::Space);
     if (e.gridMode)
-        storeGridKey(ec, typed);
+        storeGridKey(view, typed);
     else
-        storeChar(ec, typed);
+        storeChar(view, typed);
     return afterWrite(e.curRow, e.curCol);
 }
 
-void typeKey(EditorView ec, uint8_t code) {
-    EditorState& e = ec.editor;
-    FormDocument& d = ec.doc;
+void typeKey(EditorView view, uint8_t code) {
+    EditorState& e = view.editor;
+    FormDocument& d = view.doc;
     const bool wide = e.style.doubleWidthFamily();
     const TypingCheck key = checkTypedKey(d, {e.formRow(), e.formCol()}, code, e.style);
-    if (key.verdict == TypingVerdict::Refuse) return refuse(ec);
+    if (key.verdict == TypingVerdict::Refuse) return refuse(view);
     if (key.verdict == TypingVerdict::Ignore) return;
     int q = key.key;
     const bool blankTyped = q == Ascii::Space;
@@ -122,8 +122,8 @@ void typeKey(EditorView ec, uint8_t code) {
     for (;;) {
         const int col = e.formCol();
         const TypingCheck atCell = checkTypedCell(d, {e.formRow(), col}, static_cast<uint16_t>(q),
-                                                  wide, ec.use(), e.tabSettingMode);
-        if (atCell.verdict == TypingVerdict::Refuse) return refuse(ec);
+                                                  wide, view.use(), e.tabSettingMode);
+        if (atCell.verdict == TypingVerdict::Refuse) return refuse(view);
         const uint16_t t = atCell.key;
 
         // At the right screen edge the view moves so the character (and
@@ -138,13 +138,13 @@ void typeKey(EditorView ec, uint8_t code) {
         if (shift > 0) {
             e.viewCol += shift;
             e.curCol -= shift;
-            redrawView(ec);
+            redrawView(view);
         }
 
-        const ScreenPos next = storeAndAdvance(ec, t);
+        const ScreenPos next = storeAndAdvance(view, t);
         e.curRow = next.row;
         e.curCol = next.col;
-        showPosition(ec);
+        showPosition(view);
 
         // A blank typed over a double-width character blanks its filler too.
         if (!(blankTyped && d.ch(e.formRow(), e.formCol()) == WideFiller)) return;
@@ -156,21 +156,21 @@ namespace {
 
 // The checks and view moves of a Backspace; the number of cells left of
 // the cursor it erases (0 when there is nothing to erase or it is refused).
-int backspaceCells(EditorView ec) {
-    Screen& s = ec.screen;
-    EditorState& e = ec.editor;
-    FormDocument& d = ec.doc;
+int backspaceCells(EditorView view) {
+    Screen& s = view.screen;
+    EditorState& e = view.editor;
+    FormDocument& d = view.doc;
     if (e.tabSettingMode) return 0;
     s.setCursorVisible(false);
     const int r = e.formRow(), k = e.formCol();
     if (k == 1) return 0;
     if (d.ch(r, k) == WideFiller) {
-        refuse(ec);
+        refuse(view);
         return 0;
     }
-    if ((ec.formMode == FormMode::FillIn && d.kind(r, k - 1) == FieldKind::MasterText) ||
+    if ((view.formMode == FormMode::FillIn && d.kind(r, k - 1) == FieldKind::MasterText) ||
         (e.style.family == StyleFamily::DWideDHigh && e.curRow == 1)) {
-        refuse(ec);
+        refuse(view);
         return 0;
     }
 
@@ -178,15 +178,15 @@ int backspaceCells(EditorView ec) {
     if (two && e.curCol == 2 && e.viewCol > 0) {
         e.viewCol -= 1;
         e.curCol = 3;
-        redrawView(ec);
+        redrawView(view);
     } else if (two && e.curCol == 1 && e.viewCol > 1) {
         e.viewCol -= 2;
         e.curCol = 3;
-        redrawView(ec);
+        redrawView(view);
     } else if (e.curCol == 1 && e.viewCol > 0) {
         e.viewCol -= 1;
         e.curCol = 2;
-        redrawView(ec);
+        redrawView(view);
     }
 
     const int cells = two ? 2 : 1;
@@ -195,58 +195,58 @@ int backspaceCells(EditorView ec) {
 
 }  // namespace
 
-void backspace(EditorView ec) {
-    const int cells = backspaceCells(ec);
-    EditorState& e = ec.editor;
+void backspace(EditorView view) {
+    const int cells = backspaceCells(view);
+    EditorState& e = view.editor;
     const int r = e.formRow();
-    eraseLeft(ec.doc, ec.use(), r, e.formCol(), cells, e.style.doubleWidthFamily());
+    eraseLeft(view.doc, view.use(), r, e.formCol(), cells, e.style.doubleWidthFamily());
     for (int i = 0; i < cells; ++i) {
         e.curCol -= 1;
-        paintCells(ec, CellRect::cell(r, e.formCol()));
-        ec.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
-        placeCursor(ec);
+        paintCells(view, CellRect::cell(r, e.formCol()));
+        view.screen.setPages(ScreenPage::Editor, ScreenPage::Editor);
+        placeCursor(view);
     }
 }
 
-void deleteChar(EditorView ec) {
-    kestra::deleteCell(ec.doc, ec.editor.formRow(), ec.editor.formCol());
-    drawViewRow(ec, ec.editor.curRow);
+void deleteChar(EditorView view) {
+    kestra::deleteCell(view.doc, view.editor.formRow(), view.editor.formCol());
+    drawViewRow(view, view.editor.curRow);
 }
 
-void toggleInsert(EditorView ec) {
-    EditorState& e = ec.editor;
+void toggleInsert(EditorView view) {
+    EditorState& e = view.editor;
     if (e.insertMode) {
-        insertOff(ec);
-    } else if (ec.master()) {
+        insertOff(view);
+    } else if (view.master()) {
         e.insertMode = true;
-        ec.screen.setCursorShape(BlockStart, BlockStop);
+        view.screen.setCursorShape(BlockStart, BlockStop);
     }
 }
 
-void centreRow(EditorView ec) {
-    if (!ec.master()) return refuse(ec);
-    insertOff(ec);
-    kestra::centreRow(ec.doc, ec.editor.formRow());
-    drawViewRow(ec, ec.editor.curRow);
+void centreRow(EditorView view) {
+    if (!view.master()) return refuse(view);
+    insertOff(view);
+    kestra::centreRow(view.doc, view.editor.formRow());
+    drawViewRow(view, view.editor.curRow);
 }
 
-void eraseToEnd(EditorView ec, int lastRow) {
-    EditorState& e = ec.editor;
-    kestra::eraseToEnd(ec.doc, ec.use(), e.formRow(), e.formCol(), lastRow);
+void eraseToEnd(EditorView view, int lastRow) {
+    EditorState& e = view.editor;
+    kestra::eraseToEnd(view.doc, view.use(), e.formRow(), e.formCol(), lastRow);
     if (lastRow == e.formRow()) {
-        drawViewRow(ec, e.curRow);
+        drawViewRow(view, e.curRow);
     } else {
-        redrawView(ec);
-        placeCursor(ec);
-        ec.screen.setCursorVisible(true);
+        redrawView(view);
+        placeCursor(view);
+        view.screen.setCursorVisible(true);
     }
 }
 
-void pickUp(EditorView ec) {
-    EditorState& e = ec.editor;
-    e.currentChar.ch = ec.doc.ch(e.formRow(), e.formCol());
-    e.currentChar.style = ec.doc.style(e.formRow(), e.formCol());
-    ec.screen.pickupTone();
+void pickUp(EditorView view) {
+    EditorState& e = view.editor;
+    e.currentChar.ch = view.doc.ch(e.formRow(), e.formCol());
+    e.currentChar.style = view.doc.style(e.formRow(), e.formCol());
+    view.screen.pickupTone();
 }
 
 }  // namespace kestra

@@ -26,32 +26,32 @@ ScreenPos afterWrite(int row, int col);
 // Types the plain key `code` at the cursor: applies the
 // refusals (error tone, nothing changed), the conversions and the scroll at
 // the right screen edge, stores the character and moves the cursor.
-void typeKey(EditorView ec, uint8_t code);
+void typeKey(EditorView view, uint8_t code);
 // Stores the key at the cursor cell without the refusals and shows it.
 // In grid mode a key other than the space bar stores a grid marker, and
 // the space bar blanks a marker (elsewhere it stores a typed blank).
 // Returns where the screen cursor goes after the cell: one column right, or
 // the start of the next row after column 80.
-ScreenPos storeTyped(EditorView ec, uint8_t typed);
+ScreenPos storeTyped(EditorView view, uint8_t typed);
 
 // Backspace: erases the cell left of the cursor (both halves of a
 // double-width character); while filling in a field position gets its
 // underscore back.
-void backspace(EditorView ec);
+void backspace(EditorView view);
 // Del (master editing): the rest of the row moves one column left.
-void deleteChar(EditorView ec);
+void deleteChar(EditorView view);
 // Ins (master editing): insert mode on with the block cursor, or off.
-void toggleInsert(EditorView ec);
+void toggleInsert(EditorView view);
 // Switches insert mode off and sets the underline cursor.
-void insertOff(EditorView ec);
+void insertOff(EditorView view);
 // Ctrl+C (master editing): centres the content of the cursor's row.
-void centreRow(EditorView ec);
+void centreRow(EditorView view);
 // Ctrl+E (lastRow = cursor row) and Ctrl+A (lastRow = 63): erases from the
 // cursor to the end of the row / form; while filling in master text stays
 // and field positions get their underscores back.
-void eraseToEnd(EditorView ec, int lastRow);
+void eraseToEnd(EditorView view, int lastRow);
 // Shift+Enter: the cursor cell becomes the current character and style of
 // the duplicate and fill tools.
-void pickUp(EditorView ec);
+void pickUp(EditorView view);
 
 }  // namespace kestra

@@ -8,89 +8,89 @@ namespace kestra {
 
 namespace {
 
-void pagingRedraw(EditorView ec) {
-    Screen& s = ec.screen;
+void pagingRedraw(EditorView view) {
+    Screen& s = view.screen;
     s.setPages(ScreenPage::Editor, ScreenPage::Shadow);
-    drawPage(ec, ScreenPage::Editor, PositionShown::Left);
-    showPositionHere(ec);
+    drawPage(view, ScreenPage::Editor, PositionShown::Left);
+    showPositionHere(view);
     s.setPages(ScreenPage::Shadow, ScreenPage::Editor);
-    drawPage(ec, ScreenPage::Shadow, PositionShown::Left);
+    drawPage(view, ScreenPage::Shadow, PositionShown::Left);
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
 }
 
-void edgeRedraw(EditorView ec) {
-    Screen& s = ec.screen;
+void edgeRedraw(EditorView view) {
+    Screen& s = view.screen;
     s.setPages(ScreenPage::Shadow, ScreenPage::Editor);
-    drawPage(ec, ScreenPage::Shadow);
+    drawPage(view, ScreenPage::Shadow);
     s.setPages(ScreenPage::Editor, ScreenPage::Shadow);
-    drawPage(ec, ScreenPage::Editor);
+    drawPage(view, ScreenPage::Editor);
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
 }
 
 }  // namespace
 
-void drawViewRow(EditorView ec, int screenRow) {
-    paintCells(ec, viewRow(ec, screenRow));
+void drawViewRow(EditorView view, int screenRow) {
+    paintCells(view, viewRow(view, screenRow));
 }
 
-void drawPage(EditorView ec, int page, PositionShown position) {
-    EditorState& e = ec.editor;
-    ec.screen.setCursorVisible(false);
-    paintCellsOn(ec, page, viewRect(ec));
+void drawPage(EditorView view, int page, PositionShown position) {
+    EditorState& e = view.editor;
+    view.screen.setCursorVisible(false);
+    paintCellsOn(view, page, viewRect(view));
     if (position == PositionShown::Shown && !e.highlighting() && !e.quietRedraw && !e.jumpActive)
-        showPositionHere(ec);
+        showPositionHere(view);
 }
 
-void redrawView(EditorView ec) {
-    Screen& s = ec.screen;
+void redrawView(EditorView view) {
+    Screen& s = view.screen;
     s.setPages(ScreenPage::Editor, ScreenPage::Shadow);
-    drawPage(ec, ScreenPage::Editor);
+    drawPage(view, ScreenPage::Editor);
     s.setPages(ScreenPage::Editor, ScreenPage::Editor);
-    drawPage(ec, ScreenPage::Shadow);
-    ec.editor.quietRedraw = false;
+    drawPage(view, ScreenPage::Shadow);
+    view.editor.quietRedraw = false;
 }
 
-void scrollViewUp(EditorView ec) {
-    ec.screen.scrollWorkAreaUp();
-    drawViewRow(ec, ScreenWorkRows);
+void scrollViewUp(EditorView view) {
+    view.screen.scrollWorkAreaUp();
+    drawViewRow(view, ScreenWorkRows);
 }
 
-void scrollViewDown(EditorView ec) {
-    ec.screen.scrollWorkAreaDown();
-    drawViewRow(ec, 1);
+void scrollViewDown(EditorView view) {
+    view.screen.scrollWorkAreaDown();
+    drawViewRow(view, 1);
 }
 
-void pageDown(EditorView ec) {
-    EditorState& e = ec.editor;
+void pageDown(EditorView view) {
+    EditorState& e = view.editor;
     if (e.viewRow == LastViewRow) return;
     e.viewRow = e.viewRow >= 21 ? LastViewRow : e.viewRow + 20;
-    pagingRedraw(ec);
+    pagingRedraw(view);
 }
 
-void pageUp(EditorView ec) {
-    EditorState& e = ec.editor;
+void pageUp(EditorView view) {
+    EditorState& e = view.editor;
     if (e.viewRow == 0) return;
     e.viewRow = e.viewRow < 20 ? 0 : e.viewRow - 20;
-    pagingRedraw(ec);
+    pagingRedraw(view);
 }
 
-void viewToRightEdge(EditorView ec) {
-    EditorState& e = ec.editor;
-    const int edge = ec.doc.width - ScreenCols;
+void viewToRightEdge(EditorView view) {
+    EditorState& e = view.editor;
+    const int edge = view.doc.width - ScreenCols;
     if (e.viewCol == edge) return;
     e.viewCol = edge;
-    edgeRedraw(ec);
+    edgeRedraw(view);
 }
 
-void viewToLeftEdge(EditorView ec) {
-    EditorState& e = ec.editor;
+void viewToLeftEdge(EditorView view) {
+    EditorState& e = view.editor;
     if (e.viewCol == 0) return;
     e.viewCol = 0;
-    edgeRedraw(ec);
+    edgeRedraw(view);
 }
 
-void clearWorkPages(EditorView ec) {
-    Screen& s = ec.screen;
+void clearWorkPages(EditorView view) {
+    Screen& s = view.screen;
     s.setColours(Keep, Colour::Black);
     s.setCursorVisible(false);
     const int active = s.activePage();
@@ -99,7 +99,7 @@ void clearWorkPages(EditorView ec) {
     s.setPages(ScreenPage::Shadow);
     s.clearRows(1, ScreenWorkRows);
     s.setPages(active);
-    s.setColours(ec.editor.style.fg, ec.editor.style.bg);
+    s.setColours(view.editor.style.fg, view.editor.style.bg);
 }
 
 }  // namespace kestra

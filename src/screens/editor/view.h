@@ -15,34 +15,34 @@ namespace kestra {
 inline constexpr int LastViewRow = FormRows - ScreenWorkRows;
 
 // The 80 cells of one screen row from the form, on both pages.
-void drawViewRow(EditorView ec, int screenRow);
+void drawViewRow(EditorView view, int screenRow);
 // Whether a full draw shows the position on row 25: a page move (PgUp,
 // PgDn) shows it once itself, between its two pages.
 enum class PositionShown { Shown, Left };
 // All 23 x 80 view cells on page 1 or 2; then the position on the active
 // page unless `position` leaves it, an area is being highlighted, or
 // quietRedraw or jumpActive is set.
-void drawPage(EditorView ec, int page, PositionShown position = PositionShown::Shown);
+void drawPage(EditorView view, int page, PositionShown position = PositionShown::Shown);
 // The flicker-free full redraw: page 1 rebuilt while page 2 is shown, then
 // page 1 shown and page 2 rebuilt. Clears quietRedraw.
-void redrawView(EditorView ec);
+void redrawView(EditorView view);
 
 // One-row moves: the view goes one row down the form (the work area
 // scrolls up and row 23 is drawn) or one row up (row 1 is drawn). The
 // caller has already changed viewRow.
-void scrollViewUp(EditorView ec);
-void scrollViewDown(EditorView ec);
+void scrollViewUp(EditorView view);
+void scrollViewDown(EditorView view);
 
 // PgDn / PgUp: the view 20 rows down or up, within 0..40; the cursor keeps
 // its screen position.
-void pageDown(EditorView ec);
-void pageUp(EditorView ec);
+void pageDown(EditorView view);
+void pageUp(EditorView view);
 // Ctrl+Right / Ctrl+Left: the view to the right or left edge of the form.
-void viewToRightEdge(EditorView ec);
-void viewToLeftEdge(EditorView ec);
+void viewToRightEdge(EditorView view);
+void viewToLeftEdge(EditorView view);
 
 // Clears rows 1 to 23 of the editor page and of its shadow page on a black
 // background without changing the visible page.
-void clearWorkPages(EditorView ec);
+void clearWorkPages(EditorView view);
 
 }  // namespace kestra
