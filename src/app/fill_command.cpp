@@ -876,7 +876,7 @@ std::string printerTrouble(const PrintResult& r) {
 PrintResult sendJob(PrinterPort& port, const MadeJob& job) {
     port.setJobTitle(job.title);
     try {
-        for (uint8_t b : job.bytes) port.send(b);
+        port.sendBytes(job.bytes);
         port.endJob();
     } catch (const DosError& e) {
         port.abandonJob();

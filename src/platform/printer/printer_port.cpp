@@ -69,6 +69,16 @@ class DevicePrinterPort : public PrinterPort {
         block_.push_back(byte);
         if (block_.size() >= DeviceBlockBytes) writeBlock();
     }
+    // The same blocks as byte by byte: each filled up and written in turn.
+    void sendBytes(std::span<const uint8_t> bytes) override {
+        while (!bytes.empty()) {
+            const size_t n = std::min(bytes.size(), DeviceBlockBytes - block_.size());
+            block_.insert(block_.end(), bytes.begin(),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(n));
+            bytes = bytes.subspan(n);
+            if (block_.size() >= DeviceBlockBytes) writeBlock();
+        }
+    }
 
     void endJob() override {
         if (!block_.empty()) writeBlock();

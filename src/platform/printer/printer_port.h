@@ -25,6 +25,11 @@ class PrinterPort {
     // Sends one byte (a port may hold it until it has a block to write);
     // throws DosError with 24, 25 or 27 on a failure.
     virtual void send(uint8_t byte) = 0;
+    // Sends the bytes one after another, as send(byte) would, and fails as
+    // it does; a port may take them in one step.
+    virtual void sendBytes(std::span<const uint8_t> bytes) {
+        for (uint8_t b : bytes) send(b);
+    }
     // The job is complete: a spooler hands the collected job over here (and
     // may fail with 25); a device receives the last block (and may fail with
     // 24, 25 or 27).

@@ -241,6 +241,28 @@ TEST_F(PrinterPortTest, FileOnAFullDiskIsADeviceFault) {
     EXPECT_EQ(code, 25);
 }
 
+// Bytes handed over together make the same blocks as one at a time: the
+// job's bytes whole, a failure at the first block written.
+TEST_F(PrinterPortTest, DeviceTakesManyBytesAsItTakesEachByte) {
+    std::string job;
+    for (size_t i = 0; i < 3 * DeviceBlockBytes + 100; ++i) job += static_cast<char>('a' + i % 26);
+    const fs::path out = dir / "lp0";
+    auto port = makeDevicePrinterPort(out.string());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(job.data());
+    size_t at = 0;
+    for (size_t piece : {size_t{1}, DeviceBlockBytes - 2, DeviceBlockBytes + 5, size_t{0}}) {
+        port->sendBytes(std::span<const uint8_t>(bytes + at, piece));
+        at += piece;
+    }
+    port->sendBytes(std::span<const uint8_t>(bytes + at, job.size() - at));
+    port->endJob();
+    EXPECT_EQ(get(out), job);
+
+    auto full = makeDevicePrinterPort("/dev/full");
+    const std::vector<uint8_t> blocks(4 * DeviceBlockBytes, 'x');
+    EXPECT_EQ(codeOf([&] { full->sendBytes(blocks); }), 27);
+}
+
 TEST_F(PrinterPortTest, DeviceIsOpenedAgainForEachJob) {
     // A printer unplugged between two jobs is found again at the next one.
     fs::path out = dir / "lp0";
