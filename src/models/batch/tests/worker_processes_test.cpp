@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -13,11 +14,13 @@
 namespace kestra {
 namespace {
 
-// The request read back, the answering process, the request's text.
+// The request read back, the answering process, the request's text. Each
+// answer takes a millisecond, so that calls from several threads overlap.
 std::vector<uint8_t> answer(const std::vector<uint8_t>& request) {
     ByteReader in(request);
     const std::string text = in.text();
     if (text == "die") throw std::runtime_error("asked to");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ByteWriter out;
     out.number(static_cast<uint64_t>(::getpid()));
     out.text(text + " answered");
