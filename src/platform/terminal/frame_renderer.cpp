@@ -3,6 +3,7 @@
 #include "platform/terminal/frame_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -186,7 +187,7 @@ Frame composeTooSmall(int terminalRows, int terminalCols) {
 // ---- The renderer ----
 
 FrameRenderer::FrameRenderer(TermCaps caps) : caps_(std::move(caps)) {
-    cupCache_.resize(static_cast<size_t>(CacheRows * CacheCols));
+    cupCache_.resize(CacheRows);
     setTerminalSize(ScreenRows, ScreenCols);
 }
 
@@ -194,18 +195,26 @@ void FrameRenderer::setTerminalSize(int rows, int cols) {
     termRows_ = std::max(rows, 0);
     termCols_ = std::max(cols, 0);
     fresh_ = true;
-    const size_t n = static_cast<size_t>(std::max({termRows_, termCols_, CacheCols}) + 1);
+    countsCached_ = static_cast<size_t>(std::max({termRows_, termCols_, CacheCols}) + 1);
     for (auto* cache :
          {&hpaCache_, &vpaCache_, &cufCache_, &cubCache_, &cudCache_, &cuuCache_, &echCache_}) {
-        cache->assign(n, std::string());
+        cache->clear();
     }
+}
+
+// The caches grow to the entries asked for: the room for all of them would
+// be written (and its pages faulted in) before the first frame, which needs
+// a few.
+std::string& FrameRenderer::entry(std::vector<std::string>& cache, size_t i) {
+    if (cache.size() <= i) cache.resize(i + 1);
+    return cache[i];
 }
 
 const std::string& FrameRenderer::cached(std::vector<std::string>& cache, const std::string& cap,
                                          int n) const {
     // Expanded once per count; counts beyond the cache are expanded each time.
-    if (n >= 0 && static_cast<size_t>(n) < cache.size()) {
-        std::string& s = cache[static_cast<size_t>(n)];
+    if (n >= 0 && static_cast<size_t>(n) < countsCached_) {
+        std::string& s = entry(cache, static_cast<size_t>(n));
         if (s.empty()) s = TermCaps::format(cap, n);
         return s;
     }
@@ -215,7 +224,7 @@ const std::string& FrameRenderer::cached(std::vector<std::string>& cache, const 
 
 const std::string& FrameRenderer::cupAt(int row, int col) const {
     if (row >= 0 && row < CacheRows && col >= 0 && col < CacheCols) {
-        std::string& s = cupCache_[static_cast<size_t>(row * CacheCols + col)];
+        std::string& s = entry(cupCache_[static_cast<size_t>(row)], static_cast<size_t>(col));
         if (s.empty()) s = TermCaps::format(caps_.cup, row, col);
         return s;
     }
@@ -224,9 +233,9 @@ const std::string& FrameRenderer::cupAt(int row, int col) const {
 }
 
 const std::string& FrameRenderer::colourString(bool foreground, int colour) const {
-    std::array<std::string, 256>& cache = foreground ? fgCache_ : bgCache_;
+    std::vector<std::string>& cache = foreground ? fgCache_ : bgCache_;
     if (colour < 0) return caps_.sgr0;
-    std::string& s = cache[static_cast<size_t>(colour & 255)];
+    std::string& s = entry(cache, static_cast<size_t>(colour & 255));
     if (s.empty()) {
         const std::string& modern = foreground ? caps_.setaf : caps_.setab;
         if (!modern.empty()) {

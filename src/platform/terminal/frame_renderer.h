@@ -23,7 +23,6 @@
 // area the terminal is blank in its default colours.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -213,15 +212,19 @@ class FrameRenderer {
     void append(const std::string& s) { out_->append(s); }
 
     // Expanded parameterised capabilities, kept since the same few recur.
+    // What they return is to be used at once: the next call may move it.
+    static std::string& entry(std::vector<std::string>& cache, size_t i);
     const std::string& cached(std::vector<std::string>& cache, const std::string& cap, int n) const;
     const std::string& cupAt(int row, int col) const;
     const std::string& colourString(bool foreground, int colour) const;
     std::string repeated(const std::string& one, const std::string& many, int n) const;
 
     TermCaps caps_;
-    mutable std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_,
-        cudCache_, cuuCache_, echCache_;
-    mutable std::array<std::string, 256> fgCache_, bgCache_;
+    mutable std::vector<std::vector<std::string>> cupCache_;  // a row each
+    mutable std::vector<std::string> hpaCache_, vpaCache_, cufCache_, cubCache_, cudCache_,
+        cuuCache_, echCache_;
+    size_t countsCached_ = 0;  // the counts those keep: 0 .. countsCached_ - 1
+    mutable std::vector<std::string> fgCache_, bgCache_;
     mutable std::string scratch_;
 
     int termRows_ = ScreenRows;
