@@ -31,9 +31,22 @@ void FormHistory::setGrids(FormDocument& doc, const Grids& grids) {
     doc.setWidth(grids.widthChoice);
 }
 
+const FormHistory::Grids& FormHistory::checkpoint() {
+    // Before any form: the blank grids a new history starts from.
+    if (!checkpoint_) checkpoint_ = std::make_unique<Grids>();
+    return *checkpoint_;
+}
+
+void FormHistory::keepCheckpoint(const FormDocument& doc) {
+    if (checkpoint_)
+        *checkpoint_ = gridsOf(doc);
+    else
+        checkpoint_ = std::make_unique<Grids>(gridsOf(doc));
+}
+
 void FormHistory::reset(FormDocument& doc) {
     doc.markUnmodified();
-    checkpoint_ = gridsOf(doc);
+    keepCheckpoint(doc);
     steps_.clear();
     position_ = 0;
     bytes_ = 0;
@@ -41,35 +54,34 @@ void FormHistory::reset(FormDocument& doc) {
 }
 
 bool FormHistory::commit(const FormDocument& doc, CellPos cursor) {
-    const bool cellsSame = doc.chars == checkpoint_.chars && doc.styles == checkpoint_.styles &&
-                           doc.fieldMap == checkpoint_.kinds;
-    if (cellsSame && doc.rowLength == checkpoint_.rowLength &&
-        doc.widthChoice == checkpoint_.widthChoice)
+    const Grids& last = checkpoint();
+    const bool cellsSame =
+        doc.chars == last.chars && doc.styles == last.styles && doc.fieldMap == last.kinds;
+    if (cellsSame && doc.rowLength == last.rowLength && doc.widthChoice == last.widthChoice)
         return false;
 
     Step step;
     step.cursor = cursor;
     for (int row = 1; row <= FormRows; ++row)
-        if (doc.rowLength[row] != checkpoint_.rowLength[row])
-            step.rowLengths.push_back(
-                RowLengthChange{static_cast<uint8_t>(row),
-                                {static_cast<uint8_t>(checkpoint_.rowLength[row]),
-                                 static_cast<uint8_t>(doc.rowLength[row])}});
+        if (doc.rowLength[row] != last.rowLength[row])
+            step.rowLengths.push_back(RowLengthChange{static_cast<uint8_t>(row),
+                                                      {static_cast<uint8_t>(last.rowLength[row]),
+                                                       static_cast<uint8_t>(doc.rowLength[row])}});
     step.rowLengths.shrink_to_fit();
-    step.widthChoice[0] = static_cast<uint8_t>(checkpoint_.widthChoice);
+    step.widthChoice[0] = static_cast<uint8_t>(last.widthChoice);
     step.widthChoice[1] = static_cast<uint8_t>(doc.widthChoice);
     for (int row = 1; row <= FormRows && !cellsSame && !step.other; ++row) {
         for (int col = 1; col <= FormMaxColumns; ++col) {
             const uint16_t ch = doc.ch(row, col), style = doc.style(row, col);
             const FieldKind kind = doc.kind(row, col);
-            const uint16_t oldCh = checkpoint_.chars(row, col);
-            const uint16_t oldStyle = checkpoint_.styles(row, col);
-            const FieldKind oldKind = checkpoint_.kinds(row, col);
+            const uint16_t oldCh = last.chars(row, col);
+            const uint16_t oldStyle = last.styles(row, col);
+            const FieldKind oldKind = last.kinds(row, col);
             if (ch == oldCh && style == oldStyle && kind == oldKind) continue;
             if (step.cells.size() == SnapshotCells) {
                 step.cells.clear();
                 step.cells.shrink_to_fit();
-                step.other = std::make_unique<Grids>(checkpoint_);
+                step.other = std::make_unique<Grids>(last);
                 break;
             }
             step.cells.push_back(CellChange{static_cast<uint8_t>(row),
@@ -90,7 +102,7 @@ bool FormHistory::commit(const FormDocument& doc, CellPos cursor) {
     bytes_ += step.bytes();
     steps_.push_back(std::move(step));
     ++position_;
-    checkpoint_ = gridsOf(doc);
+    keepCheckpoint(doc);
     while (steps_.size() > MaxSteps || (steps_.size() > 1 && bytesHeld() > MaxBytes))
         forgetOldest();
     return true;
@@ -111,7 +123,7 @@ void FormHistory::apply(Step& step, FormDocument& doc, bool undo) {
         for (const RowLengthChange& r : step.rowLengths) doc.rowLength[r.row] = r.length[which];
         doc.setWidth(step.widthChoice[which]);
     }
-    checkpoint_ = gridsOf(doc);
+    keepCheckpoint(doc);
 }
 
 std::optional<CellPos> FormHistory::undo(FormDocument& doc) {

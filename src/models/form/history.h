@@ -102,7 +102,13 @@ class FormHistory {
     // The form's record of "modified" after a move through the history.
     void noteWhetherSaved(FormDocument& doc) const;
 
-    Grids checkpoint_;
+    // The state of the last commit (the form as opened, until one is
+    // made), the base the next step is told from; made when a form opens,
+    // so that a program that has opened none holds no copy of the grids.
+    const Grids& checkpoint();
+    void keepCheckpoint(const FormDocument& doc);
+
+    std::unique_ptr<Grids> checkpoint_;
     std::deque<Step> steps_;
     size_t position_ = 0;  // steps before it are done, from it on undone
     size_t bytes_ = 0;     // what the steps hold
