@@ -177,8 +177,11 @@ int runReplay(const ReplayOptions& options, std::istream& script,
     }
     DriveMap drives = options.drives.empty() ? DriveMap::hostDefault() : options.drives;
     std::string cd = options.cd;
+    // Without --cd the tool starts in a host directory, as the program does.
+    StartupDirectory start;
     if (cd.empty()) {
-        cd = hostToDos(drives, startFile.name.empty() ? hostCwd : startFile.directory);
+        start = startupDirectoryOf(drives, startFile.name.empty() ? hostCwd : startFile.directory);
+        cd = start.dos;
         if (cd.empty()) {
             err << "kestra-replay: the current directory lies on no mapped drive; use --cd\n";
             return 2;
@@ -200,7 +203,8 @@ int runReplay(const ReplayOptions& options, std::istream& script,
 
     std::unique_ptr<DosFileSystem> dos;
     try {
-        dos = std::make_unique<DosFileSystem>(drives, cd);
+        dos = start.dos.empty() ? std::make_unique<DosFileSystem>(drives, cd)
+                                : std::make_unique<DosFileSystem>(drives, start);
     } catch (const DosError& e) {
         err << "kestra-replay: cannot start in " << cd << ": " << e.what() << '\n';
         return 2;

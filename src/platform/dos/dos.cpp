@@ -223,6 +223,18 @@ bool readOnly(mode_t mode) {
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Whether upper(name) == component, without making either string.
+bool upperEquals(const char* name, const std::string& component) {
+    size_t i = 0;
+    for (; name[i] != '\0'; ++i) {
+        if (i == component.size()) return false;
+        char c = name[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != component[i]) return false;
+    }
+    return i == component.size();
+}
+
 // The host entry in `dir` for a DOS component: the exact name first, then a
 // name equal to it ignoring case (the first in byte order, a directory
 // preferred when one is wanted). Empty when there is none.
@@ -235,10 +247,14 @@ std::optional<std::string> findEntry(const fs::path& dir, const std::string& com
     }
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr) return std::nullopt;
+    // Compared in place: a directory such as /tmp or a home directory may
+    // hold hundreds of entries, and the start-up directory's parents are
+    // looked through before the first frame.
     std::vector<std::string> found;
     while (dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != ".." && upper(n) == component) found.push_back(n);
+        const char* n = e->d_name;
+        if (std::strcmp(n, ".") != 0 && std::strcmp(n, "..") != 0 && upperEquals(n, component))
+            found.push_back(n);
     }
     ::closedir(d);
     if (found.empty()) return std::nullopt;
@@ -297,13 +313,17 @@ DriveMap DriveMap::hostDefault() {
 }
 
 std::string hostToDos(const DriveMap& drives, const fs::path& hostDir) {
+    return startupDirectoryOf(drives, hostDir).dos;
+}
+
+StartupDirectory startupDirectoryOf(const DriveMap& drives, const fs::path& hostDir) {
     auto canonical = [](const fs::path& p) {
         std::error_code ec;
         fs::path c = fs::weakly_canonical(fs::absolute(p), ec);
         return ec ? fs::absolute(p).lexically_normal() : c;
     };
     fs::path dir = canonical(hostDir);
-    std::string best;
+    StartupDirectory best;
     size_t bestDepth = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const DriveMapping* m = drives.find(letter);
@@ -312,16 +332,18 @@ std::string hostToDos(const DriveMap& drives, const fs::path& hostDir) {
         fs::path rel = dir.lexically_relative(root);
         if (rel.empty() || *rel.begin() == "..") continue;
         size_t depth = std::distance(root.begin(), root.end());
-        if (!best.empty() && depth <= bestDepth) continue;
+        if (!best.dos.empty() && depth <= bestDepth) continue;
         std::string dos = std::string(1, letter) + ":\\";
+        fs::path host = m->hostRoot;
         bool first = true;
         for (const auto& part : rel) {
             if (part == "." || part.empty()) continue;
             if (!first) dos += '\\';
             dos += upper(part.string());
+            host /= part;
             first = false;
         }
-        best = dos;
+        best = {dos, host};
         bestDepth = depth;
     }
     return best;
@@ -340,6 +362,16 @@ DosFileSystem::DosFileSystem(DriveMap drives, std::string startupDir) : drives_(
     while (!rest.empty() && rest.back() == '\\') rest.pop_back();
     startupDir_ = rest;
     hostTag_ = hostTagOf();
+}
+
+DosFileSystem::DosFileSystem(DriveMap drives, const StartupDirectory& startup)
+    : DosFileSystem(std::move(drives), startup.dos) {
+    if (startupDir_.empty()) return;  // the root: nothing to look through
+    std::vector<std::string> comps = splitComponents(startupDir_);
+    // A name no DOS path may hold keeps failing as it would from the root.
+    if (std::any_of(comps.begin(), comps.end(), impossibleComponent)) return;
+    startupHost_ = startup.host;
+    startupComponents_ = std::move(comps);
 }
 
 int DosFileSystem::currentDriveNumber() const {
@@ -418,10 +450,21 @@ std::vector<std::string> DosFileSystem::split(const std::string& dosPath, char& 
     return comps;
 }
 
+size_t DosFileSystem::startupPrefix(char letter, const std::vector<std::string>& components) const {
+    const size_t n = startupComponents_.size();
+    if (n == 0 || letter != startupDrive_ || components.size() < n ||
+        !std::equal(startupComponents_.begin(), startupComponents_.end(), components.begin()) ||
+        !isHostDirectory(startupHost_))
+        return 0;
+    return n;
+}
+
 fs::path DosFileSystem::resolve(char letter, const std::vector<std::string>& components,
                                 bool lastIsFile) const {
     fs::path cur = drive(letter).hostRoot;
-    for (size_t i = 0; i < components.size(); ++i) {
+    const size_t first = startupPrefix(letter, components);
+    if (first > 0) cur = startupHost_;
+    for (size_t i = first; i < components.size(); ++i) {
         const std::string& c = components[i];
         bool isFile = lastIsFile && i + 1 == components.size();
         if (impossibleComponent(c)) throw DosError(ErrorCodes::BadFileName, "bad name " + c);

@@ -115,11 +115,27 @@ struct FindState {
     size_t next = 0;
 };
 
+// The directory a program is started in: its DOS form (hostToDos, empty
+// when no drive holds it) and the host directory that form stands for (the
+// drive's root joined with the directories below it, links resolved).
+struct StartupDirectory {
+    std::string dos;
+    std::filesystem::path host;
+};
+
 class DosFileSystem {
   public:
     // `startupDir` is the DOS directory the program starts in, e.g. "C:\FORMS"
     // or "C:\"; it must lie on a mapped drive.
     DosFileSystem(DriveMap drives, std::string startupDir);
+    // Started in the host directory `startup.host`: the start-up directory
+    // is that directory. A path inside it is found from there, without
+    // looking through its parents for their names (a directory such as /tmp
+    // may hold thousands), and so stays in that directory even where a
+    // parent's name matches another entry ignoring case, or where a parent
+    // may be passed but not listed. Should the directory be gone, a path
+    // is resolved from the drive's root as any other.
+    DosFileSystem(DriveMap drives, const StartupDirectory& startup);
 
     // The drive current at start-up, as 0 for A, 1 for B and so on.
     int currentDriveNumber() const;
@@ -234,9 +250,18 @@ class DosFileSystem {
     bool isStaleName(const char* name) const;
     void removeStaleNames(const std::filesystem::path& dir) const;
 
+    // How many of `components` (of drive `letter`) name the start-up
+    // directory, found at startupHost_: all of its own, or 0 when they do
+    // not begin with it (or it is gone).
+    size_t startupPrefix(char letter, const std::vector<std::string>& components) const;
+
     DriveMap drives_;
     char startupDrive_ = 'C';
     std::string startupDir_;  // without drive and leading "\"
+    // The start-up directory's host directory and its DOS components, when
+    // the program was started in a host directory.
+    std::filesystem::path startupHost_;
+    std::vector<std::string> startupComponents_;
     // Reads are const operations but still count towards an injected fault.
     mutable std::optional<FaultPlan> fault_;
     mutable std::map<DosOp, int> opCounts_;
@@ -374,5 +399,9 @@ int dosErrorCode(int hostErrno, int missingCode = ErrorCodes::FileNotFound);
 // root holds it, the deepest root first): with C mapped to "/",
 // "/home/ann/forms" -> "C:\HOME\ANN\FORMS". Empty when no drive holds it.
 std::string hostToDos(const DriveMap& drives, const std::filesystem::path& hostDir);
+
+// The directory a program is started in (StartupDirectory) for the host
+// directory `hostDir`.
+StartupDirectory startupDirectoryOf(const DriveMap& drives, const std::filesystem::path& hostDir);
 
 }  // namespace kestra

@@ -718,6 +718,32 @@ TEST(HostToDos, DeepestDriveRootWins) {
     fs::remove_all(tmp);
 }
 
+// Started in a host directory, the program works in that directory: a
+// sibling named as DOS spells it (which a DOS path from the root finds
+// first) is never taken for it. Should the directory go, its DOS name is
+// found from the drive's root as any other.
+TEST_F(DosTest, StartedInAHostDirectoryWorksInIt) {
+    put(root / "forms" / "KS.INI", "started here");
+    put(root / "FORMS" / "KS.INI", "the sibling");
+    DriveMap map;
+    map.map('C', root);
+    const StartupDirectory start = startupDirectoryOf(map, root / "forms" / "." / "");
+    EXPECT_EQ(start.dos, "C:\\FORMS");
+    EXPECT_EQ(start.host, root / "forms");
+    DosFileSystem started(map, start);
+    const std::string here = "started here";
+    for (const char* name : {"KS.INI", "C:KS.INI", "C:\\FORMS\\KS.INI", "c:\\forms\\ks.ini"})
+        EXPECT_EQ(started.readFile(name, AnySize), bytesOf(here)) << name;
+    EXPECT_EQ(started.toHost("C:\\FORMS\\NEW.FMS"), root / "forms" / "NEW.FMS");
+    EXPECT_EQ(started.toHost("C:\\FORMS"), root / "forms");
+    EXPECT_EQ(DosFileSystem(map, "C:\\FORMS").toHost("KS.INI"), root / "FORMS" / "KS.INI");
+
+    fs::remove_all(root / "forms");
+    EXPECT_EQ(started.readFile("KS.INI", AnySize), bytesOf("the sibling"));
+    fs::remove_all(root / "FORMS");
+    EXPECT_EQ(codeOf([&] { started.readFile("KS.INI", AnySize); }), 76);
+}
+
 // A batch's directory: the files are written under hidden names (never
 // through a link planted at one) and take their names only at commit(): a
 // new name without replacing what appeared meanwhile, a replaced one in
