@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +36,17 @@
 #include "shell/startup.h"
 
 namespace {
+
+// The program's words go out through the C library's streams: nothing of
+// iostreams is set up when it starts.
+void print(std::FILE* to, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
+// "kestra: " and `text`, a line on standard error.
+void complain(const std::string& text) {
+    print(stderr, "kestra: " + text + "\n");
+}
 
 // The help is the manual in brief; the README and `man kestra` say more.
 const kestra::cli::ProgramText Text{
@@ -101,47 +111,49 @@ int initFormsDirectory() {
     std::error_code ec;
     const fs::path here = fs::current_path(ec);
     if (ec) {
-        std::cerr << "kestra: cannot tell the current directory: " << ec.message() << "\n";
+        complain("cannot tell the current directory: " + ec.message());
         return 1;
     }
     const std::string data = kestra::findDataDir(KESTRA_DATA_FROM_BIN);
     if (data.empty()) {
-        std::cerr << "kestra: the installed data files (the help file and the printer\n"
-                     "kestra: definitions) are not where they belong beside the program;\n"
-                     "kestra: please install Kestra again\n";
+        print(stderr,
+              "kestra: the installed data files (the help file and the printer\n"
+              "kestra: definitions) are not where they belong beside the program;\n"
+              "kestra: please install Kestra again\n");
         return 1;
     }
     std::vector<kestra::CopiedFile> files;
     try {
         files = kestra::copyMissingFiles(data, here, ".PRT");
     } catch (const std::exception& e) {
-        std::cerr << "kestra: " << e.what() << "\n";
+        complain(e.what());
         return 1;
     }
     if (files.empty()) {
-        std::cerr << "kestra: " << data << " holds no printer definitions (*.PRT)\n";
+        complain(data + " holds no printer definitions (*.PRT)");
         return 1;
     }
     int copied = 0, failed = 0;
     for (const kestra::CopiedFile& f : files) {
         switch (f.outcome) {
             case kestra::CopyOutcome::Copied:
-                std::cout << "copied " << f.name << "\n";
+                print(stdout, "copied " + f.name + "\n");
                 ++copied;
                 break;
             case kestra::CopyOutcome::AlreadyThere:
-                std::cout << "kept   " << f.name << " (a file of that name is here already)\n";
+                print(stdout, "kept   " + f.name + " (a file of that name is here already)\n");
                 break;
             case kestra::CopyOutcome::Failed:
-                std::cerr << "kestra: cannot copy " << f.name << ": " << f.problem << "\n";
+                complain("cannot copy " + f.name + ": " + f.problem);
                 ++failed;
                 break;
         }
     }
-    std::cout << copied << (copied == 1 ? " printer definition" : " printer definitions")
-              << " copied from " << data << " into " << here.string() << ".\n";
+    print(stdout, std::to_string(copied) +
+                      (copied == 1 ? " printer definition" : " printer definitions") +
+                      " copied from " + data + " into " + here.string() + ".\n");
     if (static_cast<int>(files.size()) > failed)
-        std::cout << "Start kestra here and choose the printer with Alt-P.\n";
+        print(stdout, "Start kestra here and choose the printer with Alt-P.\n");
     return failed > 0 ? 1 : 0;
 }
 
@@ -157,7 +169,7 @@ int exportTextFile(const std::vector<std::string>& args) {
     const fs::path form = args[1];
     std::ifstream in(form, std::ios::binary);
     if (!in) {
-        std::cerr << "kestra: cannot read " << form.string() << "\n";
+        complain("cannot read " + form.string());
         return 1;
     }
     std::vector<uint8_t> bytes(kestra::MaxFormFileBytes + 1);
@@ -166,21 +178,20 @@ int exportTextFile(const std::vector<std::string>& args) {
     kestra::FormDocument doc;
     const kestra::FormDamage damage = kestra::decodeForm(doc, bytes);
     if (bytes.size() > kestra::MaxFormFileBytes || damage != kestra::FormDamage::None) {
-        std::cerr << "kestra: " << form.string() << " is no form file"
-                  << (damage != kestra::FormDamage::None ? ": " + kestra::formDamageText(damage)
-                                                         : std::string())
-                  << "\n";
+        complain(form.string() + " is no form file" +
+                 (damage != kestra::FormDamage::None ? ": " + kestra::formDamageText(damage)
+                                                     : std::string()));
         return 1;
     }
     const std::string text = kestra::encodeUtf8Export(doc);
     if (args.size() == 2) {
-        std::cout << text << std::flush;
-        return std::cout ? 0 : 1;
+        const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+        return written && std::fflush(stdout) == 0 ? 0 : 1;
     }
     const fs::path out = args[2];
     std::error_code ec;
     if (fs::equivalent(form, out, ec)) {
-        std::cerr << "kestra: " << out.string() << " is the form itself; name another file\n";
+        complain(out.string() + " is the form itself; name another file");
         return 1;
     }
     // Written beside OUT under another name, then put in its place.
@@ -191,14 +202,14 @@ int exportTextFile(const std::vector<std::string>& args) {
         o.close();
         if (!o) {
             fs::remove(partial, ec);
-            std::cerr << "kestra: cannot write " << out.string() << "\n";
+            complain("cannot write " + out.string());
             return 1;
         }
     }
     fs::rename(partial, out, ec);
     if (ec) {
         fs::remove(partial, ec);
-        std::cerr << "kestra: cannot write " << out.string() << ": " << ec.message() << "\n";
+        complain("cannot write " + out.string() + ": " + ec.message());
         return 1;
     }
     return 0;
@@ -239,18 +250,18 @@ std::unique_ptr<kestra::PrinterPort> makePrinterPort(const kestra::Program* cons
 // with the printer definition that the KS.INI beside it names, on `port`.
 int printFormFile(const kestra::StartFile& file, const kestra::DriveMap& drives,
                   kestra::PrinterPort& port, const PrinterSetter& useProfile) {
-    const std::string dir = kestra::hostToDos(drives, file.directory);
+    const kestra::StartupDirectory start = kestra::startupDirectoryOf(drives, file.directory);
+    const std::string& dir = start.dos;
     if (dir.empty()) {
-        std::cerr << "kestra: cannot work in " << file.directory.string() << "\n";
+        complain("cannot work in " + file.directory.string());
         return 1;
     }
     const std::string inDir = dir + (dir.back() == '\\' ? "" : "\\");
     std::unique_ptr<kestra::DosFileSystem> dos;
     try {
-        dos = std::make_unique<kestra::DosFileSystem>(drives, dir);
+        dos = std::make_unique<kestra::DosFileSystem>(drives, start);
     } catch (const std::exception& e) {
-        std::cerr << "kestra: cannot work in " << file.directory.string() << ": " << e.what()
-                  << "\n";
+        complain("cannot work in " + file.directory.string() + ": " + e.what());
         return 1;
     }
     // The printer, as start-up finds it: what KS.INI names, else PLAIN.
@@ -260,14 +271,13 @@ int printFormFile(const kestra::StartFile& file, const kestra::DriveMap& drives,
         printerFile = kestra::readSettingsFile(*dos, inDir + kestra::SettingsFileName);
         profile = kestra::readNamedDefinition(*dos, inDir, printerFile);
     } catch (const kestra::DosError&) {
-        std::cerr << "kestra: "
-                  << (printerFile.empty()
-                          ? std::string("no KS.INI in ")
-                          : "the printer definition " + printerFile + " is missing in ")
-                  << file.directory.string() << "; printing on the PLAIN printer\n";
+        complain((printerFile.empty()
+                      ? std::string("no KS.INI in ")
+                      : "the printer definition " + printerFile + " is missing in ") +
+                 file.directory.string() + "; printing on the PLAIN printer");
     } catch (const kestra::DamagedDefinition&) {
-        std::cerr << "kestra: the printer definition " << printerFile
-                  << " is damaged; printing on the PLAIN printer\n";
+        complain("the printer definition " + printerFile +
+                 " is damaged; printing on the PLAIN printer");
     }
     useProfile(profile);
 
@@ -303,7 +313,7 @@ int printFormFile(const kestra::StartFile& file, const kestra::DriveMap& drives,
         failure = e.what();
     }
     if (!failure.empty()) {
-        std::cerr << "kestra: " << file.name << ": " << failure << "\n";
+        complain(file.name + ": " + failure);
         return 1;
     }
     doc.lastFileName = file.name;
@@ -312,13 +322,12 @@ int printFormFile(const kestra::StartFile& file, const kestra::DriveMap& drives,
     const kestra::PrintResult result =
         kestra::printForm(doc, profile, port, [] { return kestra::PendingKey::None; });
     if (result.outcome == kestra::PrintOutcome::PrinterError) {
-        std::cerr << "kestra: printer error " << result.errorCode
-                  << (result.detail.empty() ? std::string() : ": " + result.detail) << "\n";
+        complain("printer error " + std::to_string(result.errorCode) +
+                 (result.detail.empty() ? std::string() : ": " + result.detail));
         return 1;
     }
     // Waiting behind other jobs in a busy queue: not printed yet, no error.
-    if (!result.note.empty())
-        std::cerr << "kestra: " << file.name << " is not printed yet: " << result.note << "\n";
+    if (!result.note.empty()) complain(file.name + " is not printed yet: " + result.note);
     return 0;
 }
 
@@ -330,7 +339,7 @@ int printCommand(const std::vector<std::string>& args) {
                                              : "--print takes one form file");
     kestra::StartFile file;
     if (const std::string why = kestra::checkStartFile(args[1], file); !why.empty()) {
-        std::cerr << "kestra: " << why << "\n";
+        complain(why);
         return 1;
     }
     if (pdf && !kestra::namesPdfFile(args[2]))
@@ -351,7 +360,7 @@ int printCommand(const std::vector<std::string>& args) {
     const int code = printFormFile(file, drives, *port,
                                    [&active](const kestra::PrinterProfile& p) { active = p; });
     port.reset();  // a PDF is finished when its port closes
-    if (plugin->problem()) std::cerr << "kestra: " << *plugin->problem() << "\n";
+    if (plugin->problem()) complain(*plugin->problem());
     return code;
 }
 
@@ -364,8 +373,8 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "--export-text") return exportTextFile(args);
     // What a CUPS queue is sent (the print plug-in reads it at each job).
     if (!kestra::cupsSendChoiceFromEnvironment()) {
-        std::cerr << "kestra: " << kestra::CupsChoiceVariable << " must be auto, raw or pages, not "
-                  << std::getenv(kestra::CupsChoiceVariable) << "\n";
+        complain(std::string(kestra::CupsChoiceVariable) + " must be auto, raw or pages, not " +
+                 std::getenv(kestra::CupsChoiceVariable));
         return 1;
     }
     if (!args.empty() && (args[0] == "--print" || args[0] == "--pdf")) return printCommand(args);
@@ -374,7 +383,7 @@ int main(int argc, char** argv) {
     kestra::StartFile startFile;
     if (args.size() == 1 && args[0].rfind("-", 0) != 0) {
         if (const std::string why = kestra::checkStartFile(args[0], startFile); !why.empty()) {
-            std::cerr << "kestra: " << why << "\n";
+            complain(why);
             return 1;
         }
     } else if (!args.empty()) {
@@ -385,17 +394,18 @@ int main(int argc, char** argv) {
     std::filesystem::path cwd =
         startFile.name.empty() ? std::filesystem::current_path(ec) : startFile.directory;
     kestra::DriveMap drives = kestra::DriveMap::hostDefault();
-    std::string startDir = ec ? std::string() : kestra::hostToDos(drives, cwd);
-    if (startDir.empty()) {
-        std::cerr << "kestra: cannot tell the current directory\n";
+    const kestra::StartupDirectory start =
+        ec ? kestra::StartupDirectory{} : kestra::startupDirectoryOf(drives, cwd);
+    if (start.dos.empty()) {
+        complain("cannot tell the current directory");
         return 1;
     }
 
     std::unique_ptr<kestra::DosFileSystem> dos;
     try {
-        dos = std::make_unique<kestra::DosFileSystem>(drives, startDir);
+        dos = std::make_unique<kestra::DosFileSystem>(drives, start);
     } catch (const std::exception& e) {
-        std::cerr << "kestra: cannot work in " << cwd.string() << ": " << e.what() << "\n";
+        complain("cannot work in " + cwd.string() + ": " + e.what());
         return 1;
     }
     const kestra::Program* running = nullptr;
@@ -409,7 +419,7 @@ int main(int argc, char** argv) {
         options.mouse = kestra::mouseWanted(std::getenv("KESTRA_MOUSE"));
         console = std::make_unique<kestra::TerminalConsole>(options);
     } catch (const std::exception& e) {
-        std::cerr << "kestra: " << e.what() << "\n";
+        complain(e.what());
         return 1;
     }
 
@@ -437,8 +447,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         recovered = kestra::saveOpenFormForRecovery(program, stateDir);
         console->shutdown();
-        std::cerr << "kestra: internal error: " << e.what() << "\n";
-        if (recovered.needed) std::cerr << recovered.notice << "\n";
+        complain(std::string("internal error: ") + e.what());
+        if (recovered.needed) print(stderr, recovered.notice + "\n");
         return recovered.needed && !recovered.kept ? kestra::ExitFormNotKept : 70;
     }
     kestra::ScreenView last;
@@ -446,10 +456,10 @@ int main(int argc, char** argv) {
     console->finish(last);
     // The refusal of a terminal without colours, said once more in words a
     // Linux user can act on.
-    if (console->monochrome()) std::cerr << kestra::monochromeAdvice(std::getenv("TERM"));
+    if (console->monochrome()) print(stderr, kestra::monochromeAdvice(std::getenv("TERM")));
     // What the bottom row could only hint at: the printing failure in full.
-    if (plugin->problem()) std::cerr << "kestra: " << *plugin->problem() << "\n";
-    if (recovered.needed) std::cerr << recovered.notice << "\n";
+    if (plugin->problem()) complain(*plugin->problem());
+    if (recovered.needed) print(stderr, recovered.notice + "\n");
     // Changes that could not be kept are said by the exit status too.
     if (recovered.needed && !recovered.kept) return kestra::ExitFormNotKept;
     if (endSignal != 0) kestra::endBySignal(endSignal);
