@@ -21,7 +21,8 @@
 // vim is not installed the benchmark says so and prints its own figures.
 //
 // Last the program itself, build/app/kestra, started on the pseudo-terminal
-// as a user starts it, interleaved with vim: the time from the start to its
+// as a user starts it, interleaved with vim and with the floor, a C program
+// that writes one frame (first_frame.c): the time from the start to its
 // first complete frame, and, with a full 136 x 63 master opened from the
 // file list, the bytes of opening it and the peak memory (VmHWM) beside vim
 // with the same text opened by ":e".
@@ -497,6 +498,12 @@ std::filesystem::path programPath() {
     return self.parent_path().parent_path() / "app" / "kestra";
 }
 
+// The C program that writes one frame, in this benchmark's build/bench.
+std::filesystem::path floorPath() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "first_frame";
+}
+
 // The program on the pseudo-terminal as its controlling terminal, started in
 // `dir` as a user starts it there.
 pid_t startProgram(int master, int slave, const std::filesystem::path& exe,
@@ -540,7 +547,8 @@ double firstFrameMs(long from, int64_t startNs) {
 }
 
 struct ProgramFigures {
-    std::vector<double> startMs, vimStartMs, openBytes, vimOpenBytes, peakKb, vimPeakKb;
+    std::vector<double> startMs, vimStartMs, floorStartMs, openBytes, vimOpenBytes, peakKb,
+        vimPeakKb;
     std::string problem;
 };
 
@@ -576,14 +584,23 @@ ProgramFigures programBesideVim(int master, int slave, const TempDir& dir, bool 
     const std::filesystem::path file = vimFile(dir, text);
     const std::string vimOptions = "set ruler nowrap sidescroll=1";
 
-    // Start-up, interleaved: the program to its About screen, vim to the
-    // text.
+    // Start-up, interleaved: the program to its About screen, the floor to
+    // its one frame, vim to the text.
+    const std::filesystem::path floor = floorPath();
+    const bool haveFloor = access(floor.c_str(), X_OK) == 0;
     for (int run = 0; run < startRuns; ++run) {
         long before = received;
         int64_t t0 = nowNs();
         pid_t pid = startProgram(master, slave, exe, forms);
         f.startMs.push_back(firstFrameMs(before, t0));
         endProgram(pid);
+        if (haveFloor) {
+            before = received;
+            t0 = nowNs();
+            pid = startProgram(master, slave, floor, forms);
+            f.floorStartMs.push_back(firstFrameMs(before, t0));
+            endProgram(pid);
+        }
         if (!haveVim) continue;
         before = received;
         t0 = nowNs();
@@ -821,6 +838,9 @@ int main() {
     } else {
         row("start-up to the first complete frame", median(program.startMs), haveVim,
             median(program.vimStartMs), 0.5, "ms");
+        if (!program.floorStartMs.empty())
+            row("  the floor: a C program writing one frame", median(program.floorStartMs), haveVim,
+                median(program.vimStartMs), 0, "ms");
         row("opening the full 136 x 63 form (vim: :e)", median(program.openBytes), haveVim,
             median(program.vimOpenBytes), 1.5, "bytes");
         row("peak memory with that form open (VmHWM)", median(program.peakKb), haveVim,
