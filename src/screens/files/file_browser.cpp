@@ -247,6 +247,65 @@ void showFilePage(Screen& s, FileBrowser& b, ListingKind kind) {
     }
 }
 
+namespace {
+
+// Empties the list for a new search and returns its pattern: the printer
+// definitions of the start-up directory behind the plain printer, or the
+// forms (or all files) of the current path, whose line is drawn.
+std::string startListing(Screen& s, FileBrowser& b, const PathState& paths) {
+    b.count = 0;
+    b.overflow = false;
+    b.findResult = 0;
+    s.setCursorVisible(false);
+    if (b.mode == BrowserMode::Printers) {
+        std::string pattern = paths.startupFile("*.PRT");
+        b.entries[1] = PlainPrinterFile;
+        b.count = 1;
+        return pattern;
+    }
+    if (b.forceForms) {
+        b.forceForms = false;
+        b.mode = BrowserMode::Forms;
+    }
+    std::string pattern = paths.file(b.mode == BrowserMode::AllFiles ? "*.*" : "*.FM?");
+    drawPathLine(s, paths);
+    return pattern;
+}
+
+// Runs the search and takes in the names it finds. A form listing that
+// finds nothing or fails shows why and is left empty: then false, and there
+// is no page to show.
+bool searchNames(Screen& s, const DosFileSystem& dos, FileBrowser& b, const std::string& pattern) {
+    FindState state;
+    std::string name;
+    int code = 0;
+    try {
+        code = dos.findFirst(pattern, state, name);
+    } catch (const DosError& e) {
+        code = e.code;
+    }
+    if (code == 0) {
+        takeNames(dos, b, state, name);
+        return true;
+    }
+    b.findResult = code;
+    const bool noFile = code == ErrorCodes::NoFileFirst || code == ErrorCodes::NoMoreFiles;
+    if (listsForms(b)) {
+        if (noFile) {
+            showNoFiles(s, b);
+        } else {
+            showSearchFailure(s, b, code);
+        }
+        b.count = 0;
+        b.columnsUsed = 0;
+        return false;
+    }
+    if (!noFile) showSearchFailure(s, b, code);
+    return true;
+}
+
+}  // namespace
+
 void listFiles(FileList list, ListingKind kind) {
     Screen& s = list.screen;
     FileBrowser& b = list.browser;
@@ -261,53 +320,11 @@ void listFiles(FileList list, ListingKind kind) {
         s.writeAt(25, 33, printField(pathFieldText(paths.currentPath), 36), LightBlue, Black);
         return;
     }
-    b.count = 0;
-    b.overflow = false;
-    b.findResult = 0;
-    s.setCursorVisible(false);
-
-    std::string pattern;
-    if (b.mode == BrowserMode::Printers) {
-        pattern = paths.startupFile("*.PRT");
-        b.entries[1] = PlainPrinterFile;
-        b.count = 1;
-    } else {
-        if (b.forceForms) {
-            b.forceForms = false;
-            b.mode = BrowserMode::Forms;
-        }
-        pattern = paths.file(b.mode == BrowserMode::AllFiles ? "*.*" : "*.FM?");
-        drawPathLine(s, paths);
-    }
+    const std::string pattern = startListing(s, b, paths);
     // A fresh listing starts from an empty area, so that a message of the
     // search below stays visible.
     if (kind == ListingKind::Fresh) clearListArea(s);
-
-    FindState state;
-    std::string name;
-    int code = 0;
-    try {
-        code = list.dos.findFirst(pattern, state, name);
-    } catch (const DosError& e) {
-        code = e.code;
-    }
-    if (code != 0) {
-        b.findResult = code;
-        const bool noFile = code == ErrorCodes::NoFileFirst || code == ErrorCodes::NoMoreFiles;
-        if (listsForms(b)) {
-            if (noFile) {
-                showNoFiles(s, b);
-            } else {
-                showSearchFailure(s, b, code);
-            }
-            b.count = 0;
-            b.columnsUsed = 0;
-            return;
-        }
-        if (!noFile) showSearchFailure(s, b, code);
-    } else {
-        takeNames(list.dos, b, state, name);
-    }
+    if (!searchNames(s, list.dos, b, pattern)) return;
 
     if (b.count > FileBrowser::MaxListed) {
         b.count = FileBrowser::MaxListed;
@@ -327,13 +344,17 @@ void toggleAllFiles(Screen& s, FileBrowser& b) {
 
 namespace {
 
-// The list cell the highlight stands on: the entry shown there, blanks where
-// the page shows none.
-std::string highlightedCell(const FileBrowser& b) {
-    const int n =
-        firstEntryOfPage(b.page) + (b.highlightColumn - 1) * PerColumn + (b.highlightRow - ListTop);
+// The list cell at a row and list column of the current page: the entry
+// shown there, blanks where the page shows none.
+std::string cellAt(const FileBrowser& b, int row, int column) {
+    const int n = firstEntryOfPage(b.page) + (column - 1) * PerColumn + (row - ListTop);
     if (n < 1 || n > b.count) return BlankCell;
     return printField(b.entries[n], 12);
+}
+
+// The list cell the highlight stands on.
+std::string highlightedCell(const FileBrowser& b) {
+    return cellAt(b, b.highlightRow, b.highlightColumn);
 }
 
 }  // namespace
@@ -348,55 +369,141 @@ void removeHighlight(Screen& s, const FileBrowser& b) {
     s.writeAt(b.highlightRow, c - 1, " " + printField(highlightedCell(b), 14), Cyan, Black);
 }
 
+namespace {
+
+// The highlight as a new choice starts: on the first cell (the printer list
+// keeps it on the active definition's cell), inside the list.
+void placeHighlight(Screen& s, FileBrowser& b, bool printers) {
+    if (!printers) {
+        b.highlightRow = ListTop;
+        b.highlightColumn = 1;
+    }
+    b.highlightRow = std::clamp(b.highlightRow, ListTop, ListBottom);
+    b.highlightColumn = std::clamp(b.highlightColumn, 1, std::max(1, b.columnsUsed));
+    drawHighlight(s, b);
+}
+
+// A click on a file moves the highlight there and is Enter; a click on an
+// empty cell or outside the list is nothing.
+std::optional<KeyCode> clickOnList(Screen& s, FileBrowser& b, const MouseEvent& m) {
+    const int column = (m.col - 1) / CellWidth + 1;
+    if (m.row < ListTop || m.row > ListBottom || column > b.columnsUsed) return std::nullopt;
+    if (blankCell(cellAt(b, m.row, column))) return std::nullopt;
+    removeHighlight(s, b);
+    b.highlightRow = m.row;
+    b.highlightColumn = column;
+    drawHighlight(s, b);
+    return KeyCode::plainKey(Ascii::Enter);
+}
+
+// The key an input stands for in the list: a key as it is; the wheel pages;
+// a click on the Alt-key bar is its Alt key, a click on a file Enter.
+// Nothing for a release or a click that hits neither.
+std::optional<KeyCode> listKeyOf(Screen& s, FileBrowser& b, const Screen::Input& input) {
+    if (!input.isMouse) return input.key;
+    const MouseEvent& m = input.mouse;
+    if (input.wheel())
+        return KeyCode::extendedKey(m.kind == MouseEvent::Kind::WheelUp ? Scan::PgUp : Scan::PgDn);
+    if (!input.pressed()) return std::nullopt;
+    if (m.row == 25) return altBarKey(m.col);
+    return clickOnList(s, b, m);
+}
+
+int rowAbove(int row) {
+    return row == ListTop ? ListBottom : row - 1;
+}
+
+int rowBelow(int row) {
+    return row == ListBottom ? ListTop : row + 1;
+}
+
+// The arrows move the highlight, wrapping round: Up and Down within the
+// column; Left and Right along the row, on to the row before or after.
+void moveHighlight(Screen& s, FileBrowser& b, uint8_t scan) {
+    removeHighlight(s, b);
+    if (scan == Scan::Up) {
+        b.highlightRow = rowAbove(b.highlightRow);
+    } else if (scan == Scan::Down) {
+        b.highlightRow = rowBelow(b.highlightRow);
+    } else if (scan == Scan::Left) {
+        if (b.highlightColumn > 1) {
+            --b.highlightColumn;
+        } else {
+            b.highlightColumn = std::max(1, b.columnsUsed);
+            b.highlightRow = rowAbove(b.highlightRow);
+        }
+    } else if (b.highlightColumn < b.columnsUsed) {
+        ++b.highlightColumn;
+    } else {
+        b.highlightColumn = 1;
+        b.highlightRow = rowBelow(b.highlightRow);
+    }
+    drawHighlight(s, b);
+}
+
+// Whether the choice waits for the next key or has ended without a file.
+enum class AfterCommand { Wait, Leave };
+
+// The list's extended keys: the arrows, paging, and (not in the printer
+// list) Alt-F, Alt-C and Alt-H. Alt-C ends the choice once the path field
+// has run.
+Task<AfterCommand> runListCommand(FilesUi f, KeyCode key, bool printers) {
+    Screen& s = f.ui.screen;
+    FileBrowser& b = f.browser;
+    switch (key.code) {
+        case Scan::Up:
+        case Scan::Down:
+        case Scan::Left:
+        case Scan::Right:
+            moveHighlight(s, b, key.code);
+            break;
+        case Scan::PgUp:
+        case Scan::PgDn: {
+            const int pageBefore = b.page;
+            showFilePage(s, b, pagingFor(key));
+            if (b.page != pageBefore) drawHighlight(s, b);
+            break;
+        }
+        case Scan::AltF:
+            // The printer list has no second mode.
+            if (printers) break;
+            toggleAllFiles(s, b);
+            listFiles(f.fileList(), ListingKind::Fresh);
+            drawHighlight(s, b);
+            break;
+        case Scan::AltC:
+            // The path belongs to the forms; while a printer is chosen it
+            // is the start-up directory and stays so.
+            if (printers) break;
+            removeHighlight(s, b);
+            changePathDialog(s, f.ui.paths);
+            co_await editPath(f, PathPlace::MainMenu);
+            drawAltBar(s, b);
+            co_return AfterCommand::Leave;
+        case Scan::AltH:
+            if (printers) break;
+            co_await showHelp(f.ui, HelpTopics::FileList);
+            break;
+        default:
+            break;
+    }
+    co_return AfterCommand::Wait;
+}
+
+}  // namespace
+
 Task<std::optional<ChosenFile>> chooseFile(FilesUi f, ChooseOptions options) {
     Screen& s = f.ui.screen;
     FileBrowser& b = f.browser;
     const bool printers = b.mode == BrowserMode::Printers;
-    if (!options.highlightShown) {
-        if (!printers) {
-            b.highlightRow = ListTop;
-            b.highlightColumn = 1;
-        }
-        b.highlightRow = std::clamp(b.highlightRow, ListTop, ListBottom);
-        b.highlightColumn = std::clamp(b.highlightColumn, 1, std::max(1, b.columnsUsed));
-        drawHighlight(s, b);
-    }
+    if (!options.highlightShown) placeHighlight(s, b, printers);
     s.setCursorVisible(false);
 
     while (true) {
         const Screen::Input input = co_await s.nextInput();
-        KeyCode key = input.key;
-        if (input.isMouse) {
-            // A click on a file is the highlight moved there and Enter; a
-            // click on the Alt-key bar its Alt key; the wheel pages.
-            const MouseEvent& m = input.mouse;
-            if (input.wheel()) {
-                key = KeyCode::extendedKey(m.kind == MouseEvent::Kind::WheelUp ? Scan::PgUp
-                                                                               : Scan::PgDn);
-            } else if (!input.pressed()) {
-                continue;
-            } else if (m.row == 25) {
-                const std::optional<KeyCode> alt = altBarKey(m.col);
-                if (!alt) continue;
-                key = *alt;
-            } else {
-                const int column = (m.col - 1) / CellWidth + 1;
-                if (m.row < ListTop || m.row > ListBottom || column > b.columnsUsed) continue;
-                const int row = b.highlightRow, col = b.highlightColumn;
-                b.highlightRow = m.row;
-                b.highlightColumn = column;
-                const bool empty = blankCell(highlightedCell(b));
-                b.highlightRow = row;
-                b.highlightColumn = col;
-                if (empty) continue;
-                removeHighlight(s, b);
-                b.highlightRow = m.row;
-                b.highlightColumn = column;
-                drawHighlight(s, b);
-                key = KeyCode::plainKey(Ascii::Enter);
-            }
-        }
-        if (key.isPlain(Ascii::Enter)) {
+        const std::optional<KeyCode> key = listKeyOf(s, b, input);
+        if (!key) continue;
+        if (key->isPlain(Ascii::Enter)) {
             const std::string cell = highlightedCell(b);
             if (blankCell(cell)) {
                 s.errorTone();
@@ -405,72 +512,13 @@ Task<std::optional<ChosenFile>> chooseFile(FilesUi f, ChooseOptions options) {
             if (!options.keepHighlightOnEnter) removeHighlight(s, b);
             co_return chosenFromCell(cell);
         }
-        if (key.isPlain(Ascii::Esc)) {
+        if (key->isPlain(Ascii::Esc)) {
             removeHighlight(s, b);
             co_return std::nullopt;
         }
-        if (!key.extended()) continue;
-        switch (key.code) {
-            case Scan::Up:
-                removeHighlight(s, b);
-                b.highlightRow = b.highlightRow == ListTop ? ListBottom : b.highlightRow - 1;
-                drawHighlight(s, b);
-                break;
-            case Scan::Down:
-                removeHighlight(s, b);
-                b.highlightRow = b.highlightRow == ListBottom ? ListTop : b.highlightRow + 1;
-                drawHighlight(s, b);
-                break;
-            case Scan::Left:
-                removeHighlight(s, b);
-                if (b.highlightColumn > 1) {
-                    --b.highlightColumn;
-                } else {
-                    b.highlightColumn = std::max(1, b.columnsUsed);
-                    b.highlightRow = b.highlightRow == ListTop ? ListBottom : b.highlightRow - 1;
-                }
-                drawHighlight(s, b);
-                break;
-            case Scan::Right:
-                removeHighlight(s, b);
-                if (b.highlightColumn < b.columnsUsed) {
-                    ++b.highlightColumn;
-                } else {
-                    b.highlightColumn = 1;
-                    b.highlightRow = b.highlightRow == ListBottom ? ListTop : b.highlightRow + 1;
-                }
-                drawHighlight(s, b);
-                break;
-            case Scan::PgUp:
-            case Scan::PgDn: {
-                const int pageBefore = b.page;
-                showFilePage(s, b, pagingFor(key));
-                if (b.page != pageBefore) drawHighlight(s, b);
-                break;
-            }
-            case Scan::AltF:
-                // The printer list has no second mode.
-                if (printers) break;
-                toggleAllFiles(s, b);
-                listFiles(f.fileList(), ListingKind::Fresh);
-                drawHighlight(s, b);
-                break;
-            case Scan::AltC:
-                // The path belongs to the forms; while a printer is chosen it
-                // is the start-up directory and stays so.
-                if (printers) break;
-                removeHighlight(s, b);
-                changePathDialog(s, f.ui.paths);
-                co_await editPath(f, PathPlace::MainMenu);
-                drawAltBar(s, b);
-                co_return std::nullopt;
-            case Scan::AltH:
-                if (printers) break;
-                co_await showHelp(f.ui, HelpTopics::FileList);
-                break;
-            default:
-                break;
-        }
+        if (!key->extended()) continue;
+        const AfterCommand after = co_await runListCommand(f, *key, printers);
+        if (after == AfterCommand::Leave) co_return std::nullopt;
     }
 }
 
