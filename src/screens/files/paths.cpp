@@ -3,6 +3,8 @@
 #include "screens/files/paths.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "platform/dos/dos.h"
 #include "screens/dialogs/error_handler.h"
@@ -69,109 +71,227 @@ void changePathDialog(Screen& s, const PathState& paths) {
     s.writeAt(21, 1, "Erase Path", Colour::Cyan, Colour::Black);
 }
 
-Task<PathFieldResult> editPath(FilesUi f, PathPlace place) {
-    Screen& s = f.ui.screen;
-    PathState& paths = f.ui.paths;
-    const PathFieldLayout l = pathFieldLayout(place);
-    const bool saveLine = place == PathPlace::SaveLine;
-    PathFieldResult result;
-    // A change in the field: the next save checks the path first.
-    auto noteChange = [&] {
-        f.pathEdit.pathModified = true;
-        result.changed = true;
-    };
-    auto leave = [&](PathExit exit) {
-        result.exit = exit;
-        return result;
-    };
-    std::string buffer = paths.currentPath;
-    // The last path that passed the check: Esc on the save line goes back to
-    // it, so the program never runs on with a half-typed directory.
-    std::string acceptedPath = paths.currentPath;
-    std::string acceptedSeparator = paths.separator;
+namespace {
 
-    showFieldCursor(s, l, buffer);
-    for (;;) {
-        const DosKey press = co_await s.nextKeyPress();
+// The path field while a path is typed into it: what it holds, and the last
+// path that passed the check. currentPath follows the field as it changes.
+class PathFieldEditor {
+  public:
+    PathFieldEditor(FilesUi f, PathPlace place)
+        : f_(f),
+          place_(place),
+          layout_(pathFieldLayout(place)),
+          buffer_(f.ui.paths.currentPath),
+          acceptedPath_(f.ui.paths.currentPath),
+          acceptedSeparator_(f.ui.paths.separator) {}
+
+    void showCursor() { showFieldCursor(screen(), layout_, buffer_); }
+
+    // Whether the field was changed since it was opened.
+    bool changed() const { return changed_; }
+
+    // One key press: nothing while the field stays open, else how it was
+    // left.
+    Task<std::optional<PathExit>> handle(DosKey press) {
         const KeyCode& key = press.key;
         if (key.extended()) {
             if (key.code == Scan::AltH) {
-                co_await showHelp(f.ui, HelpTopics::PathField);
-                showFieldCursor(s, l, buffer);
+                co_await showHelp(f_.ui, HelpTopics::PathField);
+                showCursor();
             } else {
-                s.errorTone();
+                screen().errorTone();
             }
-            continue;
+            co_return std::nullopt;
         }
-
         const uint8_t c = capitalOf(key.code);
-
         if (c == Ascii::CtrlE && press.shift.ctrlHeld) {
-            s.writeAt(l.fieldRow, l.fieldCol, std::string(PathFieldWidth, ' '), PathColour,
-                      Colour::Black);
-            buffer.clear();
-            paths.currentPath.clear();
-            noteChange();
-            showFieldCursor(s, l, buffer);
-        } else if (c == Ascii::Enter && !buffer.empty() && buffer.back() == '?') {
-            paths.currentPath = paths.startupPath;
-            paths.separator = paths.startupSeparator;
-            buffer = paths.currentPath;
-            drawField(s, l, buffer);
-            const bool valid = co_await validatePath(f.ui, f.browser, place);
-            f.pathEdit.pathModified = false;
-            if (valid) {
-                acceptedPath = paths.currentPath;
-                acceptedSeparator = paths.separator;
-                listFiles(f.fileList(), ListingKind::Fresh);
-                if (!saveLine) co_return leave(PathExit::Enter);
-                showFieldCursor(s, l, buffer);
-            }
-        } else if (c == Ascii::Enter || (c == Ascii::Tab && saveLine)) {
-            paths.separator = separatorFor(buffer);
-            paths.currentPath = buffer;
-            if (co_await validatePath(f.ui, f.browser, place)) {
-                f.pathEdit.pathModified = false;
-                if (c == Ascii::Tab) co_return leave(PathExit::Tab);
-                listFiles(f.fileList(), ListingKind::Fresh);
-                co_return leave(PathExit::Enter);
-            }
-        } else if (c == Ascii::Esc && saveLine) {
-            if (paths.currentPath != acceptedPath || paths.separator != acceptedSeparator) {
-                paths.currentPath = acceptedPath;
-                paths.separator = acceptedSeparator;
-                drawField(s, l, acceptedPath);
-            }
-            f.pathEdit.pathModified = false;
-            co_await validatePath(f.ui, f.browser, place, true);  // only clears the message area
-            co_return leave(PathExit::Escape);
+            erase();
+        } else if (c == Ascii::Enter && !buffer_.empty() && buffer_.back() == '?') {
+            co_return co_await takeDefaultPath();
+        } else if (c == Ascii::Enter || (c == Ascii::Tab && saveLine())) {
+            co_return co_await takeTypedPath(c == Ascii::Tab ? PathExit::Tab : PathExit::Enter);
+        } else if (c == Ascii::Esc && saveLine()) {
+            co_return co_await returnToAcceptedPath();
         } else if (c == Ascii::Backspace) {
-            if (buffer.empty()) {
-                s.errorTone();
-                continue;
-            }
-            const bool scrolled = buffer.size() > PathFieldWidth;
-            buffer.pop_back();
-            paths.currentPath = buffer;
-            noteChange();
-            if (scrolled) {
-                drawField(s, l, buffer);
-                showFieldCursor(s, l, buffer);
-            } else {
-                s.setColours(PathColour, Colour::Black);
-                s.moveCursor(l.fieldRow, fieldEnd(l, buffer) + 1);
-                s.rubOut(l.fieldRow);
-            }
-        } else if (c == '.' || c == '/' || buffer.size() >= PathFieldWidth || c < 33 || c > 126) {
-            s.errorTone();
+            rubOut();
         } else {
-            s.setColours(PathColour, Colour::Black);
-            s.moveCursor(l.fieldRow, fieldEnd(l, buffer));
-            s.writeText(std::string(1, static_cast<char>(c)));
-            buffer.push_back(static_cast<char>(c));
-            paths.currentPath = buffer;
-            noteChange();
+            type(c);
         }
+        co_return std::nullopt;
+    }
+
+  private:
+    Screen& screen() { return f_.ui.screen; }
+    PathState& paths() { return f_.ui.paths; }
+    bool saveLine() const { return place_ == PathPlace::SaveLine; }
+
+    // A change in the field: the next save checks the path first.
+    void noteChange() {
+        f_.pathEdit.pathModified = true;
+        changed_ = true;
+    }
+
+    // Ctrl-E: an empty field.
+    void erase() {
+        screen().writeAt(layout_.fieldRow, layout_.fieldCol, std::string(PathFieldWidth, ' '),
+                         PathColour, Colour::Black);
+        buffer_.clear();
+        paths().currentPath.clear();
+        noteChange();
+        showCursor();
+    }
+
+    // "?" and Enter: the start-up directory, checked and listed. The main
+    // menu's field is left with it; the save line's stays open.
+    Task<std::optional<PathExit>> takeDefaultPath() {
+        paths().currentPath = paths().startupPath;
+        paths().separator = paths().startupSeparator;
+        buffer_ = paths().currentPath;
+        drawField(screen(), layout_, buffer_);
+        const bool valid = co_await validatePath(f_.ui, f_.browser, place_);
+        f_.pathEdit.pathModified = false;
+        if (!valid) co_return std::nullopt;
+        acceptedPath_ = paths().currentPath;
+        acceptedSeparator_ = paths().separator;
+        listFiles(f_.fileList(), ListingKind::Fresh);
+        if (!saveLine()) co_return PathExit::Enter;
+        showCursor();
+        co_return std::nullopt;
+    }
+
+    // Enter (or Tab on the save line): the typed path, left with `exit`
+    // once it passes the check; Enter lists it.
+    Task<std::optional<PathExit>> takeTypedPath(PathExit exit) {
+        paths().separator = separatorFor(buffer_);
+        paths().currentPath = buffer_;
+        const bool valid = co_await validatePath(f_.ui, f_.browser, place_);
+        if (!valid) co_return std::nullopt;
+        f_.pathEdit.pathModified = false;
+        if (exit == PathExit::Tab) co_return PathExit::Tab;
+        listFiles(f_.fileList(), ListingKind::Fresh);
+        co_return PathExit::Enter;
+    }
+
+    // Esc on the save line: back to the last path that passed the check, so
+    // that the program never runs on with a half-typed directory.
+    Task<std::optional<PathExit>> returnToAcceptedPath() {
+        if (paths().currentPath != acceptedPath_ || paths().separator != acceptedSeparator_) {
+            paths().currentPath = acceptedPath_;
+            paths().separator = acceptedSeparator_;
+            drawField(screen(), layout_, acceptedPath_);
+        }
+        f_.pathEdit.pathModified = false;
+        co_await validatePath(f_.ui, f_.browser, place_, true);  // only clears the message area
+        co_return PathExit::Escape;
+    }
+
+    // Backspace: the last character goes; a path longer than the field
+    // shifts back into view.
+    void rubOut() {
+        if (buffer_.empty()) {
+            screen().errorTone();
+            return;
+        }
+        const bool scrolled = buffer_.size() > PathFieldWidth;
+        buffer_.pop_back();
+        paths().currentPath = buffer_;
+        noteChange();
+        if (scrolled) {
+            drawField(screen(), layout_, buffer_);
+            showCursor();
+        } else {
+            screen().setColours(PathColour, Colour::Black);
+            screen().moveCursor(layout_.fieldRow, fieldEnd(layout_, buffer_) + 1);
+            screen().rubOut(layout_.fieldRow);
+        }
+    }
+
+    // A typed character joins the path, unless the field is full or the
+    // character has no place in a path.
+    void type(uint8_t c) {
+        if (c == '.' || c == '/' || buffer_.size() >= PathFieldWidth || c < 33 || c > 126) {
+            screen().errorTone();
+            return;
+        }
+        screen().setColours(PathColour, Colour::Black);
+        screen().moveCursor(layout_.fieldRow, fieldEnd(layout_, buffer_));
+        screen().writeText(std::string(1, static_cast<char>(c)));
+        buffer_.push_back(static_cast<char>(c));
+        paths().currentPath = buffer_;
+        noteChange();
+    }
+
+    FilesUi f_;
+    PathPlace place_;
+    PathFieldLayout layout_;
+    std::string buffer_;  // what the field holds
+    std::string acceptedPath_;
+    std::string acceptedSeparator_;
+    bool changed_ = false;
+};
+
+// The outcome of checking the current path: a malformed one is refused as
+// it stands, a well-formed one is probed (a failed probe goes to the error
+// handler). A trailing "\" after a directory is marked in the field.
+Task<int> probePath(Ui ui, PathFieldLayout l) {
+    Screen& s = ui.screen;
+    const std::string& path = ui.paths.currentPath;
+    if (path.size() < 2 || path[1] != ':') co_return ErrorCodes::DeviceUnavailable;
+    if (path.size() > 3 && path.back() == '\\') {
+        s.putCell(s.activePage(), l.fieldRow, fieldEnd(l, path) - 1, '\\',
+                  attributeFor(MarkColour, Colour::Black));
+        co_return ErrorCodes::PathNotFound;
+    }
+    int failedCode = 0;
+    try {
+        ui.dos.probe(path + ui.paths.separator + ProbeName);
+    } catch (const DosError& e) {
+        failedCode = e.code;
+    }
+    if (failedCode == 0)
+        co_return ErrorCodes::FileNotFound;  // the probe file exists: the directory does too
+    co_await handleError(ui, failedCode, FailedOp::ProbeDirectory);
+    co_return failedCode;
+}
+
+// The message for a path that failed the check with `outcome`.
+std::string pathFaultMessage(int outcome, bool saveLine) {
+    if (outcome == ErrorCodes::DiskNotReady) return "Disk Not Ready   ";
+    if (outcome == ErrorCodes::PathNotFound || outcome == ErrorCodes::BadFileName)
+        return "Not a Valid Path ";
+    return saveLine ? "Not a Valid Drive" : "Not a Valid Drive" + std::string(10, ' ');
+}
+
+// The error tone and the message at the message place; on the save line
+// also the hint that "?" gives the default path (not for a disk that is not
+// ready). A drive that does not exist is marked in the field.
+void showPathFault(Screen& s, const PathFieldLayout& l, bool saveLine, int outcome) {
+    s.errorTone();
+    s.writeAt(l.messageRow, l.messageCol, pathFaultMessage(outcome, saveLine), MessageColour,
+              Colour::Black);
+    if (saveLine && outcome != ErrorCodes::DiskNotReady) {
+        s.writeText("    Enter ");
+        s.setColours(PathColour, Colour::Black);
+        s.writeText("?");
+        s.setColours(MessageColour, Colour::Black);
+        s.writeText(" For Default");
+    }
+    if (outcome == ErrorCodes::DeviceUnavailable) {
+        const uint8_t mark = attributeFor(MarkColour, Colour::Black);
+        s.putAttribute(s.activePage(), l.fieldRow, l.fieldCol, mark);
+        s.putAttribute(s.activePage(), l.fieldRow, l.fieldCol + 1, mark);
+    }
+}
+
+}  // namespace
+
+Task<PathFieldResult> editPath(FilesUi f, PathPlace place) {
+    PathFieldEditor field(f, place);
+    field.showCursor();
+    for (;;) {
+        const DosKey press = co_await f.ui.screen.nextKeyPress();
+        const std::optional<PathExit> exit = co_await field.handle(press);
+        if (exit) co_return PathFieldResult{*exit, field.changed()};
     }
 }
 
@@ -188,59 +308,13 @@ Task<bool> validatePath(Ui ui, FileBrowser& browser, PathPlace place, bool leftW
         if (leftWithEsc) co_return false;
     }
 
-    std::string message = "Not a Valid Drive";
-    if (!saveLine) message += std::string(10, ' ');
-    bool hint = true;
-
-    const std::string& path = ui.paths.currentPath;
-    int outcome = 0;
-    if (path.size() < 2 || path[1] != ':') {
-        outcome = ErrorCodes::DeviceUnavailable;
-    } else if (path.size() > 3 && path.back() == '\\') {
-        outcome = ErrorCodes::PathNotFound;
-        s.putCell(s.activePage(), l.fieldRow, fieldEnd(l, path) - 1, '\\',
-                  attributeFor(MarkColour, Colour::Black));
-    } else {
-        outcome = ErrorCodes::FileNotFound;  // the probe file exists: the directory does too
-        int failedCode = 0;
-        try {
-            ui.dos.probe(path + ui.paths.separator + ProbeName);
-        } catch (const DosError& e) {
-            failedCode = e.code;
-        }
-        if (failedCode != 0) {
-            co_await handleError(ui, failedCode, FailedOp::ProbeDirectory);
-            outcome = failedCode;
-        }
-    }
+    const int outcome = co_await probePath(ui, l);
     browser.findResult = outcome;
-
     const bool valid = outcome == ErrorCodes::FileNotFound;
-    if (!valid) {
-        if (outcome == ErrorCodes::DiskNotReady) {
-            message = "Disk Not Ready   ";
-            hint = false;
-        } else if (outcome == ErrorCodes::PathNotFound || outcome == ErrorCodes::BadFileName) {
-            message = "Not a Valid Path ";
-        }
-        s.errorTone();
-        s.writeAt(l.messageRow, l.messageCol, message, MessageColour, Colour::Black);
-        if (saveLine && hint) {
-            s.writeText("    Enter ");
-            s.setColours(PathColour, Colour::Black);
-            s.writeText("?");
-            s.setColours(MessageColour, Colour::Black);
-            s.writeText(" For Default");
-        }
-        if (outcome == ErrorCodes::DeviceUnavailable) {
-            const uint8_t mark = attributeFor(MarkColour, Colour::Black);
-            s.putAttribute(s.activePage(), l.fieldRow, l.fieldCol, mark);
-            s.putAttribute(s.activePage(), l.fieldRow, l.fieldCol + 1, mark);
-        }
-    }
+    if (!valid) showPathFault(s, l, saveLine, outcome);
 
     if (place == PathPlace::PrinterSelection) co_return valid;
-    showFieldCursor(s, l, path);
+    showFieldCursor(s, l, ui.paths.currentPath);
     co_return valid;
 }
 
