@@ -3,12 +3,12 @@
 // Prints every fault it finds ("SOURCE:LINE: message") and exits 1 without
 // writing OUTPUT; on success writes OUTPUT and exits 0.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
 
 #include "models/help/help_file.h"
+#include "platform/dos/whole_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -17,15 +17,13 @@ int main(int argc, char** argv) {
     }
     const std::string sourcePath = argv[1];
     const std::string outputPath = argv[2];
-    std::ifstream in(sourcePath, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> source = kestra::readWholeFile(sourcePath);
+    if (!source) {
         std::cerr << sourcePath << ": cannot be read\n";
         return 1;
     }
-    const std::string source((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
 
-    const kestra::HelpBuild build = kestra::buildHelpFile(source, sourcePath);
+    const kestra::HelpBuild build = kestra::buildHelpFile(*source, sourcePath);
     for (const auto& e : build.errors) std::cerr << e << '\n';
     if (!build.ok()) {
         std::cerr << build.errors.size() << " fault(s); " << outputPath << " not written\n";
@@ -40,20 +38,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::string temp = outputPath + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(build.bytes.data()),
-                  static_cast<std::streamsize>(build.bytes.size()));
-        if (!out.flush()) {
-            std::cerr << temp << ": cannot be written\n";
-            std::remove(temp.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temp.c_str(), outputPath.c_str()) != 0) {
-        std::cerr << outputPath << ": cannot be written\n";
-        std::remove(temp.c_str());
+    if (const std::optional<std::string> fault =
+            kestra::replaceWholeFile(outputPath, build.bytes)) {
+        std::cerr << *fault << '\n';
         return 1;
     }
     return 0;

@@ -3,13 +3,13 @@
 // Prints the first fault it finds ("SOURCE:LINE: message") and exits 1
 // without writing OUTPUT; on success writes OUTPUT whole and exits 0.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
 
 #include "models/print/definition_source.h"
 #include "models/print/printer_definition.h"
+#include "platform/dos/whole_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -18,16 +18,14 @@ int main(int argc, char** argv) {
     }
     const std::string sourcePath = argv[1];
     const std::string outputPath = argv[2];
-    std::ifstream in(sourcePath, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> source = kestra::readWholeFile(sourcePath);
+    if (!source) {
         std::cerr << sourcePath << ": cannot be read\n";
         return 1;
     }
-    const std::string source((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
     std::vector<uint8_t> bytes;
     try {
-        bytes = kestra::makeDefinitionFile(source, sourcePath);
+        bytes = kestra::makeDefinitionFile(*source, sourcePath);
         // What the program will read must load as a definition.
         kestra::parsePrinterDefinition(bytes);
     } catch (const std::exception& e) {
@@ -35,20 +33,8 @@ int main(int argc, char** argv) {
         std::remove(outputPath.c_str());
         return 1;
     }
-    const std::string temp = outputPath + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::cerr << temp << ": cannot be written\n";
-            std::remove(temp.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temp.c_str(), outputPath.c_str()) != 0) {
-        std::cerr << outputPath << ": cannot be written\n";
-        std::remove(temp.c_str());
+    if (const std::optional<std::string> fault = kestra::replaceWholeFile(outputPath, bytes)) {
+        std::cerr << *fault << '\n';
         return 1;
     }
     return 0;
