@@ -19,7 +19,7 @@ set -euo pipefail
 # xdg-utils (with libfile-mimeinfo-perl, its file-type reader outside a
 # desktop) check the desktop entry and the forms' file type.
 packages=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux clang libclang-rt-dev
-          groff-base dpkg-dev file binutils
+          groff-base dpkg-dev file binutils python3
           pkg-config libcairo2-dev fonts-dejavu-core poppler-utils
           libmicrohttpd-dev nlohmann-json3-dev
           lintian desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl)

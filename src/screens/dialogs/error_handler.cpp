@@ -213,7 +213,8 @@ Task<ErrorOutcome> showNotice(Ui ui, NoticeId id) {
                       Colour::Black);
             s.writeAt(24, 51, AnyKey);
             // Esc abandons the printer choice; any other key writes again.
-            if ((co_await s.nextKey()).isPlain(Ascii::Esc)) co_return ErrorOutcome::Cancelled;
+            const KeyCode key = co_await s.nextKey();
+            if (key.isPlain(Ascii::Esc)) co_return ErrorOutcome::Cancelled;
             break;
         }
         case NoticeId::NotAsciiFile:
@@ -222,8 +223,11 @@ Task<ErrorOutcome> showNotice(Ui ui, NoticeId id) {
             s.writeText("Not an Ascii File  or  Lines Longer than 136 Characters     ");
             s.setColours(Colour::Cyan, Colour::Black);
             s.writeText(AnyKey);
-            while ((co_await s.nextKey()).isExtended(Scan::AltH))
+            for (;;) {
+                const KeyCode key = co_await s.nextKey();
+                if (!key.isExtended(Scan::AltH)) break;
                 co_await showHelp(ui, HelpTopics::NotLoadable);
+            }
             break;
     }
     co_return ErrorOutcome::Resumed;

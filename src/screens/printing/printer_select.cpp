@@ -52,9 +52,9 @@ Task<bool> storeSettings(Ui ui) {
             failedCode = e.code;
         }
         if (failedCode == 0) co_return true;
-        if (co_await handleError(ui, failedCode, FailedOp::WriteSettingsAfterChoice) ==
-            ErrorOutcome::Cancelled)
-            co_return false;
+        const ErrorOutcome handled =
+            co_await handleError(ui, failedCode, FailedOp::WriteSettingsAfterChoice);
+        if (handled == ErrorOutcome::Cancelled) co_return false;
     }
 }
 
@@ -76,7 +76,8 @@ Task<void> showUnusableDefinition(Screen& s, std::string padded, std::string rea
 Task<bool> choosePrinter(Ui ui, PrinterProfile& profile, std::string chosen) {
     const std::string previous = ui.settings.printerFile;
     ui.settings.printerFile = chosen;
-    if (!co_await storeSettings(ui)) {
+    const bool stored = co_await storeSettings(ui);
+    if (!stored) {
         // The settings file still names the previous printer, which stays.
         ui.settings.printerFile = previous;
         co_return false;
@@ -162,8 +163,8 @@ Task<void> selectPrinter(FilesUi f, PrinterProfile& profile) {
         std::optional<ChosenFile> chosen = co_await chooseFile(f, {false, false});
         if (!chosen) break;
         if (chosen->cellText == f.ui.settings.printerFile) continue;
-        if (!co_await choosePrinter(f.ui, profile, chosen->cellText))
-            break;  // the settings could not be written
+        const bool changed = co_await choosePrinter(f.ui, profile, chosen->cellText);
+        if (!changed) break;  // the settings could not be written
     }
 
     // Back to the forms list of the forms path.

@@ -333,9 +333,11 @@ Task<SaveOutcome> overwriteQuestion(SessionUi session, std::string typedName, bo
     } catch (const DosError& e) {
         failedCode = e.code;
     }
-    if (failedCode != 0 &&
-        co_await handleError(ui, failedCode, FailedOp::CheckSaveTarget) == ErrorOutcome::SaveFailed)
-        co_return SaveOutcome::Failed;
+    if (failedCode != 0) {
+        const ErrorOutcome handled =
+            co_await handleError(ui, failedCode, FailedOp::CheckSaveTarget);
+        if (handled == ErrorOutcome::SaveFailed) co_return SaveOutcome::Failed;
+    }
     if (!exists) co_return co_await writeForm(session, typedName, false);
 
     s.errorTone();
@@ -444,13 +446,15 @@ Task<BarExit> commandBar(SessionUi session, bool formWasNew, ListedFiles& listed
             case Ascii::Esc:
                 backToEditor = true;
                 break;
-            case 'P':
-                if (co_await printOptions(session.ui(), session.printing.printerProfile) ==
-                    PrintChoice::Confirmed)
+            case 'P': {
+                const PrintChoice choice =
+                    co_await printOptions(session.ui(), session.printing.printerProfile);
+                if (choice == PrintChoice::Confirmed)
                     co_await printOpenForm(session.ui(), session.printing.printer,
                                            session.printing.printerProfile, view.doc);
                 showCommandBar(view, false);
                 break;
+            }
             case 'S': {
                 const SaveOutcome outcome = co_await saveDialog(session);
                 listed.filesWritten |= outcome == SaveOutcome::Saved;
@@ -470,7 +474,9 @@ Task<void> editOpenForm(SessionUi session, bool formWasNew) {
     const FilesUi files = session.files();
     ListedFiles listed{files.ui.paths.currentPath, files.ui.paths.separator,
                        files.browser.findResult};
-    while (co_await commandBar(session, formWasNew, listed) == BarExit::BackToEditor) {
+    for (;;) {
+        const BarExit exit = co_await commandBar(session, formWasNew, listed);
+        if (exit != BarExit::BackToEditor) break;
         showPrompt(session.view, PromptId::CurrentBar);
         showPosition(session.view);
         co_await editorLoop(session.editing());

@@ -198,21 +198,24 @@ Task<OpenResult> openChosen(SessionUi session, FormMode mode, const ChosenFile& 
                                      chosen.fileName + "  -  " + readFailureCause(failedCode));
             co_return OpenResult::Refused;
         }
-        if (co_await noticeFileLength(s, textLength)) {
+        const bool tooLong = co_await noticeFileLength(s, textLength);
+        if (tooLong) {
             drawAltBar(s, files.browser);
             co_return OpenResult::Refused;
         }
     }
     const std::string& name = chosen.fileName;
-    if (mode == FormMode::EditMaster && (name.empty() || name.back() != '_') &&
-        !co_await openAnywayAsMaster(files, view.formMode, chosen))
-        co_return OpenResult::Refused;
+    if (mode == FormMode::EditMaster && (name.empty() || name.back() != '_')) {
+        const bool openAnyway = co_await openAnywayAsMaster(files, view.formMode, chosen);
+        if (!openAnyway) co_return OpenResult::Refused;
+    }
 
     clearWorkPages(view);
     showEditorPage(s, view.workPage);
     showPleaseWait(view);
-    if (!co_await loadChosen(files, d, chosen, check.loadAsText, mode != FormMode::FillIn))
-        co_return OpenResult::Refused;
+    const bool loaded =
+        co_await loadChosen(files, d, chosen, check.loadAsText, mode != FormMode::FillIn);
+    if (!loaded) co_return OpenResult::Refused;
 
     // The identity of the opened form: filling in always saves a ".FMS"
     // of the chosen name, master editing a ".FM_".
@@ -253,7 +256,8 @@ Task<void> openForm(SessionUi session, FormMode mode) {
         const std::optional<ChosenFile> chosen = co_await chooseFile(files, {highlightShown, true});
         view.formMode = mode;
         if (!chosen) co_return;
-        if (co_await openChosen(session, mode, *chosen) == OpenResult::Edited) co_return;
+        const OpenResult opened = co_await openChosen(session, mode, *chosen);
+        if (opened == OpenResult::Edited) co_return;
     }
 }
 
@@ -270,9 +274,8 @@ Task<void> newMasterForm(SessionUi session) {
     view.formMode = FormMode::NewMaster;
     const int choice = FormDocument::widthChoiceFor(d.width);
     d.setWidth(choice == 0 ? 1 : choice);
-    if (co_await widthDialog(session.ui(), d, view.editor.style, false) ==
-        WidthDialogResult::Cancelled)
-        co_return;
+    const WidthDialogResult width = co_await widthDialog(session.ui(), d, view.editor.style, false);
+    if (width == WidthDialogResult::Cancelled) co_return;
 
     view.formMode = FormMode::NewMaster;
     resetCurrentStyle(view.editor.style);
