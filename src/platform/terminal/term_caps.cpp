@@ -5,6 +5,7 @@
 #include <term.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace kestra {
 
@@ -115,8 +116,38 @@ std::optional<TermCaps> TermCaps::load(const char* term, std::string* error) {
 
 std::string TermCaps::format(const std::string& cap, int p1, int p2) {
     if (cap.empty()) return {};
+    if (std::optional<std::string> plain = expandPlain(cap, p1, p2))
+        return withoutPadding(plain->c_str());
     const char* s = tiparm(cap.c_str(), p1, p2);
     return s != nullptr ? withoutPadding(s) : std::string();
+}
+
+std::optional<std::string> TermCaps::expandPlain(const std::string& cap, int p1, int p2) {
+    std::string out;
+    out.reserve(cap.size() + 8);
+    int first = p1, second = p2;
+    for (size_t i = 0; i < cap.size(); ++i) {
+        if (cap[i] != '%') {
+            out += cap[i];
+            continue;
+        }
+        const std::string_view rest = std::string_view(cap).substr(i + 1);
+        if (rest.starts_with("%")) {
+            out += '%';
+            i += 1;
+        } else if (rest.starts_with("i")) {
+            // Both parameters one higher (ANSI terminals count from 1).
+            ++first;
+            ++second;
+            i += 1;
+        } else if (rest.starts_with("p1%d") || rest.starts_with("p2%d")) {
+            out += std::to_string(rest[1] == '1' ? first : second);
+            i += 4;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
 }
 
 }  // namespace kestra

@@ -39,6 +39,13 @@ struct TermCaps {
     // A parameterised capability expanded with its parameters (terminfo's
     // own language: %p1, %d, %i and the rest).
     static std::string format(const std::string& cap, int p1, int p2 = 0);
+    // The expansion of a capability written in the plain part of that
+    // language that almost every terminal's cursor motions and counts use
+    // (text, %i, %p1%d, %p2%d and %%), done here as the terminfo library
+    // would do it: a frame's cost estimates expand hundreds of them, and
+    // the library takes longer over each. Nothing for any other capability,
+    // which format() hands to the library.
+    static std::optional<std::string> expandPlain(const std::string& cap, int p1, int p2);
 };
 
 }  // namespace kestra
