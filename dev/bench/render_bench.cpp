@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -404,39 +405,66 @@ std::filesystem::path vimFile(const TempDir& dir, const Work& w) {
     return file;
 }
 
-// In a child just forked: the pseudo-terminal as its controlling terminal
-// and its standard streams, in `cwd` (unless empty), with the terminal type
-// the benchmark's and the size the terminal's own.
-void becomeTerminalChild(int master, int slave, const std::filesystem::path& cwd) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    close(master);
-    if (slave > 2) close(slave);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
+// Starts `argv` (found on PATH when `search`) with the pseudo-terminal as
+// its controlling terminal and its standard streams, in `cwd` (unless
+// empty), with the terminal type the benchmark's, the size the terminal's
+// own and none of `unset` in its environment. It is spawned (posix_spawn,
+// no copy of this process) as a shell spawns a program: a fork would copy
+// the page tables of the benchmark, grown by the editor sessions run
+// before, and the exec would throw them away again, time that belongs to
+// neither program.
+pid_t spawnOnTerminal(int master, int slave, const std::vector<const char*>& argv, bool search,
+                      const std::filesystem::path& cwd,
+                      const std::vector<std::string>& unset = {}) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "TERM" || name == "LINES" || name == "COLUMNS" ||
+            std::find(unset.begin(), unset.end(), name) != unset.end())
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("TERM=xterm-256color");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (const char* a : argv) args.push_back(const_cast<char*>(a));
+    args.push_back(nullptr);
+
+    // In a session of its own, the first terminal opened (without
+    // O_NOCTTY) becomes the controlling terminal.
+    const std::string terminal = ptsname(master);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, master);
+    if (slave > 2) posix_spawn_file_actions_addclose(&actions, slave);
+    posix_spawn_file_actions_addopen(&actions, 0, terminal.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = -1;
+    const int failed = (search ? posix_spawnp : posix_spawn)(&pid, args[0], &actions, &attributes,
+                                                             args.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed != 0 ? -1 : pid;
 }
 
 // vim on the pseudo-terminal as its controlling terminal.
 pid_t startVim(int master, int slave, const std::string& options, const std::filesystem::path& file,
                const std::filesystem::path& cwd = {}) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    becomeTerminalChild(master, slave, cwd);
-    const std::string command = options.empty() ? std::string() : options;
     std::vector<const char*> argv = {"vim", "-u", "NONE", "-i", "NONE", "-n"};
     if (!options.empty()) {
         argv.push_back("-c");
-        argv.push_back(command.c_str());
+        argv.push_back(options.c_str());
     }
     if (!file.empty()) argv.push_back(file.c_str());
-    argv.push_back(nullptr);
-    execvp("vim", const_cast<char* const*>(argv.data()));
-    _exit(127);
+    return spawnOnTerminal(master, slave, argv, true, cwd);
 }
 
 Result vimSession(int master, int slave, const TempDir& dir, const Work& w) {
@@ -508,12 +536,7 @@ std::filesystem::path floorPath() {
 // `dir` as a user starts it there.
 pid_t startProgram(int master, int slave, const std::filesystem::path& exe,
                    const std::filesystem::path& dir) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    becomeTerminalChild(master, slave, dir);
-    unsetenv("KESTRA_LPT1");
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    return spawnOnTerminal(master, slave, {exe.c_str()}, false, dir, {"KESTRA_LPT1"});
 }
 
 // The peak resident memory of a process so far (VmHWM), in kilobytes.
