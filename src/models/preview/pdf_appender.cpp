@@ -191,6 +191,66 @@ std::string xrefEntry(uint64_t offset) {
     return entry;
 }
 
+// Bytes of an object's text: "N 0 obj" cut off, the references mapped.
+std::string objectBody(const std::string& object, const std::function<uint32_t(uint32_t)>& map) {
+    const size_t body = object.find(" 0 obj");
+    const size_t stream = object.find("\nstream");
+    const size_t dictEnd = std::min(stream, object.size());
+    if (body == std::string::npos || body > dictEnd) unreadable("a bad object");
+    return renumbered(std::string_view(object).substr(body, dictEnd - body), map) +
+           std::string(std::string_view(object).substr(dictEnd));
+}
+
+// A page tree object: its kids, the pages under them and, for a branch,
+// its parent (0: none).
+std::string pagesObject(uint32_t number, const std::vector<uint32_t>& kids, size_t count,
+                        uint32_t parent = 0) {
+    std::string tree = std::to_string(number) + " 0 obj\n<< /Type /Pages\n";
+    if (parent != 0) tree += "   /Parent " + std::to_string(parent) + " 0 R\n";
+    tree += "   /Kids [";
+    for (uint32_t kid : kids) tree += " " + std::to_string(kid) + " 0 R";
+    tree += " ]\n   /Count " + std::to_string(count) + "\n>>\nendobj\n";
+    return tree;
+}
+
+// Objects' numbers and offsets, for a cross-reference table.
+using XrefEntries = std::vector<std::pair<uint32_t, uint64_t>>;
+
+// The cross-reference table of `entries` (sorted by number): a section for
+// each run of consecutive numbers.
+std::string xrefSections(const XrefEntries& entries) {
+    std::string table = "xref\n";
+    for (size_t i = 0; i < entries.size();) {
+        size_t j = i + 1;
+        while (j < entries.size() && entries[j].first == entries[j - 1].first + 1) ++j;
+        table += std::to_string(entries[i].first) + " " + std::to_string(j - i) + "\n";
+        for (; i < j; ++i) table += xrefEntry(entries[i].second);
+    }
+    return table;
+}
+
+// The first `size` bytes of `from` as the whole of `to`.
+void copyWhole(int from, uint64_t size, int to) {
+    uint64_t at = 0;
+    for (uint64_t done = 0; done < size; done += CopyPiece)
+        writeAt(to, at, readAt(from, done, std::min<uint64_t>(CopyPiece, size - done)));
+    if (::ftruncate(to, static_cast<off_t>(at)) != 0) fail("cannot write the PDF", errno);
+}
+
+// The objects of the job's PDF but its catalog, information and page
+// tree, written at `at` of `spool` with their numbers mapped, each one's
+// cross-reference entry added to `entries`.
+void writeObjects(int spool, uint64_t& at, int job, const JobPdf& pdf,
+                  const std::function<uint32_t(uint32_t)>& map, XrefEntries& entries) {
+    for (size_t i = 0; i < pdf.offsets.size(); ++i) {
+        const uint32_t n = pdf.offsets[i].second;
+        if (n == pdf.root || n == pdf.info || n == pdf.pageTree) continue;
+        const std::string body = objectBody(pdf.object(job, i), map);
+        entries.emplace_back(map(n), at);
+        writeAt(spool, at, std::to_string(map(n)) + body);
+    }
+}
+
 }  // namespace
 
 PdfAppender::PdfAppender(std::string path) : path_(std::move(path)) {
@@ -204,25 +264,11 @@ PdfAppender::~PdfAppender() {
 
 void PdfAppender::append(int job) {
     const JobPdf pdf = readJobPdf(job);
-    uint64_t at = size_;
     try {
         if (kids_.empty()) {
             // The first job: its PDF as it is.
-            at = 0;
-            for (uint64_t done = 0; done < pdf.size; done += CopyPiece) {
-                writeAt(spool_, at,
-                        readAt(job, done, std::min<uint64_t>(CopyPiece, pdf.size - done)));
-            }
-            if (::ftruncate(spool_, static_cast<off_t>(at)) != 0) {
-                fail("cannot write the PDF", errno);
-            }
-            size_ = pdf.size;
-            try {
-                commit();
-            } catch (...) {
-                size_ = 0;
-                throw;
-            }
+            copyWhole(job, pdf.size, spool_);
+            commitSize(pdf.size, 0);
             lastXref_ = pdf.xref;
             objects_ = pdf.objects;
             root_ = pdf.root;
@@ -232,58 +278,22 @@ void PdfAppender::append(int job) {
             return;
         }
         // A later job: its objects after the document's, its pages in the
-        // document's page tree.
+        // document's page tree, which is written anew.
         const uint32_t shift = objects_ - 1;
-        auto map = [&](uint32_t n) { return n == pdf.pageTree ? pageTree_ : n + shift; };
-        std::vector<std::pair<uint32_t, uint64_t>> entries;
+        const auto map = [&](uint32_t n) { return n == pdf.pageTree ? pageTree_ : n + shift; };
+        uint64_t at = size_;
+        XrefEntries entries;
         writeAt(spool_, at, "\n");
-        for (size_t i = 0; i < pdf.offsets.size(); ++i) {
-            const uint32_t n = pdf.offsets[i].second;
-            if (n == pdf.root || n == pdf.info || n == pdf.pageTree) continue;
-            const std::string object = pdf.object(job, i);
-            const size_t body = object.find(" 0 obj");
-            const size_t stream = object.find("\nstream");
-            const size_t dictEnd = std::min(stream, object.size());
-            if (body == std::string::npos || body > dictEnd) unreadable("a bad object");
-            entries.emplace_back(map(n), at);
-            writeAt(spool_, at, std::to_string(map(n)));
-            writeAt(spool_, at,
-                    renumbered(std::string_view(object).substr(body, dictEnd - body), map));
-            writeAt(spool_, at, std::string_view(object).substr(dictEnd));
-        }
+        writeObjects(spool_, at, job, pdf, map, entries);
         std::vector<uint32_t> kids = kids_;
         for (uint32_t kid : pdf.kids) kids.push_back(map(kid));
-        std::string tree = std::to_string(pageTree_) + " 0 obj\n<< /Type /Pages\n   /Kids [";
-        for (uint32_t kid : kids) tree += " " + std::to_string(kid) + " 0 R";
-        tree += " ]\n   /Count " + std::to_string(kids.size()) + "\n>>\nendobj\n";
         entries.emplace_back(pageTree_, at);
-        writeAt(spool_, at, tree);
-
+        writeAt(spool_, at, pagesObject(pageTree_, kids, kids.size()));
         std::sort(entries.begin(), entries.end());
         const uint64_t xref = at;
-        std::string table = "xref\n";
-        for (size_t i = 0; i < entries.size();) {
-            size_t j = i + 1;
-            while (j < entries.size() && entries[j].first == entries[j - 1].first + 1) ++j;
-            table += std::to_string(entries[i].first) + " " + std::to_string(j - i) + "\n";
-            for (; i < j; ++i) table += xrefEntry(entries[i].second);
-        }
         const uint32_t objects = std::max(objects_, entries.back().first + 1);
-        table += "trailer\n<< /Size " + std::to_string(objects) + "\n   /Root " +
-                 std::to_string(root_) + " 0 R\n";
-        if (info_ != 0) table += "   /Info " + std::to_string(info_) + " 0 R\n";
-        table += "   /Prev " + std::to_string(lastXref_) + "\n>>\nstartxref\n" +
-                 std::to_string(xref) + "\n%%EOF\n";
-        writeAt(spool_, at, table);
-
-        const uint64_t oldSize = size_;
-        size_ = at;
-        try {
-            commit();
-        } catch (...) {
-            size_ = oldSize;
-            throw;
-        }
+        writeAt(spool_, at, xrefSections(entries) + updateTrailer(objects, xref));
+        commitSize(at, size_);
         lastXref_ = xref;
         objects_ = objects;
         kids_ = std::move(kids);
@@ -292,6 +302,29 @@ void PdfAppender::append(int job) {
         if (::ftruncate(spool_, static_cast<off_t>(kids_.empty() ? 0 : size_)) != 0) {
             // The spool keeps bytes past the document's end, which nothing reads.
         }
+        throw;
+    }
+}
+
+// The trailer of an update that ends with the cross-reference table at
+// `xref`, after the one the document ended with.
+std::string PdfAppender::updateTrailer(uint32_t objects, uint64_t xref) const {
+    std::string trailer = "trailer\n<< /Size " + std::to_string(objects) + "\n   /Root " +
+                          std::to_string(root_) + " 0 R\n";
+    if (info_ != 0) trailer += "   /Info " + std::to_string(info_) + " 0 R\n";
+    trailer += "   /Prev " + std::to_string(lastXref_) + "\n>>\nstartxref\n" +
+               std::to_string(xref) + "\n%%EOF\n";
+    return trailer;
+}
+
+// The spool's first `size` bytes put in place as the document; where that
+// fails, the document's size is `before` again.
+void PdfAppender::commitSize(uint64_t size, uint64_t before) {
+    size_ = size;
+    try {
+        commit();
+    } catch (...) {
+        size_ = before;
         throw;
     }
 }
@@ -310,15 +343,8 @@ void PdfAppender::commit() {
 
 namespace {
 
-// Bytes of an object's text: "N 0 obj" cut off, the references mapped.
-std::string objectBody(const std::string& object, const std::function<uint32_t(uint32_t)>& map) {
-    const size_t body = object.find(" 0 obj");
-    const size_t stream = object.find("\nstream");
-    const size_t dictEnd = std::min(stream, object.size());
-    if (body == std::string::npos || body > dictEnd) unreadable("a bad object");
-    return renumbered(std::string_view(object).substr(body, dictEnd - body), map) +
-           std::string(std::string_view(object).substr(dictEnd));
-}
+// The joined document's page tree (its catalog is object 1).
+constexpr uint32_t DocumentPageTree = 2;
 
 // A part's bytes as a file the reader can take: an unnamed temporary file.
 int partFile(const std::vector<uint8_t>& part) {
@@ -352,17 +378,21 @@ void PdfJoiner::write(std::string_view bytes) {
     size_ += bytes.size();
 }
 
+// The document's header: the first part's version line, then bytes over
+// 127 that mark the file as binary.
+void PdfJoiner::writeHeader(int part, uint64_t size) {
+    const std::string head = readAt(part, 0, std::min<uint64_t>(size, 64));
+    const size_t eol = head.find('\n');
+    if (head.rfind("%PDF-", 0) != 0 || eol == std::string::npos) unreadable("no header");
+    version_ = head.substr(0, eol);
+    write(version_ + "\n%\xb5\xed\xae\xfb\n");
+}
+
 void PdfJoiner::add(const std::vector<uint8_t>& part) {
     const int fd = partFile(part);
     try {
         const JobPdf pdf = readJobPdf(fd);
-        if (version_.empty()) {
-            const std::string head = readAt(fd, 0, std::min<uint64_t>(pdf.size, 64));
-            const size_t eol = head.find('\n');
-            if (head.rfind("%PDF-", 0) != 0 || eol == std::string::npos) unreadable("no header");
-            version_ = head.substr(0, eol);
-            write(version_ + "\n%\xb5\xed\xae\xfb\n");
-        }
+        if (version_.empty()) writeHeader(fd, pdf.size);
         // New numbers in the order the objects are written; the part's
         // catalog and information are dropped.
         std::vector<uint32_t> number(pdf.objects + 1, 0);
@@ -387,10 +417,9 @@ void PdfJoiner::add(const std::vector<uint8_t>& part) {
             entries += xrefEntry(start + out.size());
             if (n == pdf.pageTree) {
                 // The part's page tree, a branch of the document's.
-                out += std::to_string(number[n]) +
-                       " 0 obj\n<< /Type /Pages\n   /Parent 2 0 R\n   /Kids [";
-                for (uint32_t kid : pdf.kids) out += " " + std::to_string(map(kid)) + " 0 R";
-                out += " ]\n   /Count " + std::to_string(pdf.kids.size()) + "\n>>\nendobj\n";
+                std::vector<uint32_t> kids;
+                for (uint32_t kid : pdf.kids) kids.push_back(map(kid));
+                out += pagesObject(number[n], kids, kids.size(), DocumentPageTree);
                 continue;
             }
             const uint64_t from = pdf.offsets[i].first;
@@ -418,10 +447,7 @@ void PdfJoiner::finish() {
     const uint64_t catalog = size_;
     write("1 0 obj\n<< /Type /Catalog\n   /Pages 2 0 R\n>>\nendobj\n");
     const uint64_t tree = size_;
-    std::string root = "2 0 obj\n<< /Type /Pages\n   /Kids [";
-    for (uint32_t branch : branches_) root += " " + std::to_string(branch) + " 0 R";
-    root += " ]\n   /Count " + std::to_string(pages_) + "\n>>\nendobj\n";
-    write(root);
+    write(pagesObject(DocumentPageTree, branches_, pages_));
     const uint64_t xref = size_;
     write("xref\n0 3\n0000000000 65535 f \n" + xrefEntry(catalog) + xrefEntry(tree) + "3 " +
           std::to_string(next_ - 3) + "\n");

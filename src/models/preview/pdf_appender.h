@@ -34,7 +34,9 @@ class PdfAppender {
     size_t pages() const { return kids_.size(); }
 
   private:
+    void commitSize(uint64_t size, uint64_t before);
     void commit();
+    std::string updateTrailer(uint32_t objects, uint64_t xref) const;
     std::string path_;
     int spool_ = -1;
     uint64_t size_ = 0;      // of the document in the spool
@@ -70,6 +72,7 @@ class PdfJoiner {
 
   private:
     void write(std::string_view bytes);
+    void writeHeader(int part, uint64_t size);
     std::unique_ptr<PartFile> file_;
     int entries_ = -1;                // the spooled cross-reference entries, from object 3
     uint64_t size_ = 0;               // bytes written to the file
