@@ -78,70 +78,104 @@ int fail(const std::string& message) {
     return ExitFailure;
 }
 
+// What the command line asks for: the stream (files[0]) laid out with
+// `options` into the PDF files[1], for the definition in `printerFile`
+// (none: the language is recognised from the stream).
+struct Request {
+    std::string printerFile;
+    PreviewOptions options;
+    std::vector<std::string> files;
+};
+
+// The request of `args`, or nothing, with `status` the exit status of the
+// refused command line.
+std::optional<Request> readArguments(const std::vector<std::string>& args, int& status) {
+    Request r;
+    std::optional<PaperKind> paper;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool takesValue = arg == "--printer" || arg == "--paper" || arg == "--language";
+        std::string refused;
+        if (takesValue && i + 1 >= args.size()) {
+            refused = arg + " needs a value";
+        } else if (arg == "--printer") {
+            r.printerFile = args[++i];
+        } else if (arg == "--paper") {
+            paper = paperFromName(args[++i]);
+            if (!paper) refused = "unknown paper " + args[i];
+        } else if (arg == "--language") {
+            r.options.language = languageFromName(args[++i]);
+            if (!r.options.language) refused = "unknown language " + args[i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            refused = "unknown option " + arg;
+        } else {
+            r.files.push_back(arg);
+        }
+        if (!refused.empty()) {
+            status = cli::refuse(Text, refused);
+            return std::nullopt;
+        }
+    }
+    if (r.files.size() != 2) {
+        status = cli::refuse(Text, "takes a stream and a PDF to write");
+        return std::nullopt;
+    }
+    r.options.paper = paper.value_or(systemPaper());
+    return r;
+}
+
+// What the preview could not do as the printer would, on standard error.
+void reportJob(const PrintedJob& job) {
+    if (job.skippedCommands > 0) {
+        std::cerr << "kestra-print-pdf: skipped " << job.skippedCommands
+                  << " command(s) the preview does not carry out:";
+        for (const std::string& s : job.skippedSamples) std::cerr << "\n  " << s;
+        std::cerr << "\n";
+    }
+    if (job.endedInCommand) std::cerr << "kestra-print-pdf: the stream ends inside a command\n";
+    if (job.widerThanPaper) {
+        std::cerr << "kestra-print-pdf: a line is wider than the paper; the job went on "
+                     "wide-carriage fanfold\n";
+    }
+}
+
+// The stream laid out into the PDF with `profile`. Returns the exit status.
+int writePdf(const Request& r, const PrinterProfile& profile) {
+    try {
+        FileSource stream(r.files[0], MaxStreamBytes);
+        const auto fonts = PreviewFonts::load();
+        PdfWriter pdf(*fonts, r.files[1]);
+        const PrintedJob job = previewJobInto(stream, profile, r.options, pdf);
+        pdf.finish(paperSize(r.options.paper));
+        reportJob(job);
+    } catch (const PreviewError& e) {
+        return fail(e.what());
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory; " + r.files[1] + " was not written");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (std::optional<int> code = cli::sharedOptions(Text, args)) return *code;
-    std::string printerFile;
-    std::optional<PaperKind> paper;
-    PreviewOptions options;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool takesValue = arg == "--printer" || arg == "--paper" || arg == "--language";
-        if (takesValue && i + 1 >= args.size()) return cli::refuse(Text, arg + " needs a value");
-        if (arg == "--printer") {
-            printerFile = args[++i];
-        } else if (arg == "--paper") {
-            paper = paperFromName(args[++i]);
-            if (!paper) return cli::refuse(Text, "unknown paper " + args[i]);
-        } else if (arg == "--language") {
-            options.language = languageFromName(args[++i]);
-            if (!options.language) return cli::refuse(Text, "unknown language " + args[i]);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return cli::refuse(Text, "unknown option " + arg);
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (files.size() != 2) return cli::refuse(Text, "takes a stream and a PDF to write");
-    options.paper = paper.value_or(systemPaper());
-
+    int status = 0;
+    std::optional<Request> request = readArguments(args, status);
+    if (!request) return status;
     PrinterProfile profile = plainPrinterProfile();
-    std::string error;
-    if (!printerFile.empty()) {
-        auto definition = readInput(printerFile, MaxDefinitionBytes, error);
+    if (!request->printerFile.empty()) {
+        std::string error;
+        auto definition = readInput(request->printerFile, MaxDefinitionBytes, error);
         if (!definition) return fail(error);
         try {
             profile = parsePrinterDefinition(*definition);
         } catch (const DamagedDefinition& e) {
-            return fail(printerFile + " is damaged: " + e.what());
+            return fail(request->printerFile + " is damaged: " + e.what());
         }
     } else {
-        options.guessFromStream = true;
+        request->options.guessFromStream = true;
     }
-    try {
-        FileSource stream(files[0], MaxStreamBytes);
-        const auto fonts = PreviewFonts::load();
-        PdfWriter pdf(*fonts, files[1]);
-        const PrintedJob job = previewJobInto(stream, profile, options, pdf);
-        pdf.finish(paperSize(options.paper));
-        if (job.skippedCommands > 0) {
-            std::cerr << "kestra-print-pdf: skipped " << job.skippedCommands
-                      << " command(s) the preview does not carry out:";
-            for (const std::string& s : job.skippedSamples) std::cerr << "\n  " << s;
-            std::cerr << "\n";
-        }
-        if (job.endedInCommand) std::cerr << "kestra-print-pdf: the stream ends inside a command\n";
-        if (job.widerThanPaper) {
-            std::cerr << "kestra-print-pdf: a line is wider than the paper; the job went on "
-                         "wide-carriage fanfold\n";
-        }
-    } catch (const PreviewError& e) {
-        return fail(e.what());
-    } catch (const std::bad_alloc&) {
-        return fail("out of memory; " + files[1] + " was not written");
-    }
-    return 0;
+    return writePdf(*request, profile);
 }

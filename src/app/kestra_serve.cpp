@@ -134,6 +134,85 @@ std::optional<std::string> readToken(const std::string& file) {
     return token;
 }
 
+// The forms of `path`, or nothing (said on standard error).
+std::unique_ptr<kestra::FormsDirectory> openForms(const std::string& path) {
+    try {
+        return std::make_unique<kestra::FormsDirectory>(path);
+    } catch (const kestra::FormsError& e) {
+        std::cerr << "kestra-serve: " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
+// The site's options: the token of --token-file, else one made up where
+// the address is not a loopback one; nothing where the file's is refused.
+std::optional<kestra::SiteOptions> siteOptions(const Options& o,
+                                               const kestra::ListenAddress& where) {
+    kestra::SiteOptions site;
+    site.version = KESTRA_VERSION;
+    if (o.tokenFile) {
+        const std::optional<std::string> token = readToken(*o.tokenFile);
+        if (!token) return std::nullopt;
+        site.token = *token;
+    } else if (!where.isLoopback()) {
+        site.token = kestra::randomToken();
+    }
+    site.loopbackOnly = where.isLoopback() && site.token.empty();
+    return site;
+}
+
+// The printer of the copies: where KESTRA_LPT1 says, else CUPS; nothing
+// where previews cannot be made (said on standard error).
+std::unique_ptr<kestra::CopyPrinter> makePrinter() {
+    try {
+        const char* lpt = std::getenv("KESTRA_LPT1");
+        return std::make_unique<kestra::CopyPrinter>(lpt != nullptr ? lpt : "",
+                                                     kestra::PreviewFonts::load());
+    } catch (const kestra::PreviewError& e) {
+        std::cerr << "kestra-serve: no previews: " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
+// The signals that stop the server, taken by this thread alone (the
+// connections' threads inherit the mask); a client that goes away while
+// being answered is no signal.
+sigset_t blockStopSignals() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return stopSignals;
+}
+
+// The server of `forms` listening at `where`, or nothing (said on
+// standard error).
+std::unique_ptr<kestra::HttpServer> startServer(const kestra::ListenAddress& where,
+                                                kestra::FormsSite& forms) {
+    try {
+        return std::make_unique<kestra::HttpServer>(
+            where, kestra::HttpLimits{},
+            [&forms](const kestra::HttpRequest& r) { return forms.handle(r); });
+    } catch (const kestra::HttpError& e) {
+        std::cerr << "kestra-serve: " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
+// Where the forms are served and printed, and a token made up for this
+// run with the address that brings it to a browser.
+void announce(const kestra::FormsDirectory& dir, const kestra::ListenAddress& where,
+              const kestra::CopyPrinter& printer, const std::string& madeToken) {
+    std::cout << "kestra-serve: serving " << dir.path().string() << " at " << where.url()
+              << "/ (printing to " << printer.destination() << ")\n";
+    if (!madeToken.empty())
+        std::cout << "kestra-serve: the token of this run: " << madeToken << "\n"
+                  << "kestra-serve: open " << where.url() << "/?token=" << madeToken << "\n";
+    std::cout << std::flush;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,63 +232,19 @@ int main(int argc, char** argv) {
         std::cerr << "kestra-serve: warning: running as root: every copy is written and every job "
                      "sent as root; run it as the user who owns the forms\n";
 
-    std::unique_ptr<kestra::FormsDirectory> dir;
-    try {
-        dir = std::make_unique<kestra::FormsDirectory>(o->dir);
-    } catch (const kestra::FormsError& e) {
-        std::cerr << "kestra-serve: " << e.what() << "\n";
-        return ExitCannotStart;
-    }
-    kestra::SiteOptions site;
-    site.version = KESTRA_VERSION;
-    bool madeToken = false;
-    if (o->tokenFile) {
-        const std::optional<std::string> token = readToken(*o->tokenFile);
-        if (!token) return ExitCannotStart;
-        site.token = *token;
-    } else if (!where.isLoopback()) {
-        site.token = kestra::randomToken();
-        madeToken = true;
-    }
-    site.loopbackOnly = where.isLoopback() && site.token.empty();
-
-    std::unique_ptr<kestra::CopyPrinter> printer;
-    try {
-        const char* lpt = std::getenv("KESTRA_LPT1");
-        printer = std::make_unique<kestra::CopyPrinter>(lpt != nullptr ? lpt : "",
-                                                        kestra::PreviewFonts::load());
-    } catch (const kestra::PreviewError& e) {
-        std::cerr << "kestra-serve: no previews: " << e.what() << "\n";
-        return ExitCannotStart;
-    }
-    kestra::FormsSite forms(*dir, *printer, site);
-
-    // The signals that stop the server are taken by this thread alone
-    // (the connections' threads inherit the mask); a client that goes
-    // away while being answered is no signal.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-
-    std::unique_ptr<kestra::HttpServer> server;
-    try {
-        server = std::make_unique<kestra::HttpServer>(
-            where, kestra::HttpLimits{},
-            [&forms](const kestra::HttpRequest& r) { return forms.handle(r); });
-    } catch (const kestra::HttpError& e) {
-        std::cerr << "kestra-serve: " << e.what() << "\n";
-        return ExitCannotStart;
-    }
+    const std::unique_ptr<kestra::FormsDirectory> dir = openForms(o->dir);
+    if (!dir) return ExitCannotStart;
+    const std::optional<kestra::SiteOptions> site = siteOptions(*o, where);
+    if (!site) return ExitCannotStart;
+    const bool madeToken = !o->tokenFile && !where.isLoopback();
+    const std::unique_ptr<kestra::CopyPrinter> printer = makePrinter();
+    if (!printer) return ExitCannotStart;
+    kestra::FormsSite forms(*dir, *printer, *site);
+    const sigset_t stopSignals = blockStopSignals();
+    const std::unique_ptr<kestra::HttpServer> server = startServer(where, forms);
+    if (!server) return ExitCannotStart;
     where.port = server->port();
-    std::cout << "kestra-serve: serving " << dir->path().string() << " at " << where.url()
-              << "/ (printing to " << printer->destination() << ")\n";
-    if (madeToken)
-        std::cout << "kestra-serve: the token of this run: " << site.token << "\n"
-                  << "kestra-serve: open " << where.url() << "/?token=" << site.token << "\n";
-    std::cout << std::flush;
+    announce(*dir, where, *printer, madeToken ? site->token : "");
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
