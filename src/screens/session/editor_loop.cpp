@@ -163,10 +163,85 @@ void mouseInForm(EditingUi ed, const Screen::Input& input) {
 
 }  // namespace
 
+namespace {
+
+// While filling in (and on the tab-setting screen) the space bar steps over
+// fixed text, as Right does.
+DosKey spaceOverFixedText(const EditorView& view, DosKey press) {
+    const EditorState& e = view.editor;
+    if (press.key.isPlain(Ascii::Space) &&
+        view.doc.kind(e.formRow(), e.formCol()) == FieldKind::MasterText &&
+        (view.formMode == FormMode::FillIn || e.tabSettingMode))
+        press.key = KeyCode::extendedKey(Scan::Right);
+    return press;
+}
+
+// What a plain key is to the edit history. A typed character continues a
+// run on its row; on the tab-setting screen every key sets or clears one
+// stop, a step of its own. A paste is one step however many rows it types
+// on.
+EditKind plainKeyKind(const EditorState& e, int code, bool ctrl, int paste) {
+    const bool types = !ctrl && !e.tabSettingMode && code != Ascii::Tab && code != Ascii::Enter &&
+                       code != Ascii::Esc && code != Ascii::Backspace;
+    return paste != 0                 ? EditKind::Pasting
+           : types                    ? EditKind::Typing
+           : code == Ascii::Backspace ? EditKind::Deleting
+                                      : EditKind::Other;
+}
+
+// Carries out the plain key `press`, typed from the paste `paste` (0: the
+// keyboard). False for Esc, which leaves the editor.
+bool plainKey(EditingUi ed, const DosKey& press, int paste) {
+    const EditorView view = ed.view;
+    const EditorState& e = view.editor;
+    const int code = press.key.code;
+    const bool ctrl = press.shift.ctrlHeld != 0;
+    const bool shift = press.shift.shiftHeld != 0;
+    // With Ctrl held only the four Ctrl commands act.
+    if (ctrl && !isOneOf(code, {Ascii::CtrlZ, Ascii::CtrlE, Ascii::CtrlC, Ascii::CtrlA}))
+        return true;
+    const EditKind kind = plainKeyKind(e, code, ctrl, paste);
+    beginStep(ed.edits(), kind, paste);
+    if (ctrl && code == Ascii::CtrlZ && e.tabSettingMode) {
+        clearAllTabStopsOnScreen(view);
+    } else if (ctrl && code == Ascii::CtrlC) {
+        centreRow(view);
+    } else if (ctrl && code == Ascii::CtrlE) {
+        eraseToEnd(view, e.formRow());
+    } else if (ctrl && code == Ascii::CtrlA) {
+        eraseToEnd(view, FormRows);
+    } else if (code == Ascii::Tab && fillingIn(view)) {
+        goToNextTabStop(view, TabKey::Tab);
+    } else if (code == Ascii::Enter && fillingIn(view) && !shift) {
+        goToNextTabStop(view, TabKey::Enter);
+    } else if (code == Ascii::Tab || code == Ascii::Enter) {
+        insertOff(view);
+        if (code == Ascii::Tab)
+            tabRight(view);
+        else if (shift)
+            pickUp(view);
+        else
+            newLine(view);
+    } else if (code == Ascii::Esc) {
+        commitStep(ed.edits());
+        leaveLoop(view);
+        return false;
+    } else if (code == Ascii::Backspace) {
+        insertOff(view);
+        backspace(view);
+        showPosition(view);
+    } else {
+        typeKey(view, press.key.code);
+    }
+    if (kind == EditKind::Other) endCommand(ed.edits());
+    return true;
+}
+
+}  // namespace
+
 Task<void> editorLoop(EditingUi ed) {
     const EditorView view = ed.view;
     Screen& s = view.screen;
-    EditorState& e = view.editor;
     for (;;) {
         placeCursor(view);
         s.setCursorVisible(true);
@@ -175,75 +250,17 @@ Task<void> editorLoop(EditingUi ed) {
             mouseInForm(ed, input);
             continue;
         }
-        DosKey press{input.key, input.shift};
-
-        // While filling in (and on the tab-setting screen) the space bar
-        // steps over fixed text.
-        if (press.key.isPlain(Ascii::Space) &&
-            view.doc.kind(e.formRow(), e.formCol()) == FieldKind::MasterText &&
-            (view.formMode == FormMode::FillIn || e.tabSettingMode))
-            press.key = KeyCode::extendedKey(Scan::Right);
-
-        const ShiftState shift = press.shift;
+        const DosKey press = spaceOverFixedText(view, DosKey{input.key, input.shift});
         if (historyKey(ed.history, view, press)) continue;
-
         if (press.key.extended()) {
-            const bool erases = press.key.isExtended(Scan::Del) && shift.shiftHeld == 0;
+            const bool erases = press.key.isExtended(Scan::Del) && press.shift.shiftHeld == 0;
             beginStep(ed.edits(), erases ? EditKind::Deleting : EditKind::Other);
             co_await dispatchExtendedKey(ed, press);
             if (!erases) endCommand(ed.edits());
             showPosition(view);
             continue;
         }
-
-        const int code = press.key.code;
-        const bool ctrl = shift.ctrlHeld != 0;
-        // With Ctrl held only the four Ctrl commands act.
-        if (ctrl && !isOneOf(code, {Ascii::CtrlZ, Ascii::CtrlE, Ascii::CtrlC, Ascii::CtrlA}))
-            continue;
-        // A typed character continues a run on its row; on the tab-setting
-        // screen every key sets or clears one stop, a step of its own.
-        const bool types = !ctrl && !e.tabSettingMode && code != Ascii::Tab &&
-                           code != Ascii::Enter && code != Ascii::Esc && code != Ascii::Backspace;
-        // A paste is one step however many rows it types on.
-        const int paste = input.paste;
-        const EditKind kind = paste != 0                 ? EditKind::Pasting
-                              : types                    ? EditKind::Typing
-                              : code == Ascii::Backspace ? EditKind::Deleting
-                                                         : EditKind::Other;
-        beginStep(ed.edits(), kind, paste);
-        if (ctrl && code == Ascii::CtrlZ && e.tabSettingMode) {
-            clearAllTabStopsOnScreen(view);
-        } else if (ctrl && code == Ascii::CtrlC) {
-            centreRow(view);
-        } else if (ctrl && code == Ascii::CtrlE) {
-            eraseToEnd(view, e.formRow());
-        } else if (ctrl && code == Ascii::CtrlA) {
-            eraseToEnd(view, FormRows);
-        } else if (code == Ascii::Tab && fillingIn(view)) {
-            goToNextTabStop(view, TabKey::Tab);
-        } else if (code == Ascii::Enter && fillingIn(view) && shift.shiftHeld == 0) {
-            goToNextTabStop(view, TabKey::Enter);
-        } else if (code == Ascii::Tab || code == Ascii::Enter) {
-            insertOff(view);
-            if (code == Ascii::Tab)
-                tabRight(view);
-            else if (shift.shiftHeld != 0)
-                pickUp(view);
-            else
-                newLine(view);
-        } else if (code == Ascii::Esc) {
-            commitStep(ed.edits());
-            leaveLoop(view);
-            co_return;
-        } else if (code == Ascii::Backspace) {
-            insertOff(view);
-            backspace(view);
-            showPosition(view);
-        } else {
-            typeKey(view, press.key.code);
-        }
-        if (kind == EditKind::Other) endCommand(ed.edits());
+        if (!plainKey(ed, press, input.paste)) co_return;
     }
 }
 
