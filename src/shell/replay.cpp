@@ -145,80 +145,128 @@ int runReplay(const ReplayOptions& options, const std::string& script,
     return runReplay(options, in, hostCwd, dataDir, out, err);
 }
 
-int runReplay(const ReplayOptions& options, std::istream& script,
-              const std::filesystem::path& hostCwd, const std::string& dataDir, std::ostream& out,
-              std::ostream& err) {
-    // The script is read twice, as it goes each time: once to the end to
-    // find any bad token before anything runs, then as the program reads
-    // its keys. Memory stays that of one token however long the script.
+namespace {
+
+// Why the replay cannot start: printed after "kestra-replay: ", exit
+// status 2.
+struct CannotStart {
+    std::string why;
+};
+
+// The script is read twice, as it goes each time: once to the end to find
+// any bad token before anything runs, then as the program reads its keys.
+// Memory stays that of one token however long the script. Gives the
+// number of events, with the script back at its start.
+size_t checkScript(std::istream& script) {
     size_t events = 0;
     try {
         events = KeyScriptReader(script).validate();
     } catch (const ScriptError& e) {
-        err << "kestra-replay: " << e.what() << '\n';
-        return 2;
+        throw CannotStart{e.what()};
     }
     script.clear();
     script.seekg(0);
-    if (!script) {
-        err << "kestra-replay: cannot read the script a second time\n";
-        return 2;
-    }
-    // --open: the program starts in the form's directory, as kestra FILE
-    // does, once the file has passed kestra's checks.
+    if (!script) throw CannotStart{"cannot read the script a second time"};
+    return events;
+}
+
+// --open: the program starts in the form's directory, as kestra FILE does,
+// once the file has passed kestra's checks. A relative name is taken from
+// the directory the tool runs in.
+StartFile fileToOpen(const ReplayOptions& options, const std::filesystem::path& hostCwd) {
     StartFile startFile;
-    if (!options.openFile.empty()) {
-        // A relative name is taken from the directory the tool runs in.
-        const std::filesystem::path file = hostCwd / options.openFile;
-        if (const std::string why = checkStartFile(file, startFile); !why.empty()) {
-            err << "kestra-replay: --open " << options.openFile << ": " << why << '\n';
-            return 2;
-        }
-    }
-    DriveMap drives = options.drives.empty() ? DriveMap::hostDefault() : options.drives;
-    std::string cd = options.cd;
-    // Without --cd the tool starts in a host directory, as the program does.
-    StartupDirectory start;
-    if (cd.empty()) {
-        start = startupDirectoryOf(drives, startFile.name.empty() ? hostCwd : startFile.directory);
-        cd = start.dos;
-        if (cd.empty()) {
-            err << "kestra-replay: the current directory lies on no mapped drive; use --cd\n";
-            return 2;
-        }
-    } else {
-        cd = dosname::upper(cd);
-        const DriveMapping* d = (cd.size() >= 2 && cd[1] == ':') ? drives.find(cd[0]) : nullptr;
-        if (!d) {
-            err << "kestra-replay: --cd must lie on a mapped drive: " << options.cd << '\n';
-            return 2;
-        }
-    }
+    if (options.openFile.empty()) return startFile;
+    const std::filesystem::path file = hostCwd / options.openFile;
+    if (const std::string why = checkStartFile(file, startFile); !why.empty())
+        throw CannotStart{"--open " + options.openFile + ": " + why};
+    return startFile;
+}
 
-    std::unique_ptr<PrinterPort> port;
+// The DOS directory the program starts in, and the host directory it is
+// when the tool starts in one (without --cd, as the program does).
+struct ReplayStart {
+    std::string cd;
+    StartupDirectory host;
+};
+
+ReplayStart startDirectory(const ReplayOptions& options, const DriveMap& drives,
+                           const std::filesystem::path& hostCwd, const StartFile& startFile) {
+    ReplayStart start;
+    if (options.cd.empty()) {
+        start.host =
+            startupDirectoryOf(drives, startFile.name.empty() ? hostCwd : startFile.directory);
+        start.cd = start.host.dos;
+        if (start.cd.empty())
+            throw CannotStart{"the current directory lies on no mapped drive; use --cd"};
+        return start;
+    }
+    start.cd = dosname::upper(options.cd);
+    const std::string& cd = start.cd;
+    const DriveMapping* d = (cd.size() >= 2 && cd[1] == ':') ? drives.find(cd[0]) : nullptr;
+    if (!d) throw CannotStart{"--cd must lie on a mapped drive: " + options.cd};
+    return start;
+}
+
+std::unique_ptr<PrinterPort> replayPort(const ReplayOptions& options) {
     if (!options.lptFile.empty())
-        port = makeFilePrinterPort(options.lptFile, options.lptFailAt, options.lptErrorCode);
-    else
-        port = std::make_unique<DiscardPrinterPort>(options.lptFailAt, options.lptErrorCode);
+        return makeFilePrinterPort(options.lptFile, options.lptFailAt, options.lptErrorCode);
+    return std::make_unique<DiscardPrinterPort>(options.lptFailAt, options.lptErrorCode);
+}
 
+// The DOS layer started in the start directory. No program can start in a
+// directory that does not exist. A drive without its disk is another
+// matter: the program starts there and meets the drive's failures itself.
+std::unique_ptr<DosFileSystem> startDrives(const DriveMap& drives, const ReplayStart& start) {
     std::unique_ptr<DosFileSystem> dos;
     try {
-        dos = start.dos.empty() ? std::make_unique<DosFileSystem>(drives, cd)
-                                : std::make_unique<DosFileSystem>(drives, start);
+        dos = start.host.dos.empty() ? std::make_unique<DosFileSystem>(drives, start.cd)
+                                     : std::make_unique<DosFileSystem>(drives, start.host);
     } catch (const DosError& e) {
-        err << "kestra-replay: cannot start in " << cd << ": " << e.what() << '\n';
-        return 2;
+        throw CannotStart{"cannot start in " + start.cd + ": " + e.what()};
     }
-    // No program can start in a directory that does not exist. A drive
-    // without its disk is another matter: the program starts there and meets
-    // the drive's failures itself.
     try {
-        dos->probe(cd + separatorFor(cd) + ProbeName);
+        dos->probe(start.cd + separatorFor(start.cd) + ProbeName);
     } catch (const DosError& e) {
-        if (e.code != ErrorCodes::FileNotFound && e.code != ErrorCodes::DiskNotReady) {
-            err << "kestra-replay: cannot start in " << cd << ": no such directory\n";
-            return 2;
-        }
+        if (e.code != ErrorCodes::FileNotFound && e.code != ErrorCodes::DiskNotReady)
+            throw CannotStart{"cannot start in " + start.cd + ": no such directory"};
+    }
+    return dos;
+}
+
+// Runs the program from start-up on the script's keys; gives how the run
+// ended, as the dump's last line says it.
+std::string runProgram(Program& program, const HeadlessConsole& console) {
+    try {
+        runScreens(program.screen, startup(program));
+    } catch (const ScriptExhausted&) {
+        return "== end waiting\n";
+    } catch (const ProgramExit& e) {
+        std::string end = "== end exit " + std::to_string(e.code);
+        if (console.unread() > 0) end += " unread " + std::to_string(console.unread());
+        return end + '\n';
+    }
+    return {};
+}
+
+}  // namespace
+
+int runReplay(const ReplayOptions& options, std::istream& script,
+              const std::filesystem::path& hostCwd, const std::string& dataDir, std::ostream& out,
+              std::ostream& err) {
+    size_t events = 0;
+    StartFile startFile;
+    std::unique_ptr<PrinterPort> port;
+    std::unique_ptr<DosFileSystem> dos;
+    try {
+        events = checkScript(script);
+        startFile = fileToOpen(options, hostCwd);
+        const DriveMap drives = options.drives.empty() ? DriveMap::hostDefault() : options.drives;
+        const ReplayStart start = startDirectory(options, drives, hostCwd, startFile);
+        port = replayPort(options);
+        dos = startDrives(drives, start);
+    } catch (const CannotStart& e) {
+        err << "kestra-replay: " << e.why << '\n';
+        return 2;
     }
     HeadlessConsole console(options.mono);
     KeyScriptReader reader(script);
@@ -226,17 +274,7 @@ int runReplay(const ReplayOptions& options, std::istream& script,
     Program program(console, *dos, *port);
     program.installedDataDir = dataDir;
     program.openAtStart = startFile.name;
-
-    std::string end;
-    try {
-        runScreens(program.screen, startup(program));
-    } catch (const ScriptExhausted&) {
-        end = "== end waiting\n";
-    } catch (const ProgramExit& e) {
-        end = "== end exit " + std::to_string(e.code);
-        if (console.unread() > 0) end += " unread " + std::to_string(console.unread());
-        end += '\n';
-    }
+    const std::string end = runProgram(program, console);
     out << dumpScreen(program.screen, console.tones(), options.dump) << end;
     out.flush();
     return 0;
