@@ -262,15 +262,20 @@ std::string FrameRenderer::repeated(const std::string& one, const std::string& m
 void FrameRenderer::render(const Frame& frame, std::string& out) {
     out_ = &out;
     if (frame.rows > 0 && frame.cols > 0 && frame.rows <= termRows_ && frame.cols <= termCols_) {
-        if (fresh_ || frame.rows != rows_ || frame.cols != cols_) startFresh(frame);
+        const bool cleared = fresh_ || frame.rows != rows_ || frame.cols != cols_;
+        if (cleared) startFresh(frame);
         // A cursor about to be hidden goes first, so it does not travel
         // across the drawing.
         if (!frame.cursorVisible && cursorVisible_ != 0) {
             append(caps_.civis);
             cursorVisible_ = 0;
         }
-        scrollRows(frame);
-        shiftColumns(frame);
+        // On a screen just cleared every row shows the same cells: no row
+        // scrolled or shifted there keeps more than it shows already, so
+        // neither search can find a move (a shift repeated from an earlier
+        // frame is still tried, as every frame tries it).
+        if (!cleared) scrollRows(frame);
+        if (!cleared || lastShift_ != 0) shiftColumns(frame);
         drawDifferences(frame);
         placeCursor(frame);
     }
