@@ -99,7 +99,10 @@ std::vector<fs::path> printPluginCandidates(const fs::path& exe, const std::stri
     return out;
 }
 
-PrintPlugin::PrintPlugin(std::vector<fs::path> candidates) : candidates_(std::move(candidates)) {}
+PrintPlugin::PrintPlugin(std::vector<fs::path> candidates)
+    : find_([candidates = std::move(candidates)] { return candidates; }) {}
+
+PrintPlugin::PrintPlugin(CandidateFinder find) : find_(std::move(find)) {}
 
 PrintPlugin::~PrintPlugin() {
     // Opened with RTLD_NODELETE: the libraries it brought in (fontconfig,
@@ -108,10 +111,11 @@ PrintPlugin::~PrintPlugin() {
 }
 
 std::shared_ptr<PrintPlugin> PrintPlugin::forProgram(const std::string& relativeToBin) {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return std::make_shared<PrintPlugin>(ec ? std::vector<fs::path>{}
-                                            : printPluginCandidates(exe, relativeToBin));
+    return std::make_shared<PrintPlugin>(CandidateFinder([relativeToBin] {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? std::vector<fs::path>{} : printPluginCandidates(exe, relativeToBin);
+    }));
 }
 
 const kestra_print_plugin& PrintPlugin::table() {
@@ -124,7 +128,8 @@ const kestra_print_plugin& PrintPlugin::table() {
         throw DosError(ErrorCodes::DeviceFault, detail);
     };
     std::string looked;
-    for (const fs::path& candidate : candidates_) {
+    const std::vector<fs::path> candidates = find_ ? find_() : std::vector<fs::path>{};
+    for (const fs::path& candidate : candidates) {
         std::error_code ec;
         looked += (looked.empty() ? "" : ", ") + candidate.string();
         if (!fs::exists(candidate, ec)) continue;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,12 +28,17 @@ class PrintPlugin {
   public:
     // The plug-in is the first of `candidates` that exists.
     explicit PrintPlugin(std::vector<std::filesystem::path> candidates);
+    // The plug-in is the first that exists of the candidates `find` names
+    // when the first job needs it.
+    using CandidateFinder = std::function<std::vector<std::filesystem::path>()>;
+    explicit PrintPlugin(CandidateFinder find);
     ~PrintPlugin();
     PrintPlugin(const PrintPlugin&) = delete;
     PrintPlugin& operator=(const PrintPlugin&) = delete;
 
     // The running program's plug-in (its own executable, symbolic links
-    // resolved, see printPluginCandidates).
+    // resolved, see printPluginCandidates), looked for when the first job
+    // needs it: nothing of it is looked up at start-up.
     static std::shared_ptr<PrintPlugin> forProgram(const std::string& relativeToBin);
 
     // The plug-in's table, opened at the first call. Throws DosError 25
@@ -53,7 +59,7 @@ class PrintPlugin {
     [[noreturn]] void fail(const kestra_print_status& status);
 
   private:
-    std::vector<std::filesystem::path> candidates_;
+    CandidateFinder find_;
     void* handle_ = nullptr;
     const kestra_print_plugin* table_ = nullptr;
     std::optional<std::string> refusal_;  // why the plug-in cannot be used
