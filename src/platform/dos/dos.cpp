@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace kestra {
 
@@ -528,6 +529,25 @@ std::vector<uint8_t> readUpTo(const Fd& fd, size_t maxBytes, const fs::path& hos
     return out;
 }
 
+// Opens the regular file `host` for reading, its failures as the program
+// reports them for a file the user named: the host's error as a DOS code
+// (a directory as EISDIR), anything but an ordinary file as an access fault.
+// A FIFO or device does not block the open (O_NONBLOCK, cleared once it is
+// known to be a regular file).
+int openNamedFile(const fs::path& host) {
+    const auto fail = [](int err) {
+        throw DosError(codeForErrno(err, ErrorCodes::FileNotFound), std::strerror(err));
+    };
+    Fd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd < 0) fail(errno);
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0) fail(errno);
+    if (S_ISDIR(st.st_mode)) fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) throw DosError(ErrorCodes::PathFileAccess, "Not an ordinary file");
+    ::fcntl(fd.fd, F_SETFL, 0);
+    return std::exchange(fd.fd, -1);
+}
+
 }  // namespace
 
 std::vector<uint8_t> DosFileSystem::readFile(const std::string& dosPath, size_t maxBytes) const {
@@ -548,16 +568,7 @@ std::vector<uint8_t> readInstalledFile(const fs::path& host, size_t maxBytes) {
 }
 
 std::vector<uint8_t> readHostFile(const fs::path& host, size_t maxBytes) {
-    const auto fail = [](int err) {
-        throw DosError(codeForErrno(err, ErrorCodes::FileNotFound), std::strerror(err));
-    };
-    Fd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.fd < 0) fail(errno);
-    struct stat st {};
-    if (::fstat(fd.fd, &st) != 0) fail(errno);
-    if (S_ISDIR(st.st_mode)) fail(EISDIR);
-    if (!S_ISREG(st.st_mode)) throw DosError(ErrorCodes::PathFileAccess, "Not an ordinary file");
-    ::fcntl(fd.fd, F_SETFL, 0);
+    Fd fd(openNamedFile(host));
     try {
         return readUpTo(fd, maxBytes, host);
     } catch (const DosError& e) {
@@ -1077,19 +1088,7 @@ int DosFileSystem::findNext(FindState& state, std::string& name) const {
 
 // ------------------------------------------------------------ HostFileStream
 
-HostFileStream::HostFileStream(const fs::path& host) {
-    const auto fail = [](int err) {
-        throw DosError(codeForErrno(err, ErrorCodes::FileNotFound), std::strerror(err));
-    };
-    Fd fd(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.fd < 0) fail(errno);
-    struct stat st {};
-    if (::fstat(fd.fd, &st) != 0) fail(errno);
-    if (S_ISDIR(st.st_mode)) fail(EISDIR);
-    if (!S_ISREG(st.st_mode)) throw DosError(ErrorCodes::PathFileAccess, "Not an ordinary file");
-    ::fcntl(fd.fd, F_SETFL, 0);
-    std::swap(fd_, fd.fd);
-}
+HostFileStream::HostFileStream(const fs::path& host) : fd_(openNamedFile(host)) {}
 
 HostFileStream::~HostFileStream() {
     if (fd_ >= 0) ::close(fd_);
