@@ -43,11 +43,20 @@ std::filesystem::path hostOf(const std::filesystem::path& root, const std::strin
 
 }  // namespace
 
-TestProgram::TestProgram(std::string startDir, bool mono, PrinterPort* port)
+TestProgram::TestProgram(std::string startDir, bool mono, PrinterPort* port,
+                         const std::vector<ExtraDrive>& extra)
     : root_(makeTempRoot()), console_(mono) {
     std::filesystem::create_directories(hostOf(root_, startDir));
     DriveMap drives;
     drives.map('C', root_);
+    for (const ExtraDrive& d : extra) {
+        if (!d.ready) {
+            drives.mapNotReady(d.letter);
+            continue;
+        }
+        std::filesystem::create_directories(hostDrive(d.letter));
+        drives.map(d.letter, hostDrive(d.letter));
+    }
     dos_ = std::make_unique<DosFileSystem>(drives, startDir);
     program_ = std::make_unique<Program>(console_, *dos_, port ? *port : port_);
     startDirDos_ = startDir;
@@ -84,6 +93,11 @@ void TestProgram::initPaths() {
 TestProgram::~TestProgram() {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
+}
+
+std::filesystem::path TestProgram::hostDrive(char letter) const {
+    // A name no DOS listing of drive C shows.
+    return root_ / (std::string(".drive-") + letter);
 }
 
 std::filesystem::path TestProgram::startDir() const {

@@ -37,16 +37,23 @@ struct RunEnd {
 
 class TestProgram {
   public:
+    // A drive beside C: a directory of its own inside the temporary root
+    // (hostDrive()), or, not ready, a drive without its disk.
+    struct ExtraDrive {
+        char letter;
+        bool ready = true;
+    };
     // `startDir` is the DOS directory to start in, below drive C (the temp
     // root). With `port`, the program prints there instead of printer().
     explicit TestProgram(std::string startDir = "C:\\FORMS", bool mono = false,
-                         PrinterPort* port = nullptr);
+                         PrinterPort* port = nullptr, const std::vector<ExtraDrive>& drives = {});
     ~TestProgram();
 
     // Host paths inside the temporary drive C.
     std::filesystem::path root() const { return root_; }
     std::filesystem::path hostPath(const std::string& relative) const { return root_ / relative; }
-    std::filesystem::path startDir() const;  // host directory of the start-up directory
+    std::filesystem::path startDir() const;              // host directory of the start-up directory
+    std::filesystem::path hostDrive(char letter) const;  // host directory of a ready ExtraDrive
     void writeFile(const std::string& name, const std::string& bytes);  // in the start-up dir
     std::string readFile(const std::string& name) const;                // in the start-up dir
     bool fileExists(const std::string& name) const;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -240,70 +239,48 @@ TEST(HelpViewerFile, AHelpFileThatCannotBeReadShowsTheInstalledCopyOrEmptyPages)
     }
 }
 
-// A program started on drive A, with the drive's door open or closed.
-// It owns what the help viewer's Ui refers to.
+// A program whose start-up directory is drive A, with the drive's door open
+// or closed.
 struct FloppyProgram {
-    HeadlessConsole console;
-    Screen screen{console};
-    fs::path root = fs::temp_directory_path() / ("kshelp-a-" + std::to_string(::getpid()));
-    std::unique_ptr<DosFileSystem> dos;
-    AppSettings settings;
-    PathState paths;
-    HelpState help;
-    int workPage = ScreenPage::Shell;
-    std::string installedDataDir;
-    Ui ui() { return Ui{screen, *dos, settings, paths, help, workPage, installedDataDir}; }
-    explicit FloppyProgram(bool ready) {
-        fs::create_directories(root / "c");
-        fs::create_directories(root / "a");
-        DriveMap drives;
-        drives.map('C', root / "c");
-        if (ready)
-            drives.map('A', root / "a");
-        else
-            drives.mapNotReady('A');
-        dos = std::make_unique<DosFileSystem>(drives, "C:\\");
-        paths.startupDrive = 'A';
-        paths.startupPath = "A:";
-        paths.startupSeparator = "";
+    explicit FloppyProgram(bool ready) : t("C:\\", false, nullptr, {{'A', ready}}) {
+        ui.paths.startupDrive = 'A';
+        ui.paths.startupPath = "A:";
+        ui.paths.startupSeparator = "";
     }
-    ~FloppyProgram() { fs::remove_all(root); }
     bool run(HelpTopic topic, const std::string& script) {
-        console.queue(parseKeyScript(script));
-        try {
-            runScreens(screen, showHelp(ui(), topic));
-        } catch (const ScriptExhausted&) {
-            return true;
-        }
-        return false;
+        t.keys(script);
+        return t.run([&] { runScreens(ui.screen, showHelp(ui, topic)); }).waiting;
     }
-    std::string text(int r, int c, int n) { return screen.readText(3, r, c, n); }
+    std::string text(int r, int c, int n) { return t.text(r, c, n, 3); }
+    TestProgram t;
+    Ui ui = t.ui();
+    HeadlessConsole& console = t.console();
 };
 
 TEST(HelpViewerDrive, DriveNotReadyShowsTheNoticeAndReturns) {
     FloppyProgram f(false);
-    EXPECT_FALSE(checkDriveReady(*f.dos, 'A'));
-    EXPECT_TRUE(checkDriveReady(*f.dos, 'C'));
+    EXPECT_FALSE(checkDriveReady(f.t.dos(), 'A'));
+    EXPECT_TRUE(checkDriveReady(f.t.dos(), 'C'));
     f.console.clearTones();
     EXPECT_TRUE(f.run(HelpTopics::MainMenu, ""));
     EXPECT_EQ(f.text(12, 28, 33), "Disk Not Ready     Drive A       ");
-    EXPECT_EQ(f.screen.getCell(3, 12, 28).attr, 4);
+    EXPECT_EQ(f.ui.screen.getCell(3, 12, 28).attr, 4);
     EXPECT_EQ(f.text(14, 31, 19), "Any Key to Continue");
-    EXPECT_EQ(f.screen.getCell(3, 14, 31).attr, 3);
-    EXPECT_NE(f.screen.getCell(3, 24, 1).ch, 205);  // no help drawn
+    EXPECT_EQ(f.ui.screen.getCell(3, 14, 31).attr, 3);
+    EXPECT_NE(f.ui.screen.getCell(3, 24, 1).ch, 205);  // no help drawn
     ASSERT_EQ(f.console.tones().size(), 1u);
     EXPECT_EQ(f.console.tones()[0], Tone::Error);
 
-    f.workPage = ScreenPage::Shell;
+    f.ui.workPage = ScreenPage::Shell;
     EXPECT_FALSE(f.run(HelpTopics::MainMenu, "\"q\""));  // any key ends it
-    EXPECT_EQ(f.screen.visiblePage(), ScreenPage::Shell);
-    EXPECT_EQ(f.screen.activePage(), ScreenPage::Shell);
+    EXPECT_EQ(f.ui.screen.visiblePage(), ScreenPage::Shell);
+    EXPECT_EQ(f.ui.screen.activePage(), ScreenPage::Shell);
 }
 
 TEST(HelpViewerDrive, ReadyDriveShowsTheHelpFromIt) {
     FloppyProgram f(true);
-    writeNumberedHelpFile(f.root / "a");
-    EXPECT_TRUE(checkDriveReady(*f.dos, 'A'));
+    writeNumberedHelpFile(f.t.hostDrive('A'));
+    EXPECT_TRUE(checkDriveReady(f.t.dos(), 'A'));
     EXPECT_TRUE(f.run(HelpTopics::Move, ""));
     EXPECT_EQ(f.text(3, 1, 6), "Move 1");
     EXPECT_TRUE(f.console.tones().empty());

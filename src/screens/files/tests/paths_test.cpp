@@ -4,9 +4,7 @@
 #include "screens/files/paths.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -301,67 +299,33 @@ TEST_F(PathField, HelpKeepsTheFieldGoing) {
     EXPECT_EQ(p().ui.paths.currentPath, "C:\\FORMSX");
 }
 
-// A drive A without a disk, beside drive C.
+// A drive A without a disk, beside drive C; the paths start in C:\.
 class NotReadyDrive : public ::testing::Test {
   protected:
-    NotReadyDrive() : root(makeRoot()) {
-        DriveMap drives;
-        drives.map('C', root);
-        drives.mapNotReady('A');
-        dos = std::make_unique<DosFileSystem>(drives, "C:\\");
-    }
-    ~NotReadyDrive() override {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    static std::filesystem::path makeRoot() {
-        static std::atomic<int> n{0};
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("kestra-paths-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
     bool run(PathPlace place, const std::string& script) {
-        console.queue(parseKeyScript(script));
-        try {
-            if (place == PathPlace::MainMenu) changePathDialog(screen, paths);
-            runScreens(screen, editPath(files(), place));
-        } catch (const ScriptExhausted&) {
-            return true;
-        }
-        return false;
+        t.keys(script);
+        return t
+            .run([&] {
+                if (place == PathPlace::MainMenu) changePathDialog(f.ui.screen, f.ui.paths);
+                runScreens(f.ui.screen, editPath(f, place));
+            })
+            .waiting;
     }
-    std::string text(int r, int c, int len) const {
-        return screen.readText(screen.visiblePage(), r, c, len);
-    }
-    FilesUi files() {
-        return FilesUi{Ui{screen, *dos, settings, paths, help, workPage, installedDataDir}, browser,
-                       pathEdit};
-    }
-    std::filesystem::path root;
-    HeadlessConsole console;
-    std::unique_ptr<DosFileSystem> dos;
-    // What the path field's FilesUi refers to. The paths start in C:\.
-    Screen screen{console};
-    AppSettings settings;
-    PathState paths;
-    HelpState help;
-    int workPage = ScreenPage::Shell;
-    std::string installedDataDir;
-    FileBrowser browser;
-    PathEditState pathEdit;
+    std::string text(int r, int c, int len) const { return t.text(r, c, len); }
+    TestProgram t{"C:\\", false, nullptr, {{'A', false}}};
+    FilesUi f = t.files();
 };
 
 TEST_F(NotReadyDrive, MainMenuSaysDiskNotReady) {
     ASSERT_TRUE(run(PathPlace::MainMenu, "C-e \"A:\" Enter"));
     EXPECT_EQ(text(17, 30, 17), "Disk Not Ready   ");
-    EXPECT_EQ(browser.findResult, 71);
-    EXPECT_EQ(paths.currentPath, "A:");
+    EXPECT_EQ(f.browser.findResult, 71);
+    EXPECT_EQ(f.ui.paths.currentPath, "A:");
 }
 
 TEST_F(NotReadyDrive, SaveLineGivesNoDefaultHint) {
-    workPage = 1;
-    screen.setPages(1, 1);
+    f.ui.workPage = 1;
+    f.ui.screen.setPages(1, 1);
     ASSERT_TRUE(run(PathPlace::SaveLine, "C-e " + typed("A:\\") + " Enter"));
     EXPECT_EQ(text(24, 29, 17), "Disk Not Ready   ");
     EXPECT_EQ(text(24, 46, 10), std::string(10, static_cast<char>(223)));
