@@ -137,27 +137,18 @@ TEST_F(PrintJob, APrinterErrorShowsTheNoticeWithThePortsCause) {
         FormDocument doc = formWithRow1("ABCDEFGH");
         failing.keys("");
         PrintOutcome result = PrintOutcome::Completed;
+        const auto print = [&] {
+            result = runScreens(failing.ui().screen,
+                                printOpenForm(failing.ui(), failing.printing().printer,
+                                              failing.printing().printerProfile, doc));
+        };
         // The notice waits for its key.
-        ASSERT_TRUE(failing
-                        .run([&] {
-                            result =
-                                runScreens(failing.ui().screen,
-                                           printOpenForm(failing.ui(), failing.printing().printer,
-                                                         failing.printing().printerProfile, doc));
-                        })
-                        .waiting);
+        ASSERT_TRUE(failing.run(print).waiting);
         EXPECT_EQ(failing.text(25, 15, 15), " PRINTER ERROR ");
         EXPECT_EQ(failing.text(25, 30, 51), c.shown);
         EXPECT_EQ(failing.takeTones(), "alert");
         failing.keys("Space");
-        ASSERT_FALSE(failing
-                         .run([&] {
-                             result =
-                                 runScreens(failing.ui().screen,
-                                            printOpenForm(failing.ui(), failing.printing().printer,
-                                                          failing.printing().printerProfile, doc));
-                         })
-                         .waiting);
+        ASSERT_FALSE(failing.run(print).waiting);
         EXPECT_EQ(result, PrintOutcome::PrinterError);
         EXPECT_EQ(bytesOf(port), "ABCDE");  // nothing after the failure
         EXPECT_EQ(port.abandoned, 2);
