@@ -77,13 +77,11 @@ struct Program {
     // The parts as each layer's screens take them.
     Ui ui() { return Ui{screen, dos, settings, paths, help, workPage, installedDataDir}; }
     FilesUi files() { return FilesUi{ui(), browser, pathEdit}; }
-    FileList fileList() { return files().fileList(); }
     PrintingUi printing() { return PrintingUi{files(), printer, printerProfile}; }
     EditorView view() {
         return EditorView{screen, doc, editor, formMode, workPage, printerProfile};
     }
     EditingUi editing() { return EditingUi{ui(), view(), history}; }
-    EditHistory edits() { return EditHistory{history, doc, editor}; }
     SessionUi session() { return SessionUi{printing(), view(), history, formOpen}; }
 };
 

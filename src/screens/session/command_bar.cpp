@@ -85,7 +85,7 @@ Task<SaveOutcome> writeForm(SessionUi session, std::string name, bool exportText
                                   : saveForm(ui.dos, d, session.view.formMode, path);
     if (result.ok()) {
         // Undoing back to here makes the form unmodified again.
-        noteSaved(session.edits());
+        noteSaved(session.editing().edits());
         co_return SaveOutcome::Saved;
     }
     co_await handleError(ui, result.errorCode,

@@ -9,7 +9,6 @@
 #include "models/form/history.h"
 #include "screens/drawing/editing_ui.h"
 #include "screens/editor/editor_view.h"
-#include "screens/editor/undo.h"
 #include "screens/printing/printing_ui.h"
 
 namespace kestra {
@@ -24,7 +23,6 @@ struct SessionUi {
 
     Ui ui() const { return printing.files.ui; }
     FilesUi files() const { return printing.files; }
-    EditHistory edits() const { return EditHistory{history, view.doc, view.editor}; }
     EditingUi editing() const { return EditingUi{ui(), view, history}; }
 };
 
